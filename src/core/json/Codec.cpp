@@ -1,0 +1,82 @@
+#include "json/Codec.h"
+
+#include "records/Snapshot.h"
+
+namespace rondevo::json {
+
+using simdjson::dom::element_type;
+
+Element parse(std::string_view bytes) {
+    // One parser per thread: its buffers are reused from one reply to the next.
+    thread_local simdjson::dom::parser parser;
+    Element root;
+    if (const auto error = parser.parse(bytes.data(), bytes.size()).get(root))
+        throw DecodeError(std::string("invalid JSON: ") + simdjson::error_message(error));
+    return root;
+}
+
+void read(Element element, std::string& out) {
+    std::string_view text;
+    if (element.get(text))
+        throw DecodeError("expected string");
+    out.assign(text);
+}
+
+void read(Element element, double& out) {
+    switch (element.type()) {
+    case element_type::INT64: out = static_cast<double>(element.get_int64().value_unsafe()); return;
+    case element_type::UINT64:
+        out = static_cast<double>(element.get_uint64().value_unsafe());
+        return;
+    case element_type::DOUBLE: out = element.get_double().value_unsafe(); return;
+    default: throw DecodeError("expected number");
+    }
+}
+
+void read(Element element, std::int64_t& out) {
+    // Only an integer literal that fits: 5.0, 1e3 and 2^63 are not integers here.
+    if (element.type() != element_type::INT64)
+        throw DecodeError("expected integer");
+    out = element.get_int64().value_unsafe();
+}
+
+void read(Element element, bool& out) {
+    if (element.get(out))
+        throw DecodeError("expected boolean");
+}
+
+void read(Element element, JSONValue& out) {
+    switch (element.type()) {
+    case element_type::NULL_VALUE: out.value = nullptr; return;
+    case element_type::STRING: out.value = std::string(element.get_string().value_unsafe()); return;
+    case element_type::BOOL: out.value = element.get_bool().value_unsafe(); return;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: {
+        double number = 0;
+        read(element, number);
+        out.value = number;
+        return;
+    }
+    default: throw DecodeError("expected string, number, boolean or null");
+    }
+}
+
+void write(JsonWriter& writer, const std::string& value) { writer.string(value); }
+void write(JsonWriter& writer, double value) { writer.number(value); }
+void write(JsonWriter& writer, std::int64_t value) { writer.integer(value); }
+void write(JsonWriter& writer, bool value) { writer.boolean(value); }
+
+void write(JsonWriter& writer, const JSONValue& value) {
+    std::visit(
+        [&writer](const auto& held) {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::nullptr_t>)
+                writer.null();
+            else
+                write(writer, held);
+        },
+        value.value);
+}
+
+} // namespace rondevo::json

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "time/Instant.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rondevo {
+
+struct Place {
+    std::string id;
+    std::string name;
+    std::string address;
+    std::string category;
+    double lat = 0;
+    double lng = 0;
+    std::string image;
+    double rating = 0;
+    std::string avgDistance;
+    std::optional<std::vector<std::string>> tags;
+    std::optional<std::string> ratingLabel;
+
+    static Place fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+struct LocationShare {
+    double lat = 0;
+    double lng = 0;
+    std::optional<std::string> label;
+    std::string sharedAt; // RFC 3339
+
+    static LocationShare fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const LocationShare&, const LocationShare&) = default;
+};
+
+struct MeetingMember {
+    std::string userId;
+    std::string status; // "pending", "accepted" or "declined"
+    std::optional<LocationShare> locationShare;
+
+    static MeetingMember fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const MeetingMember&, const MeetingMember&) = default;
+};
+
+struct PollOption {
+    std::string locationId;
+    std::optional<std::vector<std::string>> votes;
+
+    const std::vector<std::string>& voteIDs() const;
+
+    static PollOption fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const PollOption&, const PollOption&) = default;
+};
+
+struct Poll {
+    std::string id;
+    std::string meetingId;
+    std::vector<PollOption> options;
+    std::string endsAt; // RFC 3339
+    std::string createdBy;
+
+    // Closed from the instant of endsAt on, and for good when endsAt cannot be read.
+    bool isOpen(Instant now = currentInstant()) const;
+
+    static Poll fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const Poll&, const Poll&) = default;
+};
+
+struct Meeting {
+    std::string id;
+    std::string title;
+    std::string description;
+    std::string date; // "yyyy-MM-dd", Vietnam time
+    std::string time; // "HH:mm", Vietnam time
+    std::string type; // "public" or "private"
+    std::optional<std::vector<MeetingMember>> members;
+    std::string status; // "planning", "confirmed" or "completed"
+    std::string emoji;
+    std::string createdBy;
+    std::optional<std::string> venueName;
+    std::optional<std::string> venueAddress;
+    std::optional<std::int64_t> capacity;
+    std::optional<Poll> poll;
+    std::optional<std::string> confirmedLocationId;
+
+    const std::vector<MeetingMember>& participants() const;
+    std::optional<Instant> start() const;
+    int acceptedCount() const;
+    // The organiser always counts; a member who declined does not.
+    bool isMember(std::string_view userId) const;
+
+    static Meeting fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const Meeting&, const Meeting&) = default;
+};
+
+// The body of a create-meeting request: every field is always written.
+struct NewMeeting {
+    std::string title;
+    std::string description;
+    std::string date;
+    std::string time;
+    std::string emoji;
+    std::string type;
+    std::string venueName;
+    std::string venueAddress;
+    std::int64_t capacity = 0;
+    std::vector<std::string> memberIds;
+
+    NewMeeting() = default;
+    NewMeeting(std::string title, std::string description, std::string date, std::string time,
+               std::string emoji, std::string type, std::string venueName,
+               std::string venueAddress, std::int64_t capacity,
+               std::vector<std::string> memberIds);
+
+    static NewMeeting fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const NewMeeting&, const NewMeeting&) = default;
+};
+
+} // namespace rondevo

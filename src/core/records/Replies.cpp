@@ -1,0 +1,12 @@
+#include "records/Replies.h"
+
+#include "records/Fields.h"
+
+namespace rondevo {
+
+RONDEVO_JSON_RECORD(OKResponse)
+RONDEVO_JSON_RECORD(MeetingResponse)
+RONDEVO_JSON_RECORD(SquadResponse)
+RONDEVO_JSON_RECORD(Failure)
+
+} // namespace rondevo
