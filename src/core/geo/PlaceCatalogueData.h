@@ -5,6 +5,7 @@
 #include "geo/PlaceCatalogue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,27 +16,32 @@ namespace rondevo {
 struct PlaceCatalogue::Prepared {
     explicit Prepared(std::vector<Place> places);
 
-    // Coordinates of place i, packed for the bounding-box pass. An unusable position is
-    // stored with a NaN latitude, so it fails the latitude comparison with no test of its own.
-    struct Position {
-        double lat;
-        double lng;
-    };
+    std::vector<Place> places;
 
-    // The search-folded name, category and address of every place, back to back.
+    // Every place with a usable position, ordered by latitude (then catalogue order), as
+    // parallel arrays: a viewport's latitude band is found by binary search and only the
+    // band is scanned. Places without a usable position are never selected, so left out.
+    struct ByLatitude {
+        std::vector<double> lat;
+        std::vector<double> lng;
+        std::vector<std::uint32_t> place; // index into places
+    } byLatitude;
+
+    // The search-folded name, category and address of every entry of byLatitude, in the
+    // same order, so the text of one band lies together in memory.
     class FoldedIndex {
     public:
         enum Field : std::size_t { Name, Category, Address, FieldCount };
 
-        void build(const std::vector<Place>& places);
+        void build(const std::vector<Place>& places, const std::vector<std::uint32_t>& order);
 
-        std::string_view field(std::size_t place, Field field) const {
-            const std::size_t slot = place * FieldCount + field;
+        std::string_view field(std::size_t entry, Field field) const {
+            const std::size_t slot = entry * FieldCount + field;
             return std::string_view(text_).substr(bounds_[slot], bounds_[slot + 1] - bounds_[slot]);
         }
 
-        // The folded needle occurs in one of the place's folded fields.
-        bool matches(std::size_t place, std::string_view foldedNeedle) const;
+        // The folded needle occurs in one of the entry's folded fields.
+        bool matches(std::size_t entry, std::string_view foldedNeedle) const;
 
     private:
         std::string text_;
@@ -44,9 +50,6 @@ struct PlaceCatalogue::Prepared {
 
     // Folded on first use and kept for the life of the catalogue; safe to call concurrently.
     const FoldedIndex& folded() const;
-
-    std::vector<Place> places;
-    std::vector<Position> positions;
 
 private:
     mutable std::once_flag foldOnce_;

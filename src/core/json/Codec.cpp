@@ -7,10 +7,16 @@ namespace rondevo::json {
 using simdjson::dom::element_type;
 
 Element parse(std::string_view bytes) {
-    // One parser per thread: its buffers are reused from one reply to the next.
+    // One parser and one padded copy of the input per thread, both reused from one reply to
+    // the next: simdjson reads a few bytes past the end, and a fresh multi-megabyte buffer
+    // per reply would cost more than the parse.
     thread_local simdjson::dom::parser parser;
+    thread_local std::string padded;
+    padded.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+    padded.assign(bytes);
+    padded.append(simdjson::SIMDJSON_PADDING, ' ');
     Element root;
-    if (const auto error = parser.parse(bytes.data(), bytes.size()).get(root))
+    if (const auto error = parser.parse(padded.data(), bytes.size(), false).get(root))
         throw DecodeError(std::string("invalid JSON: ") + simdjson::error_message(error));
     return root;
 }

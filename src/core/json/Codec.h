@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -113,14 +114,38 @@ void readField(const Field<T, M>& field, Element value, T& out) {
     }
 }
 
-// Decodes the member whose name is `key`, if the record has one; other keys are ignored.
-template <class T, class Tuple, std::size_t... I>
-void readMatchingField(const Tuple& fields, std::string_view key, Element value, T& out,
-                       std::uint64_t& seen, std::index_sequence<I...>) {
-    (void)((key == std::get<I>(fields).name &&
-            (readField(std::get<I>(fields), value, out), seen |= std::uint64_t{1} << I, true)) ||
-           ...);
-}
+// Per record: the field names in declaration order, and a reader per field, so that a key is
+// matched at run time and its member decoded through one indirect call.
+template <class T>
+struct FieldTable {
+    static constexpr auto& fields = Fields<T>::list;
+    static constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    using Reader = void (*)(Element, T&);
+
+    template <std::size_t... I>
+    static constexpr auto namesOf(std::index_sequence<I...>) {
+        return std::array<std::string_view, count>{std::get<I>(fields).name...};
+    }
+    template <std::size_t... I>
+    static constexpr auto readersOf(std::index_sequence<I...>) {
+        return std::array<Reader, count>{
+            [](Element value, T& out) { readField(std::get<I>(fields), value, out); }...};
+    }
+
+    static constexpr auto names = namesOf(std::make_index_sequence<count>{});
+    static constexpr auto readers = readersOf(std::make_index_sequence<count>{});
+
+    // Keys usually arrive in declaration order, so the field after the last match is tried
+    // first; anything else falls back to a scan. Returns count for keys the record ignores.
+    static std::size_t indexOf(std::string_view key, std::size_t hint) {
+        if (hint < count && names[hint] == key)
+            return hint;
+        for (std::size_t index = 0; index < count; ++index)
+            if (names[index] == key)
+                return index;
+        return count;
+    }
+};
 
 template <class T, class M>
 void requireField(const Field<T, M>& field, bool present) {
@@ -192,18 +217,23 @@ void read(Element element, std::map<std::string, V>& out) {
 
 template <Record T>
 void read(Element element, T& out) {
+    using Table = detail::FieldTable<T>;
+    static_assert(Table::count <= 64, "the presence mask holds 64 fields");
     simdjson::dom::object object;
     if (element.get(object))
         throw DecodeError("expected object");
-    constexpr auto& fields = Fields<T>::list;
-    constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-    static_assert(count <= 64, "the presence mask holds 64 fields");
-    constexpr auto indices = std::make_index_sequence<count>{};
 
     std::uint64_t seen = 0;
-    for (auto [key, value] : object)
-        detail::readMatchingField(fields, key, value, out, seen, indices);
-    detail::requirePresent(fields, seen, indices);
+    std::size_t hint = 0;
+    for (auto [key, value] : object) {
+        const std::size_t index = Table::indexOf(key, hint);
+        if (index == Table::count)
+            continue; // keys a record does not list are ignored
+        Table::readers[index](value, out);
+        seen |= std::uint64_t{1} << index;
+        hint = index + 1;
+    }
+    detail::requirePresent(Table::fields, seen, std::make_index_sequence<Table::count>{});
 }
 
 template <class T>

@@ -72,6 +72,12 @@ void JsonWriter::number(double value) {
     if (!std::isfinite(value))
         throw EncodeError("cannot encode a non-finite number as JSON");
     separate();
+    if (value == 0 && std::signbit(value)) {
+        // "-0" would read back as the integer 0 and lose its sign.
+        out_ += "-0.0";
+        needsComma_ = true;
+        return;
+    }
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out_.append(buffer, result.ptr);

@@ -1,0 +1,93 @@
+#include "geo/PlaceCatalogue.h"
+
+#include "geo/GeoPoint.h"
+#include "geo/PlaceCatalogueData.h"
+#include "text/TextFold.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace rondevo {
+
+PlaceCatalogue::Prepared::Prepared(std::vector<Place> input)
+    : places(std::move(input)) {
+    if (places.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("place catalogue too large");
+
+    std::vector<std::uint32_t> order;
+    order.reserve(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (GeoPoint{places[i].lat, places[i].lng}.isUsable())
+            order.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return places[a].lat < places[b].lat || (places[a].lat == places[b].lat && a < b);
+    });
+
+    byLatitude.lat.reserve(order.size());
+    byLatitude.lng.reserve(order.size());
+    for (const std::uint32_t i : order) {
+        byLatitude.lat.push_back(places[i].lat);
+        byLatitude.lng.push_back(places[i].lng);
+    }
+    byLatitude.place = std::move(order);
+}
+
+void PlaceCatalogue::Prepared::FoldedIndex::build(const std::vector<Place>& places,
+                                                  const std::vector<std::uint32_t>& order) {
+    bounds_.reserve(order.size() * FieldCount + 1);
+    bounds_.push_back(0);
+    const auto append = [this](const std::string& field) {
+        text_ += foldForSearch(field);
+        bounds_.push_back(text_.size());
+    };
+    for (const std::uint32_t i : order) {
+        // Same order as Field.
+        append(places[i].name);
+        append(places[i].category);
+        append(places[i].address);
+    }
+    text_.shrink_to_fit();
+}
+
+bool PlaceCatalogue::Prepared::FoldedIndex::matches(std::size_t entry,
+                                                     std::string_view foldedNeedle) const {
+    return containsFolded(field(entry, Name), foldedNeedle) ||
+           containsFolded(field(entry, Category), foldedNeedle) ||
+           containsFolded(field(entry, Address), foldedNeedle);
+}
+
+const PlaceCatalogue::Prepared::FoldedIndex& PlaceCatalogue::Prepared::folded() const {
+    std::call_once(foldOnce_, [this] { folded_.build(places, byLatitude.place); });
+    return folded_;
+}
+
+namespace {
+
+// Shared by every default-constructed catalogue, and read through by a moved-from one.
+const std::shared_ptr<PlaceCatalogue::Prepared>& emptyPrepared() {
+    static const auto empty = std::make_shared<PlaceCatalogue::Prepared>(std::vector<Place>{});
+    return empty;
+}
+
+} // namespace
+
+PlaceCatalogue::PlaceCatalogue()
+    : prepared_(emptyPrepared()) {}
+
+PlaceCatalogue::PlaceCatalogue(std::vector<Place> places)
+    : prepared_(std::make_shared<Prepared>(std::move(places))) {}
+
+const std::vector<Place>& PlaceCatalogue::places() const { return prepared().places; }
+
+std::size_t PlaceCatalogue::size() const { return prepared().places.size(); }
+
+bool PlaceCatalogue::empty() const { return prepared().places.empty(); }
+
+const PlaceCatalogue::Prepared& PlaceCatalogue::prepared() const {
+    return prepared_ ? *prepared_ : *emptyPrepared();
+}
+
+} // namespace rondevo

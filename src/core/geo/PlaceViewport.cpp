@@ -1,0 +1,140 @@
+#include "geo/PlaceViewport.h"
+
+#include "geo/PlaceCatalogueData.h"
+#include "text/TextFold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace rondevo {
+
+namespace {
+
+// fmod(lng - centerLng + 540, 360) - 180: the longitude offset from the centre, wrapped into
+// [-180, 180). Coordinates in range shift into [0, 1080), where taking off a multiple of 360
+// is exact and so equals fmod; the library call is left for anything else.
+double wrappedLongitudeOffset(double lng, double centerLng) {
+    const double shifted = lng - centerLng + 540;
+    double wrapped;
+    if (shifted >= 0 && shifted < 360)
+        wrapped = shifted;
+    else if (shifted >= 360 && shifted < 720)
+        wrapped = shifted - 360;
+    else if (shifted >= 720 && shifted < 1080)
+        wrapped = shifted - 720;
+    else
+        wrapped = std::fmod(shifted, 360);
+    return wrapped - 180;
+}
+
+struct Candidate {
+    double distance;
+    std::size_t index;
+};
+
+// Nearest first; exact ties go to the smaller id and then to catalogue order, so the order is
+// total and a partial sort yields the same prefix as a full stable sort. A NaN distance (only
+// possible with a non-finite viewport) sorts last rather than breaking the ordering.
+struct CandidateOrder {
+    const std::vector<Place>& places;
+
+    bool operator()(const Candidate& a, const Candidate& b) const {
+        const bool aNaN = std::isnan(a.distance);
+        const bool bNaN = std::isnan(b.distance);
+        if (aNaN != bNaN)
+            return bNaN;
+        if (a.distance < b.distance)
+            return true;
+        if (b.distance < a.distance)
+            return false;
+        const int byId = places[a.index].id.compare(places[b.index].id);
+        if (byId != 0)
+            return byId < 0;
+        return a.index < b.index;
+    }
+};
+
+} // namespace
+
+bool PlaceViewport::contains(const GeoPoint& point) const {
+    return point.isUsable() && std::fabs(point.lat - center.lat) <= latitudeDelta * 0.5 &&
+           std::fabs(wrappedLongitudeOffset(point.lng, center.lng)) <= longitudeDelta * 0.5;
+}
+
+bool PlaceViewport::matches(const Place& place, std::string_view query) {
+    if (query.empty())
+        return true;
+    const std::string needle = foldForSearch(query);
+    return containsFolded(foldForSearch(place.name), needle) ||
+           containsFolded(foldForSearch(place.category), needle) ||
+           containsFolded(foldForSearch(place.address), needle);
+}
+
+PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
+                                                  std::string_view query,
+                                                  const std::optional<MeetingCenter>& midpoint,
+                                                  int limit) const {
+    const PlaceCatalogue::Prepared& data = from.prepared();
+    const double halfLat = latitudeDelta * 0.5;
+    const double halfLng = longitudeDelta * 0.5;
+    const bool wantPlaces = limit > 0;
+
+    // The catalogue's text is folded once for its lifetime; only the query is folded here.
+    const PlaceCatalogue::Prepared::FoldedIndex* folded = nullptr;
+    std::string needle;
+    if (!query.empty()) {
+        needle = foldForSearch(query);
+        folded = &data.folded();
+    }
+
+    // The latitude band comes from binary search over the sorted latitudes: the comparison is
+    // monotonic on each side of the centre, so the places passing it form one run. Within the
+    // band the cheap longitude test goes first, text is searched only inside the box and the
+    // midpoint distance is computed last, for the few that are left.
+    const PlaceCatalogue::Prepared::ByLatitude& index = data.byLatitude;
+    const auto inLatitude = [&](double lat) { return std::fabs(lat - center.lat) <= halfLat; };
+    const auto first = std::partition_point(index.lat.begin(), index.lat.end(), [&](double lat) {
+        return lat < center.lat && !inLatitude(lat);
+    });
+    const auto last = std::partition_point(
+        first, index.lat.end(), [&](double lat) { return lat < center.lat || inLatitude(lat); });
+    const auto begin = static_cast<std::size_t>(first - index.lat.begin());
+    const auto end = static_cast<std::size_t>(last - index.lat.begin());
+
+    std::vector<Candidate> kept;
+    std::size_t total = 0;
+    for (std::size_t entry = begin; entry < end; ++entry) {
+        const double lng = index.lng[entry];
+        if (!(std::fabs(wrappedLongitudeOffset(lng, center.lng)) <= halfLng))
+            continue;
+        if (folded && !folded->matches(entry, needle))
+            continue;
+        const GeoPoint position{index.lat[entry], lng};
+        if (midpoint && !(midpoint->point.distance(position) <= midpoint->radius))
+            continue;
+        ++total;
+        if (wantPlaces)
+            kept.push_back({center.distance(position), index.place[entry]});
+    }
+
+    Selection result;
+    result.total = static_cast<int>(total);
+    if (!wantPlaces)
+        return result;
+
+    const CandidateOrder order{data.places};
+    const auto shown = std::min(kept.size(), static_cast<std::size_t>(limit));
+    if (shown < kept.size())
+        std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(shown),
+                         kept.end(), order);
+    std::sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(shown), order);
+
+    result.places.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        result.places.push_back(data.places[kept[i].index]);
+    return result;
+}
+
+} // namespace rondevo
