@@ -7,25 +7,25 @@ namespace rondevo::bench {
 namespace {
 
 const std::vector<std::string> placeWords{
-    "Café",   "Cà phê",  "Phở",      "Quán",    "Bún chả", "Bánh mì", "Trà sữa", "Cơm tấm",
-    "Lẩu",    "Ốc",      "Bia hơi",  "Kitchen", "Bistro",  "Garden",  "Rooftop", "Corner",
-    "House",  "Bakery",  "Nhà hàng", "Tiệm",    "Sân",     "Chill",   "Saigon",  "Riverside"};
+    "Café",  "Cà phê", "Phở",      "Quán",    "Bún chả", "Bánh mì", "Trà sữa", "Cơm tấm",
+    "Lẩu",   "Ốc",     "Bia hơi",  "Kitchen", "Bistro",  "Garden",  "Rooftop", "Corner",
+    "House", "Bakery", "Nhà hàng", "Tiệm",    "Sân",     "Chill",   "Saigon",  "Riverside"};
 const std::vector<std::string> nameWords{"Hòa",   "Lan",    "Minh",   "Thủy", "Phúc",
                                          "Hương", "Đức",    "An",     "Bình", "Ngọc",
                                          "Sunny", "Little", "Golden", "Mộc",  "Xanh"};
-const std::vector<std::string> streets{"Lê Lợi",       "Nguyễn Huệ",   "Pasteur",
-                                       "Hai Bà Trưng", "Đồng Khởi",    "Võ Văn Tần",
+const std::vector<std::string> streets{"Lê Lợi",       "Nguyễn Huệ",    "Pasteur",
+                                       "Hai Bà Trưng", "Đồng Khởi",     "Võ Văn Tần",
                                        "Lý Tự Trọng",  "Điện Biên Phủ", "Cách Mạng Tháng 8"};
-const std::vector<std::string> districts{"Quận 1", "Quận 3", "Quận 5", "Bình Thạnh",
+const std::vector<std::string> districts{"Quận 1",    "Quận 3",  "Quận 5",   "Bình Thạnh",
                                          "Phú Nhuận", "Thủ Đức", "Tân Bình", "Gò Vấp"};
 const std::vector<std::string> categories{"cafe",   "restaurant", "bar",    "park",
                                           "cinema", "karaoke",    "bakery", "market"};
 const std::vector<std::string> tagWords{"wifi", "outdoor", "late", "cheap", "view", "vegan"};
-const std::vector<std::string> familyNames{"Nguyễn", "Trần", "Lê",  "Phạm", "Hoàng",
-                                           "Huỳnh",  "Phan", "Vũ",  "Võ",   "Đặng"};
-const std::vector<std::string> givenNames{"An",   "Bình", "Chi",   "Dũng", "Giang", "Hà",
-                                          "Khoa", "Linh", "Minh",  "Nam",  "Oanh",  "Phúc",
-                                          "Quân", "Thảo", "Tuấn",  "Vy"};
+const std::vector<std::string> familyNames{"Nguyễn", "Trần", "Lê", "Phạm", "Hoàng",
+                                           "Huỳnh",  "Phan", "Vũ", "Võ",   "Đặng"};
+const std::vector<std::string> givenNames{"An",   "Bình", "Chi",  "Dũng", "Giang", "Hà",
+                                          "Khoa", "Linh", "Minh", "Nam",  "Oanh",  "Phúc",
+                                          "Quân", "Thảo", "Tuấn", "Vy"};
 const std::vector<std::string> statuses{"pending", "accepted", "accepted", "declined"};
 const std::vector<std::string> emojis{"🍜", "☕", "🎲", "🏃", "🎤", "🍻", "🎬", "🧋"};
 
@@ -54,8 +54,8 @@ std::string firstLetter(const std::string& text) {
 }
 
 std::string timestamp(Random& random) {
-    return "2025-03-" + twoDigits(1 + random.below(28)) + "T" + twoDigits(random.below(24)) +
-           ":" + twoDigits(random.below(60)) + ":" + twoDigits(random.below(60)) + "Z";
+    return "2025-03-" + twoDigits(1 + random.below(28)) + "T" + twoDigits(random.below(24)) + ":" +
+           twoDigits(random.below(60)) + ":" + twoDigits(random.below(60)) + "Z";
 }
 
 Profile makeProfile(Random& random, std::size_t index) {
@@ -163,8 +163,8 @@ std::vector<Place> generatePlaces(std::size_t count, std::uint64_t seed) {
         place.lng = centreLng + random.between(-0.25, 0.25);
         place.image = "https://img.example.com/places/" + place.id + ".jpg";
         place.rating = 3 + static_cast<double>(random.below(21)) / 10;
-        place.avgDistance = std::to_string(1 + random.below(9)) + "." +
-                            std::to_string(random.below(10)) + " km";
+        place.avgDistance =
+            std::to_string(1 + random.below(9)) + "." + std::to_string(random.below(10)) + " km";
         if (random.chance(0.6)) {
             std::vector<std::string> tags;
             for (std::size_t t = random.below(3) + 1; t > 0; --t)

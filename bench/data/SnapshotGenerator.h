@@ -13,7 +13,8 @@ namespace rondevo::bench {
 // splitmix64: tiny, fast and the same on every platform, unlike the standard distributions.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t seed)
+        : state_(seed) {}
     std::uint64_t next();
     std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
     double between(double low, double high); // [low, high)

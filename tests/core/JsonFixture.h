@@ -59,11 +59,11 @@ inline std::string edited(const std::string& json, const QString& path,
     for (auto it = step.globalMatch(path); it.hasNext();)
         steps << it.next().captured();
     const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array())
-                                               : QJsonValue(document.object());
+    const QJsonValue root =
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     const QJsonValue result = detail::replaced(root, steps, 0, replacement);
-    const QJsonDocument out = result.isArray() ? QJsonDocument(result.toArray())
-                                               : QJsonDocument(result.toObject());
+    const QJsonDocument out =
+        result.isArray() ? QJsonDocument(result.toArray()) : QJsonDocument(result.toObject());
     return out.toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -35,8 +35,8 @@ private slots:
         QTest::newRow("null") << QJsonValue() << "user.user_metadata: expected object";
         QTest::newRow("boolean value") << QJsonValue(QJsonObject{{"verified", true}})
                                        << "user.user_metadata.verified: expected string";
-        QTest::newRow("number value") << QJsonValue(QJsonObject{{"age", 3}})
-                                      << "user.user_metadata.age: expected string";
+        QTest::newRow("number value")
+            << QJsonValue(QJsonObject{{"age", 3}}) << "user.user_metadata.age: expected string";
     }
 
     void userMetadataMustBeATextMap() {
@@ -122,8 +122,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonValue>("replacement");
         QTest::addColumn<QString>("error");
-        QTest::newRow("location without area") << "location.area" << fixture::removed
-                                               << "location.area: missing";
+        QTest::newRow("location without area")
+            << "location.area" << fixture::removed << "location.area: missing";
         QTest::newRow("avatar not text") << "avatar" << QJsonValue(1) << "avatar: expected string";
         QTest::newRow("settings missing a switch")
             << "settings"

@@ -20,24 +20,23 @@ private slots:
         QTest::addColumn<QList<double>>("shares");
 
         const QStringList three{"a", "b", "c"};
-        QTest::newRow("VND remainder to the first") << 100.0 << "VND" << three << 100.0
-                                                    << QList<double>{34, 33, 33};
-        QTest::newRow("cents") << 10.0 << "USD" << three << 10.0
-                               << QList<double>{3.34, 3.33, 3.33};
+        QTest::newRow("VND remainder to the first")
+            << 100.0 << "VND" << three << 100.0 << QList<double>{34, 33, 33};
+        QTest::newRow("cents") << 10.0 << "USD" << three << 10.0 << QList<double>{3.34, 3.33, 3.33};
         QTest::newRow("half a cent rounds away from zero")
             << 10.125 << "EUR" << QStringList{"a"} << 10.13 << QList<double>{10.13};
-        QTest::newRow("below half a cent") << 0.004 << "USD" << QStringList{"a", "b"} << 0.0
-                                           << QList<double>{0, 0};
-        QTest::newRow("yen has no minor unit") << 1000.6 << "JPY" << three << 1001.0
-                                               << QList<double>{334, 334, 333};
-        QTest::newRow("yen sign too") << 7.0 << "¥" << QStringList{"a", "b"} << 7.0
-                                      << QList<double>{4, 3};
-        QTest::newRow("lower-case code has cents") << 1.0 << "vnd" << three << 1.0
-                                                   << QList<double>{0.34, 0.33, 0.33};
-        QTest::newRow("members listed twice") << 9.0 << "VND" << QStringList{"a", "a", "b"}
-                                              << 9.0 << QList<double>{3, 3, 3};
-        QTest::newRow("more members than units") << 2.0 << "VND" << three << 2.0
-                                                 << QList<double>{1, 1, 0};
+        QTest::newRow("below half a cent")
+            << 0.004 << "USD" << QStringList{"a", "b"} << 0.0 << QList<double>{0, 0};
+        QTest::newRow("yen has no minor unit")
+            << 1000.6 << "JPY" << three << 1001.0 << QList<double>{334, 334, 333};
+        QTest::newRow("yen sign too")
+            << 7.0 << "¥" << QStringList{"a", "b"} << 7.0 << QList<double>{4, 3};
+        QTest::newRow("lower-case code has cents")
+            << 1.0 << "vnd" << three << 1.0 << QList<double>{0.34, 0.33, 0.33};
+        QTest::newRow("members listed twice")
+            << 9.0 << "VND" << QStringList{"a", "a", "b"} << 9.0 << QList<double>{3, 3, 3};
+        QTest::newRow("more members than units")
+            << 2.0 << "VND" << three << 2.0 << QList<double>{1, 1, 0};
     }
 
     void splitsInWholeMinorUnits() {
@@ -71,9 +70,10 @@ private slots:
         for (int count = 1; count <= 13; ++count) {
             const std::vector<std::string> members(std::size_t(count), "m");
             const auto bill = Bill::equalSplit("x", 1234.56, "USD", "p", members);
-            const long long units = std::accumulate(
-                bill->splits.begin(), bill->splits.end(), 0LL,
-                [](long long sum, const BillSplit& s) { return sum + std::llround(s.amount * 100); });
+            const long long units = std::accumulate(bill->splits.begin(), bill->splits.end(), 0LL,
+                                                    [](long long sum, const BillSplit& s) {
+                                                        return sum + std::llround(s.amount * 100);
+                                                    });
             QCOMPARE(units, 123456LL);
         }
     }

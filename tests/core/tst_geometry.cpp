@@ -149,8 +149,8 @@ void TstGeometry::center_data() {
         << Positions{{10, 106}, {10.006, 106}, {10, 106.006}} << true << GeoPoint{10.002, 106.002}
         << 272.98345032867775;
     QTest::newRow("unusable positions ignored")
-        << Positions{{10, 106}, {0, 0}, {notANumber, 106}, {10.02, 106}, {95, 106}, {10, -infinity}} << true
-        << GeoPoint{10.01, 106} << 612.2599999999869;
+        << Positions{{10, 106}, {0, 0}, {notANumber, 106}, {10.02, 106}, {95, 106}, {10, -infinity}}
+        << true << GeoPoint{10.01, 106} << 612.2599999999869;
 }
 
 void TstGeometry::center() {
@@ -163,8 +163,10 @@ void TstGeometry::center() {
     QCOMPARE(center.has_value(), present);
     if (!present)
         return;
-    QVERIFY2(near(center->point.lat, point.lat, 1e-12), qPrintable(QString::number(center->point.lat, 'g', 17)));
-    QVERIFY2(near(center->point.lng, point.lng, 1e-12), qPrintable(QString::number(center->point.lng, 'g', 17)));
+    QVERIFY2(near(center->point.lat, point.lat, 1e-12),
+             qPrintable(QString::number(center->point.lat, 'g', 17)));
+    QVERIFY2(near(center->point.lng, point.lng, 1e-12),
+             qPrintable(QString::number(center->point.lng, 'g', 17)));
     QVERIFY2(near(center->radius, radius), qPrintable(QString::number(center->radius, 'g', 17)));
 }
 

@@ -52,13 +52,14 @@ private slots:
     void textIsEscapedAndReadBack_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("quotes and backslash") << QByteArray("say \"hi\" \\o/")
-                                              << QByteArray("{\"error\":\"say \\\"hi\\\" \\\\o/\"}");
-        QTest::newRow("line breaks and tab") << QByteArray("a\nb\r\tc")
-                                             << QByteArray(R"({"error":"a\nb\r\tc"})");
+        QTest::newRow("quotes and backslash")
+            << QByteArray("say \"hi\" \\o/") << QByteArray("{\"error\":\"say \\\"hi\\\" \\\\o/\"}");
+        QTest::newRow("line breaks and tab")
+            << QByteArray("a\nb\r\tc") << QByteArray(R"({"error":"a\nb\r\tc"})");
         QTest::newRow("other control characters")
             << QByteArray("\x01\x1f\b\f", 4) << QByteArray(R"({"error":"\u0001\u001f\b\f"})");
-        QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << QByteArray(R"({"error":"a\u0000b"})");
+        QTest::newRow("NUL inside")
+            << QByteArray("a\0b", 3) << QByteArray(R"({"error":"a\u0000b"})");
         QTest::newRow("Vietnamese and emoji stay UTF-8")
             << QByteArray("Phở 🍜 /") << QByteArray("{\"error\":\"Phở 🍜 /\"}");
     }
@@ -72,9 +73,9 @@ private slots:
     }
 
     void nonFiniteNumbersCannotBeWritten() {
-        for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()}) {
+        for (double bad :
+             {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()}) {
             const BillSplit split{"u1", bad, false};
             QVERIFY_THROWS_EXCEPTION(EncodeError, split.toJson());
         }

@@ -81,10 +81,14 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("evening") << "2025-03-01" << "19:30" << true;
-        QTest::newRow("february 30") << "2025-02-30" << "19:30" << false;
-        QTest::newRow("hour 24") << "2025-03-01" << "24:00" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("evening") << "2025-03-01"
+                                 << "19:30" << true;
+        QTest::newRow("february 30") << "2025-02-30"
+                                     << "19:30" << false;
+        QTest::newRow("hour 24") << "2025-03-01"
+                                 << "24:00" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
 
     void startIsTheMeetingTimeInVietnam() {
@@ -108,8 +112,7 @@ private slots:
         QTest::newRow("a millisecond before") << "2025-03-01T12:30:00Z" << end - 1ms << true;
         QTest::newRow("at the instant") << "2025-03-01T12:30:00Z" << end << false;
         QTest::newRow("after") << "2025-03-01T12:30:00Z" << end + 1s << false;
-        QTest::newRow("fractional seconds")
-            << "2025-03-01T12:30:00.500Z" << end + 499ms << true;
+        QTest::newRow("fractional seconds") << "2025-03-01T12:30:00.500Z" << end + 499ms << true;
         QTest::newRow("offset") << "2025-03-01T19:30:00+07:00" << end - 1s << true;
         QTest::newRow("space instead of T") << "2025-03-01 12:30:00Z" << end - 1h << false;
         QTest::newRow("unreadable") << "tomorrow" << utc(1970, 1, 1, 0, 0) << false;

@@ -80,7 +80,9 @@ QStringList tags(const Places& places) {
     return out;
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 struct SplitMix64 {
     std::uint64_t state;
@@ -145,6 +147,8 @@ void TstPlaceViewport::contains_data() {
     const PlaceViewport world{{10, 106}, 180, 360};
     QTest::newRow("whole world, far corner") << world << GeoPoint{-80, -74} << true;
     QTest::newRow("whole world, opposite meridian") << world << GeoPoint{10, -74} << true;
+    QTest::newRow("centre longitude beyond the range still wraps")
+        << PlaceViewport{{10, -600}, 1, 1} << GeoPoint{10, 120} << true;
 }
 
 void TstPlaceViewport::contains() {
@@ -160,8 +164,8 @@ void TstPlaceViewport::matches_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<bool>("expected");
 
-    const Place pho = place("Phở Hòa Pasteur", 10.78, 106.69, "p1", "Quán ăn",
-                            "260C Đường Pasteur, Quận 3");
+    const Place pho =
+        place("Phở Hòa Pasteur", 10.78, 106.69, "p1", "Quán ăn", "260C Đường Pasteur, Quận 3");
     QTest::newRow("empty query matches anything") << Place{} << QString() << true;
     QTest::newRow("name without accents") << pho << "pho hoa" << true;
     QTest::newRow("name, query in capitals") << pho << "PHO" << true;
@@ -172,8 +176,7 @@ void TstPlaceViewport::matches_data() {
     QTest::newRow("address, capital D with stroke typed") << pho << "ĐƯỜNG" << true;
     QTest::newRow("nowhere") << pho << "bun bo" << false;
     QTest::newRow("not across fields") << pho << "pasteur quan" << false;
-    QTest::newRow("leading blanks are searched for")
-        << place("Café  Sữa", 1, 1) << "  sua" << true;
+    QTest::newRow("leading blanks are searched for") << place("Café  Sữa", 1, 1) << "  sua" << true;
     QTest::newRow("leading blanks, single space in the name")
         << place("Café Sữa", 1, 1) << "  sua" << false;
     QTest::newRow("blanks alone") << place("Bún Chả", 1, 1) << " " << true;
@@ -199,16 +202,18 @@ void TstPlaceViewport::selection_data() {
 
     const PlaceViewport box = squareAround(saigon, 2000);
     const Places around{
-        placeAt("300 north", offset(saigon, 300, 0)),   placeAt("1200 east", offset(saigon, 0, 1200)),
-        placeAt("100 west", offset(saigon, 0, -100)),   placeAt("1700 south", offset(saigon, -1700, 0)),
+        placeAt("300 north", offset(saigon, 300, 0)),
+        placeAt("1200 east", offset(saigon, 0, 1200)),
+        placeAt("100 west", offset(saigon, 0, -100)),
+        placeAt("1700 south", offset(saigon, -1700, 0)),
         placeAt("900 north-east", offset(saigon, 636, 636)),
     };
     QTest::newRow("inside the box, nearest to the centre first")
         << box << around << QString() << Midpoint{} << 150
         << QStringList{"100 west", "300 north", "900 north-east"} << 3;
 
-    QTest::newRow("empty catalogue") << box << Places{} << "cafe" << Midpoint{} << 150
-                                     << QStringList{} << 0;
+    QTest::newRow("empty catalogue")
+        << box << Places{} << "cafe" << Midpoint{} << 150 << QStringList{} << 0;
 
     const PlaceViewport origin{{0, 0}, 0.01, 0.01};
     QTest::newRow("unset position never selected")
@@ -224,6 +229,15 @@ void TstPlaceViewport::selection_data() {
                   place("centre-ish 179.9", 0.5, 179.9)}
         << QString() << Midpoint{} << 150
         << QStringList{"centre-ish 179.9", "west 178.6", "east -179.8"} << 3;
+
+    const Places meridians{place("180 east", 10, 180), place("180 west", 20, -180),
+                           place("0", 30, 0)};
+    QTest::newRow("whole world around the prime meridian")
+        << PlaceViewport{{10, 0}, 180, 360} << meridians << QString() << Midpoint{} << 150
+        << QStringList{"0", "180 west", "180 east"} << 3;
+    QTest::newRow("centre longitude beyond the range still wraps")
+        << PlaceViewport{{10, -600}, 1, 1} << Places{place("0", 10, 0), place("120", 10, 120)}
+        << QString() << Midpoint{} << 150 << QStringList{"120"} << 1;
 
     const GeoPoint spot = offset(saigon, 200, 200);
     QTest::newRow("equal distances: smaller id first, then catalogue order")
@@ -256,8 +270,8 @@ void TstPlaceViewport::selection_data() {
                        placeAt("beyond the group", offset(saigon, 0, -600))};
     const MeetingCenter meeting{offset(saigon, 0, 300), 400};
     QTest::newRow("beyond the midpoint radius dropped")
-        << box << group << QString() << Midpoint{meeting} << 150
-        << QStringList{"by the group"} << 1;
+        << box << group << QString() << Midpoint{meeting} << 150 << QStringList{"by the group"}
+        << 1;
     const GeoPoint rim = offset(saigon, 0, -600);
     QTest::newRow("exactly on the midpoint radius")
         << box << group << QString()
@@ -320,8 +334,8 @@ void TstPlaceViewport::selectionLimit() {
         const double metres = 5 + rank * 2.0;
         char name[32];
         std::snprintf(name, sizeof name, "Cafe %03d", rank);
-        places.push_back(placeAt(name, offset(saigon, metres * std::sin(angle),
-                                               metres * std::cos(angle))));
+        places.push_back(
+            placeAt(name, offset(saigon, metres * std::sin(angle), metres * std::cos(angle))));
         places.push_back(placeAt("Phở " + std::to_string(k), offset(saigon, k, -k)));
         if (k % 4 == 0) {
             places.push_back(placeAt("Cafe far " + std::to_string(k), offset(saigon, 4000, k)));
@@ -357,6 +371,7 @@ void TstPlaceViewport::selectionAgreesWithPredicates_data() {
     QTest::newRow("box and query") << city << "cafe" << Midpoint{} << 10000;
     QTest::newRow("query found in addresses only") << city << "street" << Midpoint{} << 10000;
     QTest::newRow("box, accented query, midpoint") << city << "Quán" << Midpoint{group} << 10000;
+    QTest::newRow("digits and blanks") << city << "12 C" << Midpoint{} << 10000;
     QTest::newRow("short limit") << city << "a" << Midpoint{} << 7;
     QTest::newRow("across the antimeridian")
         << PlaceViewport{{-16.5, 179.98}, 0.05, 0.06} << "pho" << Midpoint{} << 25;

@@ -28,7 +28,8 @@ private slots:
 
         const Meeting& friday = data.meetings[0];
         QCOMPARE(friday.participants().size(), 3u);
-        QCOMPARE(friday.participants()[0].locationShare->label, std::optional<std::string>("on my way"));
+        QCOMPARE(friday.participants()[0].locationShare->label,
+                 std::optional<std::string>("on my way"));
         QCOMPARE(friday.poll->options[0].voteIDs().size(), 2u);
         QVERIFY(friday.poll->options[1].voteIDs().empty());
         QCOMPARE(data.meetings[1].confirmedLocationId, std::optional<std::string>("p2"));
@@ -58,12 +59,12 @@ private slots:
         QTest::addColumn<QJsonValue>("replacement");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("number as text") << "locations[1].lat" << QJsonValue("12.5")
-                                        << "locations[1].lat: expected number";
-        QTest::newRow("nested key missing") << "users[1].location.area" << fixture::removed
-                                            << "users[1].location.area: missing";
-        QTest::newRow("required list missing") << "friends" << fixture::removed
-                                               << "friends: missing";
+        QTest::newRow("number as text")
+            << "locations[1].lat" << QJsonValue("12.5") << "locations[1].lat: expected number";
+        QTest::newRow("nested key missing")
+            << "users[1].location.area" << fixture::removed << "users[1].location.area: missing";
+        QTest::newRow("required list missing")
+            << "friends" << fixture::removed << "friends: missing";
         QTest::newRow("payload missing") << "notifications[0].payload" << fixture::removed
                                          << "notifications[0].payload: missing";
         QTest::newRow("payload value is an array")
@@ -76,15 +77,15 @@ private slots:
         QTest::newRow("optional list of wrong type")
             << "meetings[0].poll.options[1].votes" << QJsonValue("u1")
             << "meetings[0].poll.options[1].votes: expected array";
-        QTest::newRow("number as boolean") << "currentUser.settings.privateAccount"
-                                           << QJsonValue(1)
-                                           << "currentUser.settings.privateAccount: expected boolean";
-        QTest::newRow("optional flag of wrong type") << "locationsIncluded" << QJsonValue("yes")
-                                                     << "locationsIncluded: expected boolean";
-        QTest::newRow("object for a list") << "meetings" << QJsonValue(QJsonObject{})
-                                           << "meetings: expected array";
-        QTest::newRow("text for a record") << "users[0]" << QJsonValue("u2")
-                                           << "users[0]: expected object";
+        QTest::newRow("number as boolean")
+            << "currentUser.settings.privateAccount" << QJsonValue(1)
+            << "currentUser.settings.privateAccount: expected boolean";
+        QTest::newRow("optional flag of wrong type")
+            << "locationsIncluded" << QJsonValue("yes") << "locationsIncluded: expected boolean";
+        QTest::newRow("object for a list")
+            << "meetings" << QJsonValue(QJsonObject{}) << "meetings: expected array";
+        QTest::newRow("text for a record")
+            << "users[0]" << QJsonValue("u2") << "users[0]: expected object";
         QTest::newRow("shared position without time")
             << "meetings[0].members[0].locationShare.sharedAt" << fixture::removed
             << "meetings[0].members[0].locationShare.sharedAt: missing";
@@ -130,12 +131,17 @@ private slots:
     void rootMustBeJsonObject_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty body") << "" << "invalid JSON";
-        QTest::newRow("truncated") << R"({"users":[)" << "invalid JSON";
+        QTest::newRow("empty body") << ""
+                                    << "invalid JSON";
+        QTest::newRow("truncated") << R"({"users":[)"
+                                   << "invalid JSON";
         QTest::newRow("trailing garbage") << golden.c_str() + QString(" x") << "invalid JSON";
-        QTest::newRow("html") << "<html>Bad gateway</html>" << "invalid JSON";
-        QTest::newRow("null") << "null" << "expected object";
-        QTest::newRow("array") << "[]" << "expected object";
+        QTest::newRow("html") << "<html>Bad gateway</html>"
+                              << "invalid JSON";
+        QTest::newRow("null") << "null"
+                              << "expected object";
+        QTest::newRow("array") << "[]"
+                               << "expected object";
     }
 
     void rootMustBeJsonObject() {
@@ -185,8 +191,8 @@ private slots:
             << R"({"meeting_title":"Phở night"})" << fixture::removed << "Phở night" << true;
         QTest::newRow("number title, empty readAt")
             << R"({"meeting_title":42})" << QJsonValue("") << "" << true;
-        QTest::newRow("null title, read") << R"({"meeting_title":null})"
-                                          << QJsonValue("2025-03-05T09:00:00Z") << "" << false;
+        QTest::newRow("null title, read")
+            << R"({"meeting_title":null})" << QJsonValue("2025-03-05T09:00:00Z") << "" << false;
         QTest::newRow("no title, null readAt") << "{}" << QJsonValue() << "Rondevo" << true;
         QTest::newRow("other keys only, blank readAt")
             << R"({"other":"x"})" << QJsonValue(" ") << "Rondevo" << false;
@@ -198,7 +204,9 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, unread);
 
-        QJsonObject json{{"id", "n"}, {"userId", "u1"}, {"type", "meeting_invite"},
+        QJsonObject json{{"id", "n"},
+                         {"userId", "u1"},
+                         {"type", "meeting_invite"},
                          {"createdAt", "2025-03-05T08:00:00Z"},
                          {"payload", QJsonDocument::fromJson(payload.toUtf8()).object()}};
         if (!readAt.isUndefined())
@@ -216,8 +224,8 @@ private slots:
         QTest::addColumn<QStringList>("expectedIds");
 
         QTest::newRow("left out") << QJsonValue(false) << false << QStringList{"cached"};
-        QTest::newRow("left out but sent anyway") << QJsonValue(false) << true
-                                                  << QStringList{"cached"};
+        QTest::newRow("left out but sent anyway")
+            << QJsonValue(false) << true << QStringList{"cached"};
         QTest::newRow("flag absent, empty catalogue") << fixture::removed << false << QStringList{};
         QTest::newRow("flag true") << QJsonValue(true) << true << QStringList{"p1", "p2"};
     }

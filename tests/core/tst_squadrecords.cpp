@@ -36,16 +36,16 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonValue>("replacement");
         QTest::addColumn<QString>("error");
-        QTest::newRow("squad without members") << "squads[0].members" << fixture::removed
-                                               << "squads[0].members: missing";
-        QTest::newRow("split amount as text") << "messages[1].bill.splits[1].amount"
-                                              << QJsonValue("33333")
-                                              << "messages[1].bill.splits[1].amount: expected number";
+        QTest::newRow("squad without members")
+            << "squads[0].members" << fixture::removed << "squads[0].members: missing";
+        QTest::newRow("split amount as text")
+            << "messages[1].bill.splits[1].amount" << QJsonValue("33333")
+            << "messages[1].bill.splits[1].amount: expected number";
         QTest::newRow("paid as number") << "messages[1].bill.splits[0].paid" << QJsonValue(1)
                                         << "messages[1].bill.splits[0].paid: expected boolean";
-        QTest::newRow("reaction without users") << "messages[0].reactions[0].userIds"
-                                                << fixture::removed
-                                                << "messages[0].reactions[0].userIds: missing";
+        QTest::newRow("reaction without users")
+            << "messages[0].reactions[0].userIds" << fixture::removed
+            << "messages[0].reactions[0].userIds: missing";
         QTest::newRow("no messages list") << "messages" << fixture::removed << "messages: missing";
     }
 

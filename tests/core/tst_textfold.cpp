@@ -9,7 +9,9 @@ using rondevo::foldForSearch;
 
 namespace {
 
-std::string bytes(const QByteArray& data) { return std::string(data.constData(), data.size()); }
+std::string bytes(const QByteArray& data) {
+    return std::string(data.constData(), data.size());
+}
 
 } // namespace
 
@@ -19,6 +21,7 @@ class TstTextFold : public QObject {
 private slots:
     void folds_data();
     void folds();
+    void latinLettersFoldAsInAnyText();
     void malformedInput_data();
     void malformedInput();
     void containment_data();
@@ -39,16 +42,18 @@ void TstTextFold::folds_data() {
     QTest::newRow("d with stroke, capital") << QByteArray("Đường") << QByteArray("duong");
     QTest::newRow("all capitals with stacked marks")
         << QByteArray("ĐÀ LẠT") << QByteArray("da lat");
-    QTest::newRow("circumflex plus tone") << QByteArray("Cà PHÊ Sữa Đá")
-                                          << QByteArray("ca phe sua da");
+    QTest::newRow("circumflex plus tone")
+        << QByteArray("Cà PHÊ Sữa Đá") << QByteArray("ca phe sua da");
     QTest::newRow("already decomposed input") << QByteArray("Cafe\xcc\x81") // e + U+0301
                                               << QByteArray("cafe");
     QTest::newRow("full folding expands sharp s") << QByteArray("STRAẞE") << QByteArray("strasse");
-    QTest::newRow("final sigma folds like sigma") << QByteArray("ΟΔΟΣ οδός")
-                                                  << QByteArray("οδοσ οδοσ");
+    QTest::newRow("final sigma folds like sigma")
+        << QByteArray("ΟΔΟΣ οδός") << QByteArray("οδοσ οδοσ");
     QTest::newRow("dotted capital I") << QByteArray("İstanbul") << QByteArray("istanbul");
-    QTest::newRow("letters without marks survive") << QByteArray("Ølstue Æbler")
-                                                   << QByteArray("ølstue æbler");
+    QTest::newRow("letters without marks survive")
+        << QByteArray("Ølstue Æbler") << QByteArray("ølstue æbler");
+    QTest::newRow("Vietnamese beside CJK")
+        << QByteArray("Cà PHÊ 中文") << QByteArray("ca phe 中文");
     QTest::newRow("outside the BMP") << QByteArray("Trà 🍵 TEA") << QByteArray("tra 🍵 tea");
     QTest::newRow("embedded NUL, ascii") << QByteArray("A\0B", 3) << QByteArray("a\0b", 3);
     QTest::newRow("embedded NUL, unicode") << QByteArray("Á\0É", 5) << QByteArray("a\0e", 3);
@@ -64,6 +69,22 @@ void TstTextFold::folds() {
     QCOMPARE(foldForSearch(folded), folded);
 }
 
+void TstTextFold::latinLettersFoldAsInAnyText() {
+    // Every Latin letter with diacritics must fold the same on its own, between ASCII, and
+    // in text that holds other scripts too.
+    const std::string han = "\xe4\xb8\xad"; // U+4E2D
+    const auto sweep = [&](char32_t first, char32_t last) {
+        for (char32_t c = first; c < last; ++c) {
+            const std::string letter = QString::fromUcs4(&c, 1).toStdString();
+            const std::string alone = foldForSearch(letter);
+            QCOMPARE(foldForSearch("x" + letter + "Y"), "x" + alone + "y");
+            QCOMPARE(foldForSearch("x" + letter + "Y" + han), "x" + alone + "y" + han);
+        }
+    };
+    sweep(0x80, 0x260);
+    sweep(0x1DF0, 0x1F10);
+}
+
 void TstTextFold::malformedInput_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
@@ -73,16 +94,20 @@ void TstTextFold::malformedInput_data() {
                                               "CD")
                                 << QByteArray("ab" + fffd + "cd");
     QTest::newRow("lone continuation byte") << QByteArray("\x80") << fffd;
+    QTest::newRow("lead byte before ascii") << QByteArray("\xc3"
+                                                          "A")
+                                            << QByteArray(fffd + "a");
+    QTest::newRow("three-byte lead before ascii") << QByteArray("\xe1\xbb"
+                                                                "A")
+                                                  << QByteArray(fffd + "a");
     QTest::newRow("truncated at the end") << QByteArray("Caf\xc3") << QByteArray("caf" + fffd);
-    QTest::newRow("truncated three-byte sequence")
-        << QByteArray("\xe1\xba"
-                      "X")
-        << QByteArray(fffd + "x");
+    QTest::newRow("truncated three-byte sequence") << QByteArray("\xe1\xba"
+                                                                 "X")
+                                                   << QByteArray(fffd + "x");
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << fffd + fffd + fffd;
-    QTest::newRow("valid text around bad bytes")
-        << QByteArray("Ph\xe1\xbb\x9f\xfe"
-                      "B\xc3\xb2")
-        << QByteArray("pho" + fffd + "bo");
+    QTest::newRow("valid text around bad bytes") << QByteArray("Ph\xe1\xbb\x9f\xfe"
+                                                               "B\xc3\xb2")
+                                                 << QByteArray("pho" + fffd + "bo");
 }
 
 void TstTextFold::malformedInput() {
@@ -108,8 +133,8 @@ void TstTextFold::containment_data() {
     QTest::newRow("letters apart") << QByteArray("ca fe") << QByteArray("cafe") << false;
     QTest::newRow("blanks are part of the needle")
         << QByteArray("tiem cafe") << QByteArray("  cafe") << false;
-    QTest::newRow("after a multibyte letter") << QByteArray("bø cafe") << QByteArray("cafe")
-                                              << true;
+    QTest::newRow("after a multibyte letter")
+        << QByteArray("bø cafe") << QByteArray("cafe") << true;
 }
 
 void TstTextFold::containment() {

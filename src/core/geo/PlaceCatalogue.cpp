@@ -35,28 +35,58 @@ PlaceCatalogue::Prepared::Prepared(std::vector<Place> input)
     byLatitude.place = std::move(order);
 }
 
+std::uint64_t PlaceCatalogue::Prepared::FoldedIndex::byteSet(std::string_view text) {
+    std::uint64_t set = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        unsigned bit;
+        if (byte >= 'a' && byte <= 'z')
+            bit = byte - 'a';
+        else if (byte >= '0' && byte <= '9')
+            bit = 26 + (byte - '0');
+        else
+            bit = 36 + byte % 28;
+        set |= std::uint64_t{1} << bit;
+    }
+    return set;
+}
+
 void PlaceCatalogue::Prepared::FoldedIndex::build(const std::vector<Place>& places,
                                                   const std::vector<std::uint32_t>& order) {
-    bounds_.reserve(order.size() * FieldCount + 1);
+    // Folded in catalogue order: the places and their strings are read front to back, which
+    // is several times faster than visiting them in latitude order.
+    std::vector<std::uint64_t> placeBytes;
+    placeBytes.reserve(places.size());
+    std::size_t unfolded = 0;
+    for (const Place& place : places)
+        unfolded += place.name.size() + place.category.size() + place.address.size();
+    text_.reserve(unfolded); // folding rarely lengthens text, and dropped marks shorten it
+    bounds_.reserve(places.size() * FieldCount + 1);
     bounds_.push_back(0);
     const auto append = [this](const std::string& field) {
         text_ += foldForSearch(field);
         bounds_.push_back(text_.size());
     };
-    for (const std::uint32_t i : order) {
+    for (const Place& place : places) {
+        const std::size_t start = text_.size();
         // Same order as Field.
-        append(places[i].name);
-        append(places[i].category);
-        append(places[i].address);
+        append(place.name);
+        append(place.category);
+        append(place.address);
+        placeBytes.push_back(byteSet(std::string_view(text_).substr(start)));
     }
     text_.shrink_to_fit();
+
+    entryBytes_.reserve(order.size());
+    for (const std::uint32_t place : order)
+        entryBytes_.push_back(placeBytes[place]);
 }
 
-bool PlaceCatalogue::Prepared::FoldedIndex::matches(std::size_t entry,
+bool PlaceCatalogue::Prepared::FoldedIndex::contains(std::size_t place,
                                                      std::string_view foldedNeedle) const {
-    return containsFolded(field(entry, Name), foldedNeedle) ||
-           containsFolded(field(entry, Category), foldedNeedle) ||
-           containsFolded(field(entry, Address), foldedNeedle);
+    return containsFolded(field(place, Name), foldedNeedle) ||
+           containsFolded(field(place, Category), foldedNeedle) ||
+           containsFolded(field(place, Address), foldedNeedle);
 }
 
 const PlaceCatalogue::Prepared::FoldedIndex& PlaceCatalogue::Prepared::folded() const {
@@ -80,11 +110,17 @@ PlaceCatalogue::PlaceCatalogue()
 PlaceCatalogue::PlaceCatalogue(std::vector<Place> places)
     : prepared_(std::make_shared<Prepared>(std::move(places))) {}
 
-const std::vector<Place>& PlaceCatalogue::places() const { return prepared().places; }
+const std::vector<Place>& PlaceCatalogue::places() const {
+    return prepared().places;
+}
 
-std::size_t PlaceCatalogue::size() const { return prepared().places.size(); }
+std::size_t PlaceCatalogue::size() const {
+    return prepared().places.size();
+}
 
-bool PlaceCatalogue::empty() const { return prepared().places.empty(); }
+bool PlaceCatalogue::empty() const {
+    return prepared().places.empty();
+}
 
 const PlaceCatalogue::Prepared& PlaceCatalogue::prepared() const {
     return prepared_ ? *prepared_ : *emptyPrepared();

@@ -27,25 +27,35 @@ struct PlaceCatalogue::Prepared {
         std::vector<std::uint32_t> place; // index into places
     } byLatitude;
 
-    // The search-folded name, category and address of every entry of byLatitude, in the
-    // same order, so the text of one band lies together in memory.
+    // The search-folded name, category and address of every place, in catalogue order, with
+    // a summary of each entry of byLatitude that rules most entries out without their text.
     class FoldedIndex {
     public:
         enum Field : std::size_t { Name, Category, Address, FieldCount };
 
         void build(const std::vector<Place>& places, const std::vector<std::uint32_t>& order);
 
-        std::string_view field(std::size_t entry, Field field) const {
-            const std::size_t slot = entry * FieldCount + field;
+        std::string_view field(std::size_t place, Field field) const {
+            const std::size_t slot = place * FieldCount + field;
             return std::string_view(text_).substr(bounds_[slot], bounds_[slot + 1] - bounds_[slot]);
         }
 
-        // The folded needle occurs in one of the entry's folded fields.
-        bool matches(std::size_t entry, std::string_view foldedNeedle) const;
+        // The bytes of a text as a set: each letter, each digit, or one of 28 classes of any
+        // other byte. A needle can only occur in text whose set holds all of the needle's.
+        static std::uint64_t byteSet(std::string_view text);
+
+        // False when the fields of entry (of byLatitude) cannot hold a needle of this byteSet.
+        bool mayContain(std::size_t entry, std::uint64_t needleBytes) const {
+            return (entryBytes_[entry] & needleBytes) == needleBytes;
+        }
+
+        // The folded needle occurs in one of the place's folded fields.
+        bool contains(std::size_t place, std::string_view foldedNeedle) const;
 
     private:
         std::string text_;
-        std::vector<std::size_t> bounds_; // field slot s spans [bounds_[s], bounds_[s + 1])
+        std::vector<std::size_t> bounds_;       // field slot s spans [bounds_[s], bounds_[s + 1])
+        std::vector<std::uint64_t> entryBytes_; // byteSet of all three fields, per entry
     };
 
     // Folded on first use and kept for the life of the catalogue; safe to call concurrently.

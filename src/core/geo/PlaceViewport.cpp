@@ -4,8 +4,10 @@
 #include "text/TextFold.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace rondevo {
@@ -84,8 +86,10 @@ PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
     // The catalogue's text is folded once for its lifetime; only the query is folded here.
     const PlaceCatalogue::Prepared::FoldedIndex* folded = nullptr;
     std::string needle;
+    std::uint64_t needleBytes = 0;
     if (!query.empty()) {
         needle = foldForSearch(query);
+        needleBytes = PlaceCatalogue::Prepared::FoldedIndex::byteSet(needle);
         folded = &data.folded();
     }
 
@@ -103,15 +107,39 @@ PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
     const auto begin = static_cast<std::size_t>(first - index.lat.begin());
     const auto end = static_cast<std::size_t>(last - index.lat.begin());
 
+    // Longitude test over the band, branch-free: every entry is written to the survivor list
+    // and the list only grows when the entry passed. The list is kept per thread, so panning
+    // the map does not allocate it again on every move.
+    thread_local std::vector<std::uint32_t> survivors;
+    if (survivors.size() < end - begin)
+        survivors.resize(end - begin);
+    std::size_t survivorCount = 0;
+    if (std::fabs(center.lng) <= geo::longitudeBound) {
+        // With both longitudes in range the shifted offset lies in [180, 900], where wrapping
+        // is taking off 0, 360 or 720 exactly, as wrappedLongitudeOffset does.
+        const double* lng = index.lng.data();
+        std::uint32_t* out = survivors.data();
+        for (std::size_t entry = begin; entry < end; ++entry) {
+            const double shifted = lng[entry] - center.lng + 540;
+            const double wrapped = shifted - 360.0 * ((shifted >= 360) + (shifted >= 720));
+            out[survivorCount] = static_cast<std::uint32_t>(entry);
+            survivorCount += std::fabs(wrapped - 180) <= halfLng;
+        }
+    } else {
+        for (std::size_t entry = begin; entry < end; ++entry) {
+            if (std::fabs(wrappedLongitudeOffset(index.lng[entry], center.lng)) <= halfLng)
+                survivors[survivorCount++] = static_cast<std::uint32_t>(entry);
+        }
+    }
+
     std::vector<Candidate> kept;
     std::size_t total = 0;
-    for (std::size_t entry = begin; entry < end; ++entry) {
-        const double lng = index.lng[entry];
-        if (!(std::fabs(wrappedLongitudeOffset(lng, center.lng)) <= halfLng))
+    for (std::size_t i = 0; i < survivorCount; ++i) {
+        const std::size_t entry = survivors[i];
+        if (folded && !(folded->mayContain(entry, needleBytes) &&
+                        folded->contains(index.place[entry], needle)))
             continue;
-        if (folded && !folded->matches(entry, needle))
-            continue;
-        const GeoPoint position{index.lat[entry], lng};
+        const GeoPoint position{index.lat[entry], index.lng[entry]};
         if (midpoint && !(midpoint->point.distance(position) <= midpoint->radius))
             continue;
         ++total;
@@ -120,7 +148,7 @@ PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
     }
 
     Selection result;
-    result.total = static_cast<int>(total);
+    result.total = static_cast<int>(std::min<std::size_t>(total, INT_MAX));
     if (!wantPlaces)
         return result;
 

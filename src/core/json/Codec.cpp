@@ -30,12 +30,17 @@ void read(Element element, std::string& out) {
 
 void read(Element element, double& out) {
     switch (element.type()) {
-    case element_type::INT64: out = static_cast<double>(element.get_int64().value_unsafe()); return;
+    case element_type::INT64:
+        out = static_cast<double>(element.get_int64().value_unsafe());
+        return;
     case element_type::UINT64:
         out = static_cast<double>(element.get_uint64().value_unsafe());
         return;
-    case element_type::DOUBLE: out = element.get_double().value_unsafe(); return;
-    default: throw DecodeError("expected number");
+    case element_type::DOUBLE:
+        out = element.get_double().value_unsafe();
+        return;
+    default:
+        throw DecodeError("expected number");
     }
 }
 
@@ -53,9 +58,15 @@ void read(Element element, bool& out) {
 
 void read(Element element, JSONValue& out) {
     switch (element.type()) {
-    case element_type::NULL_VALUE: out.value = nullptr; return;
-    case element_type::STRING: out.value = std::string(element.get_string().value_unsafe()); return;
-    case element_type::BOOL: out.value = element.get_bool().value_unsafe(); return;
+    case element_type::NULL_VALUE:
+        out.value = nullptr;
+        return;
+    case element_type::STRING:
+        out.value = std::string(element.get_string().value_unsafe());
+        return;
+    case element_type::BOOL:
+        out.value = element.get_bool().value_unsafe();
+        return;
     case element_type::INT64:
     case element_type::UINT64:
     case element_type::DOUBLE: {
@@ -64,14 +75,23 @@ void read(Element element, JSONValue& out) {
         out.value = number;
         return;
     }
-    default: throw DecodeError("expected string, number, boolean or null");
+    default:
+        throw DecodeError("expected string, number, boolean or null");
     }
 }
 
-void write(JsonWriter& writer, const std::string& value) { writer.string(value); }
-void write(JsonWriter& writer, double value) { writer.number(value); }
-void write(JsonWriter& writer, std::int64_t value) { writer.integer(value); }
-void write(JsonWriter& writer, bool value) { writer.boolean(value); }
+void write(JsonWriter& writer, const std::string& value) {
+    writer.string(value);
+}
+void write(JsonWriter& writer, double value) {
+    writer.number(value);
+}
+void write(JsonWriter& writer, std::int64_t value) {
+    writer.integer(value);
+}
+void write(JsonWriter& writer, bool value) {
+    writer.boolean(value);
+}
 
 void write(JsonWriter& writer, const JSONValue& value) {
     std::visit(

@@ -45,7 +45,9 @@ template <class T>
 struct Fields; // specialised for every record: static constexpr std::tuple list{field(...), ...};
 
 template <class T>
-concept Record = requires { Fields<T>::list; };
+concept Record = requires {
+    Fields<T>::list;
+};
 
 template <class T>
 inline constexpr bool isOptional = false;
@@ -264,7 +266,11 @@ void write(JsonWriter& writer, const T& record) {
 
 // Defines T::fromJson and T::toJson for a record with a Fields<T> list.
 #define RONDEVO_JSON_RECORD(Type)                                                                  \
-    Type Type::fromJson(std::string_view json) { return ::rondevo::json::decode<Type>(json); }     \
-    std::string Type::toJson() const { return ::rondevo::json::encode(*this); }
+    Type Type::fromJson(std::string_view json) {                                                   \
+        return ::rondevo::json::decode<Type>(json);                                                \
+    }                                                                                              \
+    std::string Type::toJson() const {                                                             \
+        return ::rondevo::json::encode(*this);                                                     \
+    }
 
 } // namespace rondevo::json

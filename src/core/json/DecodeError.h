@@ -32,7 +32,8 @@ private:
 // Thrown when a value cannot be written as JSON (a NaN or infinite number).
 class EncodeError : public std::exception {
 public:
-    explicit EncodeError(std::string message) : message_(std::move(message)) {}
+    explicit EncodeError(std::string message)
+        : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:

@@ -184,12 +184,9 @@ struct Fields<BillSplit> {
 template <>
 struct Fields<Bill> {
     static constexpr std::tuple list{
-        field("title", &Bill::title),
-        field("total", &Bill::total),
-        field("currency", &Bill::currency),
-        field("paidBy", &Bill::paidBy),
-        field("splits", &Bill::splits),
-        field("meetingTitle", &Bill::meetingTitle),
+        field("title", &Bill::title),       field("total", &Bill::total),
+        field("currency", &Bill::currency), field("paidBy", &Bill::paidBy),
+        field("splits", &Bill::splits),     field("meetingTitle", &Bill::meetingTitle),
     };
 };
 

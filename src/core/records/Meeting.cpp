@@ -12,7 +12,9 @@ const std::vector<std::string> noVotes;
 const std::vector<MeetingMember> noMembers;
 } // namespace
 
-const std::vector<std::string>& PollOption::voteIDs() const { return votes ? *votes : noVotes; }
+const std::vector<std::string>& PollOption::voteIDs() const {
+    return votes ? *votes : noVotes;
+}
 
 bool Poll::isOpen(Instant now) const {
     const auto end = DateTools::isoDate(endsAt);
@@ -23,7 +25,9 @@ const std::vector<MeetingMember>& Meeting::participants() const {
     return members ? *members : noMembers;
 }
 
-std::optional<Instant> Meeting::start() const { return DateTools::meetingDate(date, time); }
+std::optional<Instant> Meeting::start() const {
+    return DateTools::meetingDate(date, time);
+}
 
 int Meeting::acceptedCount() const {
     const auto& all = participants();
@@ -42,8 +46,8 @@ bool Meeting::isMember(std::string_view userId) const {
 }
 
 NewMeeting::NewMeeting(std::string title, std::string description, std::string date,
-                       std::string time, std::string emoji, std::string type,
-                       std::string venueName, std::string venueAddress, std::int64_t capacity,
+                       std::string time, std::string emoji, std::string type, std::string venueName,
+                       std::string venueAddress, std::int64_t capacity,
                        std::vector<std::string> memberIds)
     : title(std::move(title))
     , description(std::move(description))

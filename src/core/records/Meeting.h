@@ -118,9 +118,8 @@ struct NewMeeting {
 
     NewMeeting() = default;
     NewMeeting(std::string title, std::string description, std::string date, std::string time,
-               std::string emoji, std::string type, std::string venueName,
-               std::string venueAddress, std::int64_t capacity,
-               std::vector<std::string> memberIds);
+               std::string emoji, std::string type, std::string venueName, std::string venueAddress,
+               std::int64_t capacity, std::vector<std::string> memberIds);
 
     static NewMeeting fromJson(std::string_view json);
     std::string toJson() const;

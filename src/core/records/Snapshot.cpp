@@ -14,7 +14,9 @@ std::string AppNotification::title() const {
     return text ? *text : std::string();
 }
 
-bool AppNotification::isUnread() const { return !readAt || readAt->empty(); }
+bool AppNotification::isUnread() const {
+    return !readAt || readAt->empty();
+}
 
 AppData AppData::merging(const std::vector<Place>& cachedLocations) const {
     if (locationsIncluded != false)

@@ -8,6 +8,8 @@ namespace rondevo {
 // so callers (and tests) decide which clock is asked.
 using Instant = std::chrono::system_clock::time_point;
 
-inline Instant currentInstant() { return std::chrono::system_clock::now(); }
+inline Instant currentInstant() {
+    return std::chrono::system_clock::now();
+}
 
 } // namespace rondevo

@@ -1,0 +1,53 @@
+#include "app/Random.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace rondevo::server {
+
+namespace {
+
+void requireSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium failed to initialise");
+}
+
+std::string hex(const unsigned char* bytes, std::size_t count) {
+    std::string text(count * 2 + 1, '\0');
+    sodium_bin2hex(text.data(), text.size(), bytes, count);
+    text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string randomHex(std::size_t bytes) {
+    requireSodium();
+    std::vector<unsigned char> buffer(bytes);
+    randombytes_buf(buffer.data(), buffer.size());
+    return hex(buffer.data(), buffer.size());
+}
+
+std::string newId() { return randomHex(16); }
+
+std::string randomDigits(std::size_t digits) {
+    requireSodium();
+    std::string text;
+    text.reserve(digits);
+    for (std::size_t i = 0; i < digits; ++i)
+        text.push_back(static_cast<char>('0' + randombytes_uniform(10)));
+    return text;
+}
+
+std::string sha256Hex(std::string_view text) {
+    requireSodium();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return hex(digest, sizeof digest);
+}
+
+} // namespace rondevo::server

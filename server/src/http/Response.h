@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rondevo::server {
+
+struct Response {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers; // extra headers, e.g. Location
+
+    static Response json(int status, std::string body);
+    // {"ok":true}
+    static Response ok();
+    // {"error": message}, the one failure body every route uses
+    static Response error(int status, std::string_view message);
+};
+
+} // namespace rondevo::server

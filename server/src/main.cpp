@@ -1,0 +1,2 @@
+// Placeholder until the HTTPS listener lands: parses nothing, serves nothing.
+int main() { return 0; }

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rondevo::server {
+
+// Thrown for any SQLite failure other than a constraint violation.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown when a write breaks a UNIQUE, FOREIGN KEY, CHECK or NOT NULL constraint.
+class ConstraintError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// A prepared statement. Values are always bound, never spliced into the SQL text.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the parameters ?1, ?2, … in order.
+    template <class... Values>
+    Statement& bindAll(const Values&... values) {
+        int index = 1;
+        (bind(index++, values), ...);
+        return *this;
+    }
+    Statement& bind(int index, std::nullptr_t);
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, int value) { return bind(index, std::int64_t{value}); }
+    Statement& bind(int index, bool value) { return bind(index, std::int64_t{value ? 1 : 0}); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    template <class T>
+    Statement& bind(int index, const std::optional<T>& value) {
+        return value ? bind(index, *value) : bind(index, nullptr);
+    }
+
+    // Advances to the next row; false when there is none.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+
+    bool isNull(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    std::optional<std::string> optionalText(int column) const;
+    std::optional<double> optionalReal(int column) const;
+    std::optional<std::int64_t> optionalInteger(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// One SQLite database file in WAL mode with foreign keys on. Every use goes through lock(),
+// which serialises access to the connection from the server's threads.
+class SqliteDatabase {
+public:
+    // Opens (creating if needed) and brings the schema up to date.
+    explicit SqliteDatabase(const std::filesystem::path& file);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    class Lock {
+    public:
+        explicit Lock(SqliteDatabase& database);
+        Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+        void exec(std::string_view sql); // several statements, no parameters
+        std::int64_t changes() const;
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        sqlite3* db_;
+    };
+
+    // Holds the connection for the caller's thread until the Lock is destroyed.
+    Lock lock() { return Lock(*this); }
+
+    // Runs `work` inside BEGIN IMMEDIATE … COMMIT, rolling back if it throws.
+    template <class Work>
+    auto transaction(Work&& work) {
+        Lock held = lock();
+        held.exec("BEGIN IMMEDIATE");
+        try {
+            if constexpr (std::is_void_v<decltype(work(held))>) {
+                work(held);
+                held.exec("COMMIT");
+            } else {
+                auto result = work(held);
+                held.exec("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            held.exec("ROLLBACK");
+            throw;
+        }
+    }
+
+    int schemaVersion();
+
+private:
+    void migrate();
+
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+};
+
+} // namespace rondevo::server
