@@ -2,16 +2,16 @@
 
 #include "app/Clock.h"
 #include "app/Options.h"
+#include "storage/Storage.h"
 
 namespace rondevo::server {
 
 class Authenticator;
-class Storage;
 
 // What every route registration receives: the settings, the state and the clock.
 struct ServerContext {
     const Options& options;
-    Storage& storage;
+    Storage storage;
     Authenticator& authenticator;
     Clock now;
 };
