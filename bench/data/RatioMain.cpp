@@ -4,22 +4,40 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace rondevo::bench {
 
 namespace {
 
-// Passes everything to the console and remembers the real time of each benchmark.
+// Passes everything to the console and remembers the real time of each benchmark: the mean
+// over repetitions when --benchmark_repetitions asks for them, else the single run's time.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                meanTime[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                lastTime[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> realTime;
+    std::optional<double> realTime(const std::string& name) const {
+        if (const auto mean = meanTime.find(name); mean != meanTime.end())
+            return mean->second;
+        if (const auto last = lastTime.find(name); last != lastTime.end())
+            return last->second;
+        return std::nullopt;
+    }
+
+private:
+    std::map<std::string, double> meanTime;
+    std::map<std::string, double> lastTime;
 };
 
 } // namespace
@@ -33,15 +51,15 @@ int runWithRatio(int argc, char** argv, const std::string& name, const std::stri
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto oursTime = reporter.realTime.find(ours);
-    const auto baselineTime = reporter.realTime.find(baseline);
-    if (oursTime == reporter.realTime.end() || baselineTime == reporter.realTime.end()) {
+    const auto oursTime = reporter.realTime(ours);
+    const auto baselineTime = reporter.realTime(baseline);
+    if (!oursTime || !baselineTime) {
         std::fprintf(stderr, "both %s and %s must run to compute the ratio\n", ours.c_str(),
                      baseline.c_str());
         return 1;
     }
     std::fflush(stdout);
-    std::printf("RATIO %s %.3f\n", name.c_str(), oursTime->second / baselineTime->second);
+    std::printf("RATIO %s %.3f\n", name.c_str(), *oursTime / *baselineTime);
     return 0;
 }
 
