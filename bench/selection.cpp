@@ -3,6 +3,7 @@
 // longitude wrapping, no ranking.
 
 #include "data/RatioMain.h"
+#include "data/SnapshotGenerator.h"
 #include "geo/GeoPoint.h"
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {
@@ -25,78 +25,6 @@ using rondevo::PlaceViewport;
 
 constexpr std::size_t placeCount = 100'000;
 constexpr GeoPoint cityCentre{10.7769, 106.7009};
-constexpr double spread = 0.25; // degrees either way
-
-// splitmix64: a fixed sequence on every platform and standard library.
-class Random {
-public:
-    explicit Random(std::uint64_t seed)
-        : state_(seed) {}
-
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[below(N)];
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-std::vector<Place> generatePlaces(std::size_t count) {
-    static const char* const kinds[] = {
-        "Phở",     "Quán",    "Cà phê",    "Bún bò", "Bánh mì",  "Cơm tấm",     "Nhà hàng",
-        "Trà sữa", "Lẩu",     "Hủ tiếu",   "Ốc",     "Bánh xèo", "Coffee",      "Bakery",
-        "Bistro",  "Kitchen", "Tea House", "Bar",    "Pizza",    "Noodle House"};
-    static const char* const proper[] = {"Hòa",    "Thìn",   "Lệ",     "Bà Ba",  "Sài Gòn",
-                                         "Hà Nội", "Phượng", "Út",     "Ngọc",   "Thanh",
-                                         "Minh",   "Đông",   "Golden", "Little", "Sunny",
-                                         "Corner", "Lotus",  "Saigon", "Mekong", "Riverside"};
-    static const char* const categories[] = {"Cà phê",      "Quán ăn",    "Nhà hàng", "Ăn vặt",
-                                             "Bar",         "Restaurant", "Dessert",  "Bakery",
-                                             "Street food", "Trà & bánh"};
-    static const char* const streets[] = {
-        "Đường Lê Lợi",         "Nguyễn Huệ",       "Hai Bà Trưng", "Pasteur",
-        "Lý Tự Trọng",          "Đồng Khởi",        "Võ Văn Tần",   "Điện Biên Phủ",
-        "Nguyễn Thị Minh Khai", "Cách Mạng Tháng 8"};
-
-    Random random(0x5eed'0f'ca'fe);
-    std::vector<Place> places;
-    places.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        Place place;
-        char id[24];
-        std::snprintf(id, sizeof id, "pl-%06zu", i);
-        place.id = id;
-
-        // About 3% are some spelling of "cafe"; "Cà phê" is common but folds to "ca phe".
-        const std::size_t roll = random.below(1000);
-        const char* kind = roll < 14   ? "Café"
-                           : roll < 24 ? "Cafe"
-                           : roll < 28 ? "CAFÉ"
-                                       : random.pick(kinds);
-        place.name = std::string(kind) + " " + random.pick(proper);
-        if (random.below(2) == 0)
-            place.name += " " + std::to_string(1 + random.below(99));
-        place.category = random.pick(categories);
-        place.address = std::to_string(1 + random.below(300)) + " " + random.pick(streets) +
-                        ", Quận " + std::to_string(1 + random.below(12));
-
-        // Denser towards the centre, as a city is.
-        place.lat = cityCentre.lat + (random.unit() + random.unit() - 1) * spread;
-        place.lng = cityCentre.lng + (random.unit() + random.unit() - 1) * spread;
-        place.rating = 3 + random.unit() * 2;
-        places.push_back(std::move(place));
-    }
-    return places;
-}
 
 struct Coordinates {
     double lat;
@@ -104,7 +32,7 @@ struct Coordinates {
 };
 
 struct Fixture {
-    std::vector<Place> places = generatePlaces(placeCount);
+    std::vector<Place> places = rondevo::bench::generatePlaces(placeCount, 20261213);
     PlaceCatalogue catalogue{places};
     std::vector<Coordinates> packed;
     PlaceViewport viewport{

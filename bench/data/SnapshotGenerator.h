@@ -37,7 +37,7 @@ struct SnapshotShape {
 };
 
 // Places scattered within about ±0.25° of central Saigon, with Vietnamese and English names;
-// a few percent of them match the query "cafe".
+// about one in seven matches the query "cafe" (by name or category).
 std::vector<Place> generatePlaces(std::size_t count, std::uint64_t seed);
 
 // A complete snapshot as the server would send it: every meeting with members and a poll.
