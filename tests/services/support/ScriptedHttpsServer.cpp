@@ -1,0 +1,161 @@
+#include "support/ScriptedHttpsServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace rondevo::test {
+
+namespace {
+
+// A CA and a certificate for localhost / 127.0.0.1 signed by it, made once per process with
+// the openssl tool: real TLS with a trust anchor that exists only for this test run.
+struct TestPki {
+    QTemporaryDir directory;
+    QSslCertificate ca;
+    QSslCertificate certificate;
+    QSslKey key;
+
+    TestPki() {
+        const QString dir = directory.path();
+        QFile extensions(dir + "/server.ext");
+        extensions.open(QIODevice::WriteOnly);
+        extensions.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                         "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+        extensions.close();
+        const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        run(QStringList{"req", "-x509"} + ec +
+            QStringList{"-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj",
+                        "/CN=Rondevo Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+        run(QStringList{"req"} + ec +
+            QStringList{"-keyout", dir + "/server.key", "-out", dir + "/server.csr", "-subj",
+                        "/CN=localhost"});
+        run({"x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
+             dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2",
+             "-extfile", dir + "/server.ext"});
+        ca = QSslCertificate::fromPath(dir + "/ca.pem").value(0);
+        certificate = QSslCertificate::fromPath(dir + "/server.pem").value(0);
+        QFile keyFile(dir + "/server.key");
+        keyFile.open(QIODevice::ReadOnly);
+        key = QSslKey(&keyFile, QSsl::Ec);
+        if (ca.isNull() || certificate.isNull() || key.isNull())
+            throw std::runtime_error("could not make the test certificates");
+    }
+
+    static void run(const QStringList& arguments) {
+        QProcess openssl;
+        openssl.start("openssl", arguments);
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            throw std::runtime_error("openssl failed: " +
+                                     openssl.readAllStandardError().toStdString());
+    }
+};
+
+TestPki& pki() {
+    static TestPki instance;
+    return instance;
+}
+
+// Index of the blank line that ends the header block, or -1.
+qsizetype headerEnd(const QByteArray& buffer) {
+    return buffer.indexOf("\r\n\r\n");
+}
+
+} // namespace
+
+std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+ScriptedHttpsServer::ScriptedHttpsServer(QObject* parent)
+    : QObject(parent) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(pki().certificate);
+    configuration.setPrivateKey(pki().key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // clients need no certificate
+    server_.setSslConfiguration(configuration);
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (auto* socket = qobject_cast<QSslSocket*>(server_.nextPendingConnection()))
+            serve(socket);
+    });
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("the scripted server cannot listen");
+}
+
+void ScriptedHttpsServer::trustTestCa() {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(pki().ca);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+QUrl ScriptedHttpsServer::baseUrl(const QString& path) const {
+    return QUrl(QStringLiteral("https://localhost:%1%2").arg(server_.serverPort()).arg(path));
+}
+
+void ScriptedHttpsServer::serve(QSslSocket* socket) {
+    socket->setParent(this);
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        socket->setProperty("buffer", buffer);
+        const qsizetype end = headerEnd(buffer);
+        if (end < 0)
+            return;
+
+        RecordedRequest request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon);
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (buffer.size() < end + 4 + length)
+            return; // the body is still arriving
+        request.body = buffer.mid(end + 4, length);
+        socket->setProperty("buffer", QByteArray());
+        requests_.append(request);
+        emit requestReceived();
+        answer(socket, request);
+    });
+}
+
+void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& request) {
+    ScriptedReply reply;
+    if (!queue_.isEmpty())
+        reply = queue_.takeFirst();
+    else if (fallback_)
+        reply = fallback_(request);
+    else
+        reply = {404, R"({"error":"Nothing scripted"})"};
+    if (reply.hang)
+        return;
+
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    if (!reply.contentType.isEmpty())
+        out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n" + reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}
+
+} // namespace rondevo::test

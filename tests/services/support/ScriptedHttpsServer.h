@@ -1,0 +1,76 @@
+#pragma once
+
+// An HTTPS server inside the test process, on 127.0.0.1 and a port the system picks, that
+// records every request byte for byte and answers with replies the test scripts. Its
+// certificate comes from a test CA made for this process; trustTestCa() makes the process's
+// TLS clients trust exactly that CA (on top of the system's).
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSslServer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace rondevo::test {
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;                            // as sent: path and query
+    QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray& name) const; // case-insensitive
+};
+
+struct ScriptedReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool hang = false; // never answer: for time-outs and cancellation
+
+    static ScriptedReply hanging() {
+        ScriptedReply reply;
+        reply.hang = true;
+        return reply;
+    }
+};
+
+class ScriptedHttpsServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ScriptedHttpsServer(QObject* parent = nullptr);
+
+    // Makes clients of this process trust the test CA; call once before the first request.
+    static void trustTestCa();
+
+    QUrl baseUrl(const QString& path = QString()) const; // https://localhost:<port><path>
+
+    // Replies are taken in order; once the queue is empty, `fallback` answers.
+    void enqueue(ScriptedReply reply) { queue_.append(std::move(reply)); }
+    void setFallback(std::function<ScriptedReply(const RecordedRequest&)> fallback) {
+        fallback_ = std::move(fallback);
+    }
+
+    const QList<RecordedRequest>& requests() const { return requests_; }
+
+signals:
+    void requestReceived();
+
+private:
+    void serve(QSslSocket* socket);
+    void answer(QSslSocket* socket, const RecordedRequest& request);
+
+    QSslServer server_;
+    QList<ScriptedReply> queue_;
+    std::function<ScriptedReply(const RecordedRequest&)> fallback_;
+    QList<RecordedRequest> requests_;
+};
+
+} // namespace rondevo::test

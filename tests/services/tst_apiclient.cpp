@@ -1,0 +1,220 @@
+#include "api/APIClient.h"
+#include "api/Cancellation.h"
+#include "records/Account.h"
+#include "records/Replies.h"
+#include "support/Await.h"
+#include "support/ScriptedHttpsServer.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <limits>
+
+using namespace rondevo;
+using rondevo::test::await;
+using rondevo::test::ScriptedHttpsServer;
+using rondevo::test::ScriptedReply;
+
+class TestAPIClient : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager network;
+
+    APIClient clientFor(const ScriptedHttpsServer& server, const QString& basePath = QString()) {
+        return APIClient(server.baseUrl(basePath), &network);
+    }
+
+private slots:
+    void initTestCase() { ScriptedHttpsServer::trustTestCa(); }
+
+    void absolutePathsReplaceTheBasePath() {
+        ScriptedHttpsServer server;
+        server.enqueue({200, R"({"ok":true})"});
+        const auto outcome =
+            await(clientFor(server, "/base/").request<OKResponse>("/api/auth/session", "GET"));
+        QVERIFY(outcome.value);
+        QCOMPARE(server.requests().value(0).target, QByteArray("/api/auth/session"));
+    }
+
+    void pathsLeavingTheOriginAreRefusedUnsent_data() {
+        QTest::addColumn<QString>("path"); // %1: the server's port
+        QTest::newRow("another host") << "https://example.com/api/auth/session";
+        QTest::newRow("another scheme") << "http://localhost:%1/api/auth/session";
+        QTest::newRow("another port") << "https://localhost:1/api/auth/session";
+        QTest::newRow("protocol-relative") << "//127.0.0.1:%1/api";
+        QTest::newRow("not a URL reference") << "https://[::1/api";
+    }
+
+    void pathsLeavingTheOriginAreRefusedUnsent() {
+        QFETCH(QString, path);
+        ScriptedHttpsServer server;
+        const APIClient client = clientFor(server);
+        const QString target = path.contains("%1") ? path.arg(client.baseURL().port()) : path;
+
+        const auto outcome = await(client.request<OKResponse>(target, "GET", {}, QString("tok")));
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->status(), 0);
+        QCOMPARE(outcome.apiError->message(), QString("Invalid API URL"));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void headersFollowTokenAndBody() {
+        ScriptedHttpsServer server;
+        server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        const APIClient client = clientFor(server);
+
+        QVERIFY(await(client.request<OKResponse>("/api/a", "GET", {}, QString("secret"))).value);
+        QVERIFY(await(client.request<OKResponse>("/api/b", "PATCH", QByteArray(R"({"x":1})"), {},
+                                                 "multipart/form-data; boundary=B"))
+                    .value);
+
+        const auto& get = server.requests().at(0);
+        QCOMPARE(get.method, QByteArray("GET"));
+        QCOMPARE(get.header("Accept"), std::optional<QByteArray>("application/json"));
+        QCOMPARE(get.header("Authorization"), std::optional<QByteArray>("Bearer secret"));
+        QVERIFY(!get.header("Content-Type"));
+
+        const auto& patch = server.requests().at(1);
+        QCOMPARE(patch.method, QByteArray("PATCH"));
+        QVERIFY(!patch.header("Authorization"));
+        QCOMPARE(patch.header("Content-Type"),
+                 std::optional<QByteArray>("multipart/form-data; boundary=B"));
+        QCOMPARE(patch.body, QByteArray(R"({"x":1})"));
+    }
+
+    void repliesBecomeRecordsOrErrors_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("errorStatus"); // -1: success
+        QTest::addColumn<QString>("message");
+
+        const QString unexpected = APIClient::unexpectedResponse();
+        QTest::newRow("ok false is success")
+            << 200 << QByteArray(R"({"ok":false})") << QByteArray("application/json") << -1 << "";
+        QTest::newRow("201 is success")
+            << 201 << QByteArray(R"({"ok":true})") << QByteArray("application/json") << -1 << "";
+        QTest::newRow("204 without body") << 204 << QByteArray() << QByteArray() << 0 << unexpected;
+        QTest::newRow("200 without ok")
+            << 200 << QByteArray("{}") << QByteArray("application/json") << 0 << unexpected;
+        QTest::newRow("200 with HTML")
+            << 200 << QByteArray("<html></html>") << QByteArray("text/html") << 0 << unexpected;
+        QTest::newRow("failure body")
+            << 422 << QByteArray(R"({"error":"Title is required"})")
+            << QByteArray("application/json") << 422 << "Title is required";
+        QTest::newRow("empty failure text kept")
+            << 401 << QByteArray(R"({"error":""})") << QByteArray("application/json") << 401 << "";
+        QTest::newRow("HTML failure") << 500 << QByteArray("<html>oops</html>")
+                                      << QByteArray("text/html") << 500 << "Request failed (500)";
+        QTest::newRow("empty failure")
+            << 502 << QByteArray() << QByteArray() << 502 << "Request failed (502)";
+        QTest::newRow("failure body of wrong type")
+            << 403 << QByteArray(R"({"error":7})") << QByteArray("application/json") << 403
+            << "Request failed (403)";
+    }
+
+    void repliesBecomeRecordsOrErrors() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, errorStatus);
+        QFETCH(QString, message);
+
+        ScriptedHttpsServer server;
+        server.enqueue({status, body, contentType});
+        const auto outcome =
+            await(clientFor(server).request<OKResponse>("/api/x", "POST", QByteArray("{}")));
+        if (errorStatus < 0) {
+            QVERIFY(outcome.value);
+            return;
+        }
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->status(), errorStatus);
+        QCOMPARE(outcome.apiError->message(), message);
+    }
+
+    void transportFailuresPassThrough() {
+        QTcpServer closed; // a port that was just free: nothing listens there any more
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+
+        const APIClient client(QUrl(QStringLiteral("https://localhost:%1").arg(port)), &network);
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        QVERIFY(outcome.transportError);
+        QCOMPARE(outcome.transportError->code(), QNetworkReply::ConnectionRefusedError);
+    }
+
+    void silentServerTimesOut() {
+        ScriptedHttpsServer server;
+        server.enqueue(ScriptedReply::hanging());
+        APIClient client = clientFor(server);
+        client.setTimeout(std::chrono::milliseconds(300));
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        QVERIFY(outcome.transportError);
+        QCOMPARE(outcome.transportError->code(), QNetworkReply::TimeoutError);
+        QVERIFY(!outcome.cancelled);
+    }
+
+    void cancellationEndsTheRequestQuietly() {
+        ScriptedHttpsServer server;
+        server.enqueue(ScriptedReply::hanging());
+        Cancellation cancellation;
+        connect(&server, &ScriptedHttpsServer::requestReceived, &cancellation,
+                &Cancellation::cancel);
+        const auto outcome = await(clientFor(server).request<OKResponse>(
+            "/api/x", "GET", {}, {}, "application/json", &cancellation));
+        QVERIFY(outcome.cancelled);
+        QVERIFY(!outcome.apiError && !outcome.transportError);
+
+        const auto again = await(clientFor(server).request<OKResponse>(
+            "/api/y", "GET", {}, {}, "application/json", &cancellation));
+        QVERIFY(again.cancelled);
+        QCOMPARE(server.requests().size(), 1); // a cancelled handle sends nothing more
+    }
+
+    void jsonIsCompactAndRefusesNonFiniteNumbers() {
+        const QJsonObject map{{"email", "a@b.c"},
+                              {"n", 1.5},
+                              {"list", QJsonArray{1, "x"}},
+                              {"nested", QJsonObject{{"flag", true}}},
+                              {"none", QJsonValue()}};
+        const QByteArray text = APIClient::json(map);
+        QVERIFY(!text.contains(' ') && !text.contains('\n'));
+        QCOMPARE(QJsonDocument::fromJson(text).object(), map);
+
+        const QJsonObject bad{
+            {"nested", QJsonObject{{"x", std::numeric_limits<double>::infinity()}}}};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, APIClient::json(bad));
+    }
+
+    void segmentEscapesEverythingButUnreserved_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("space slash cedilla") << QString("a b/ç") << "a%20b%2F%C3%A7";
+        QTest::newRow("unreserved") << QString("AZaz09-._~") << "AZaz09-._~";
+        QTest::newRow("reserved") << QString("?#%&+") << "%3F%23%25%26%2B";
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << "";
+    }
+
+    void segmentEscapesEverythingButUnreserved() {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(APIClient::segment(text), escaped);
+    }
+
+    void multipartBodyIsByteExact() {
+        const QByteArray jpeg("\xFF\xD8\xFF\x00\r\n\xFF\xD9", 8);
+        const QByteArray expected =
+            "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"avatar.jpg\"\r\n"
+            "Content-Type: image/jpeg\r\n\r\n" +
+            jpeg + "\r\n--B--\r\n";
+        QCOMPARE(APIClient::multipartJPEG(jpeg, "B"), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClient)
+#include "tst_apiclient.moc"
