@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/APIError.h"
+#include "api/Cancellation.h"
 #include "json/DecodeError.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 class QNetworkAccessManager;
 
 namespace rondevo {
-
-class Cancellation;
 
 // Turns a path, a method, an optional body and an optional bearer token into one HTTPS request
 // against a fixed origin, and the reply into a decoded record or an error. It never retries,

@@ -99,6 +99,10 @@ void ScriptedHttpsServer::trustTestCa() {
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+QString ScriptedHttpsServer::testCaFile() {
+    return pki().directory.path() + "/ca.pem";
+}
+
 QUrl ScriptedHttpsServer::baseUrl(const QString& path) const {
     return QUrl(QStringLiteral("https://localhost:%1%2").arg(server_.serverPort()).arg(path));
 }

@@ -49,6 +49,8 @@ public:
 
     // Makes clients of this process trust the test CA; call once before the first request.
     static void trustTestCa();
+    // The test CA as a PEM file, for code that is told which authorities to trust by path.
+    static QString testCaFile();
 
     QUrl baseUrl(const QString& path = QString()) const; // https://localhost:<port><path>
 

@@ -1,0 +1,38 @@
+#include "config/ApiConfiguration.h"
+
+#include "config/BuildSettings.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace rondevo {
+
+ApiConfiguration ApiConfiguration::fromText(const QString& configured) {
+    // The scheme is compared as written: "HTTPS://…" is not taken for "https://…".
+    const QUrl parsed(configured, QUrl::StrictMode);
+    const bool https = configured.startsWith(QLatin1String("https:")) && parsed.isValid();
+    const QString accepted = https ? configured : QString();
+
+    ApiConfiguration configuration;
+    configuration.baseURL = accepted.isEmpty() ? QUrl(placeholder()) : QUrl(accepted);
+    if (accepted.isEmpty() || configuration.baseURL.host().isEmpty())
+        configuration.error = notConfiguredMessage();
+    return configuration;
+}
+
+ApiConfiguration ApiConfiguration::fromBuildAndEnvironment() {
+    const QString overridden = qEnvironmentVariable("RONDEVO_API_URL");
+    return fromText(overridden.isEmpty() ? QString::fromUtf8(buildSettings::apiUrl) : overridden);
+}
+
+std::optional<QString> trustCertificateAuthorities(const QString& pemFile) {
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(pemFile);
+    if (authorities.isEmpty())
+        return QStringLiteral("No certificate authority found in %1").arg(pemFile);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return std::nullopt;
+}
+
+} // namespace rondevo

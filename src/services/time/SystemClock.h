@@ -1,0 +1,15 @@
+#pragma once
+
+#include "time/Clock.h"
+
+namespace rondevo {
+
+// The real time, and sleeps on the event loop's timers.
+class SystemClock final : public Clock {
+public:
+    Instant now() const override;
+    QCoro::Task<> sleep(std::chrono::nanoseconds delay,
+                        QPointer<Cancellation> cancellation) override;
+};
+
+} // namespace rondevo
