@@ -264,6 +264,16 @@ struct Fields<SquadResponse> {
 };
 
 template <>
+struct Fields<CurrentResponse> {
+    static constexpr std::tuple list{field("user", &CurrentResponse::user)};
+};
+
+template <>
+struct Fields<AvatarResponse> {
+    static constexpr std::tuple list{field("avatarUrl", &AvatarResponse::avatarUrl)};
+};
+
+template <>
 struct Fields<Failure> {
     static constexpr std::tuple list{field("error", &Failure::error)};
 };

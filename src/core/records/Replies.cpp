@@ -7,6 +7,8 @@ namespace rondevo {
 RONDEVO_JSON_RECORD(OKResponse)
 RONDEVO_JSON_RECORD(MeetingResponse)
 RONDEVO_JSON_RECORD(SquadResponse)
+RONDEVO_JSON_RECORD(CurrentResponse)
+RONDEVO_JSON_RECORD(AvatarResponse)
 RONDEVO_JSON_RECORD(Failure)
 
 } // namespace rondevo

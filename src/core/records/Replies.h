@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Account.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,24 @@ struct SquadResponse {
     static SquadResponse fromJson(std::string_view json);
     std::string toJson() const;
     friend bool operator==(const SquadResponse&, const SquadResponse&) = default;
+};
+
+// Reply of the session check: who the token belongs to.
+struct CurrentResponse {
+    AuthUser user;
+
+    static CurrentResponse fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const CurrentResponse&, const CurrentResponse&) = default;
+};
+
+// Reply of an avatar upload: where the new picture is served.
+struct AvatarResponse {
+    std::string avatarUrl;
+
+    static AvatarResponse fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const AvatarResponse&, const AvatarResponse&) = default;
 };
 
 // The body the server sends with every non-2xx status.

@@ -41,4 +41,14 @@ Outcome<T> await(QCoro::Task<T> task) {
     return QCoro::waitFor(captured(std::move(task)));
 }
 
+// For operations without a result: the value is true when it completed.
+inline QCoro::Task<bool> finished(QCoro::Task<> task) {
+    co_await std::move(task);
+    co_return true;
+}
+
+inline Outcome<bool> await(QCoro::Task<> task) {
+    return await(finished(std::move(task)));
+}
+
 } // namespace rondevo::test

@@ -142,7 +142,26 @@ void ScriptedHttpsServer::serve(QSslSocket* socket) {
     });
 }
 
+QStringList ScriptedHttpsServer::log() const {
+    QStringList lines;
+    for (const RecordedRequest& request : requests_)
+        lines << QString::fromLatin1(request.method + ' ' + request.target);
+    return lines;
+}
+
+void ScriptedHttpsServer::resume() {
+    paused_ = false;
+    const auto held = std::exchange(held_, {});
+    for (const auto& [socket, request] : held)
+        if (socket)
+            answer(socket, request);
+}
+
 void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& request) {
+    if (paused_) {
+        held_.append({socket, request});
+        return;
+    }
     ScriptedReply reply;
     if (!queue_.isEmpty())
         reply = queue_.takeFirst();

@@ -61,6 +61,12 @@ public:
     }
 
     const QList<RecordedRequest>& requests() const { return requests_; }
+    // Targets of the requests so far, as "METHOD /path?query".
+    QStringList log() const;
+
+    // While paused, requests are recorded but held unanswered; resume() answers them in order.
+    void pause() { paused_ = true; }
+    void resume();
 
 signals:
     void requestReceived();
@@ -73,6 +79,8 @@ private:
     QList<ScriptedReply> queue_;
     std::function<ScriptedReply(const RecordedRequest&)> fallback_;
     QList<RecordedRequest> requests_;
+    bool paused_ = false;
+    QList<QPair<QPointer<QSslSocket>, RecordedRequest>> held_;
 };
 
 } // namespace rondevo::test

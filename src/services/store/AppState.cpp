@@ -1,0 +1,202 @@
+#include "store/AppState.h"
+
+#include "json/DecodeError.h"
+
+#include <cmath>
+
+namespace rondevo {
+
+QString messageOf(const std::exception& error) {
+    if (const auto* api = dynamic_cast<const APIError*>(&error))
+        return api->message();
+    if (const auto* transport = dynamic_cast<const TransportError*>(&error))
+        return transport->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool isCancellation(const std::exception& error) {
+    if (dynamic_cast<const CancelledError*>(&error))
+        return true;
+    const auto* transport = dynamic_cast<const TransportError*>(&error);
+    return transport && transport->code() == QNetworkReply::OperationCanceledError;
+}
+
+AppState::AppState(const ApiConfiguration& configuration, QNetworkAccessManager* network,
+                   CredentialStore& credentials, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , api_(configuration.baseURL, network)
+    , vault_(credentials)
+    , clock_(clock)
+    , error_(configuration.error) {}
+
+AppState::~AppState() {
+    if (expiry_)
+        expiry_->cancel();
+}
+
+QString AppState::serverKey() const {
+    return api_.baseURL().toString(QUrl::FullyEncoded);
+}
+
+void AppState::setError(const QString& message) {
+    if (error_ == message)
+        return;
+    error_ = message;
+    emit errorChanged();
+}
+
+void AppState::clearError() {
+    if (!error_)
+        return;
+    error_.reset();
+    emit errorChanged();
+}
+
+void AppState::setNeedsVerification(bool needed) {
+    if (needsVerification_ == needed)
+        return;
+    needsVerification_ = needed;
+    emit needsVerificationChanged();
+}
+
+void AppState::setConfirmLogout(bool confirm) {
+    if (confirmLogout_ == confirm)
+        return;
+    confirmLogout_ = confirm;
+    emit confirmLogoutChanged();
+}
+
+void AppState::setSession(std::optional<AuthSession> session) {
+    if (session_ == session)
+        return;
+    session_ = std::move(session);
+    emit sessionChanged();
+}
+
+void AppState::setRestoring(bool restoring) {
+    if (restoring_ == restoring)
+        return;
+    restoring_ = restoring;
+    emit restoringChanged();
+}
+
+void AppState::setRefreshing(bool refreshing) {
+    if (refreshing_ == refreshing)
+        return;
+    refreshing_ = refreshing;
+    emit refreshingChanged();
+}
+
+QCoro::Task<> AppState::restore() {
+    if (!restoring_)
+        co_return; // restore runs once per store
+    std::optional<AuthSession> stored;
+    try {
+        stored = co_await vault_.read(serverKey());
+    } catch (const std::exception& failure) {
+        setError(messageOf(failure));
+        setRestoring(false);
+        co_return;
+    }
+    if (!stored) {
+        setRestoring(false);
+        co_return;
+    }
+    if (stored->isExpired(clock_.now())) {
+        try {
+            co_await vault_.remove(serverKey());
+        } catch (const std::exception& failure) {
+            setError(messageOf(failure));
+        }
+        setRestoring(false);
+        co_return;
+    }
+
+    setSession(std::move(stored));
+    armExpiry();
+    bool confirmed = false;
+    try {
+        co_await authorized<CurrentResponse>(QStringLiteral("/api/auth/session"), "GET");
+        confirmed = true;
+    } catch (const std::exception& failure) {
+        // A 401 for this token has already signed out inside authorized(); anything else
+        // (offline, a server error) keeps the session with an empty snapshot.
+        if (!isCancellation(failure))
+            setError(messageOf(failure));
+    }
+    if (confirmed)
+        co_await refresh(true);
+    setRestoring(false);
+}
+
+QCoro::Task<> AppState::establish(AuthSession session) {
+    co_await vault_.write(session, serverKey()); // on failure nothing else changes
+    generation_ = QUuid::createUuid();
+    setSession(std::move(session));
+    setNeedsVerification(false);
+    catalogueFreshAt_.reset(); // the first snapshot of a session always carries the catalogue
+    armExpiry();
+    co_await refresh(true);
+}
+
+void AppState::armExpiry() {
+    if (expiry_) {
+        expiry_->cancel();
+        expiry_.reset();
+    }
+    if (!session_)
+        return;
+    const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
+    const double seconds = std::max(0.0, static_cast<double>(session_->expires_at) - now);
+    const auto delay =
+        std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(seconds * 1e9)));
+    expiry_ = std::make_unique<Cancellation>();
+    expireAfter(delay, expiry_.get()); // runs on its own; cancelled by the next arm or a sign-out
+}
+
+QCoro::Task<> AppState::expireAfter(std::chrono::nanoseconds delay,
+                                    QPointer<Cancellation> cancellation) {
+    const QPointer<AppState> self(this);
+    try {
+        co_await clock_.sleep(delay, cancellation);
+    } catch (const CancelledError&) {
+        co_return;
+    }
+    if (self)
+        self->clearSession();
+}
+
+void AppState::clearSession() {
+    sharingMeetingID_.reset();
+    sharingStatus_.clear();
+    emit sharingChanged();
+    if (expiry_) {
+        expiry_->cancel();
+        expiry_.reset();
+    }
+    generation_ = QUuid::createUuid();
+    forgetStoredSession();
+
+    setSession(std::nullopt);
+    data_ = AppData::empty;
+    emit dataChanged();
+    squads_ = SquadData::empty;
+    emit squadsChanged();
+    setRefreshing(false);
+    refreshQueued_ = false;
+    refreshQueuedForceFull_ = false;
+    catalogueFreshAt_.reset();
+}
+
+// Runs on its own: a failure to delete is shown, and everything else is cleared anyway.
+QCoro::Task<> AppState::forgetStoredSession() {
+    const QPointer<AppState> self(this);
+    try {
+        co_await vault_.remove(serverKey());
+    } catch (const std::exception& failure) {
+        if (self)
+            self->setError(messageOf(failure));
+    }
+}
+
+} // namespace rondevo

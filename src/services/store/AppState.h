@@ -1,0 +1,173 @@
+#pragma once
+
+#include "api/APIClient.h"
+#include "api/Cancellation.h"
+#include "config/ApiConfiguration.h"
+#include "records/Replies.h"
+#include "records/Snapshot.h"
+#include "records/Squad.h"
+#include "time/Clock.h"
+#include "vault/SessionVault.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace rondevo {
+
+// The app's single store: the signed-in session, the snapshots every screen shows, and every
+// operation that talks to the server. It lives on the main thread; operations suspend at
+// network and storage waits without blocking it, and the session epoch (`generation`) and the
+// token comparison in authorized() keep results of an older session from being applied.
+class AppState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QString userID READ userID NOTIFY sessionChanged)
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+    Q_PROPERTY(bool needsVerification READ needsVerification WRITE setNeedsVerification NOTIFY
+                   needsVerificationChanged)
+    Q_PROPERTY(
+        bool confirmLogout READ confirmLogout WRITE setConfirmLogout NOTIFY confirmLogoutChanged)
+    Q_PROPERTY(QString sharingMeetingID READ sharingMeetingID NOTIFY sharingChanged)
+    Q_PROPERTY(QString sharingStatus READ sharingStatus NOTIFY sharingChanged)
+
+public:
+    static constexpr std::chrono::seconds catalogueTTL{300};
+
+    AppState(const ApiConfiguration& configuration, QNetworkAccessManager* network,
+             CredentialStore& credentials, Clock& clock, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Published values.
+    const std::optional<AuthSession>& session() const { return session_; }
+    const AppData& data() const { return data_; }
+    const SquadData& squads() const { return squads_; }
+    bool restoring() const { return restoring_; }
+    bool refreshing() const { return refreshing_; }
+    QString error() const { return error_.value_or(QString()); }
+    bool hasError() const { return error_.has_value(); }
+    bool needsVerification() const { return needsVerification_; }
+    bool confirmLogout() const { return confirmLogout_; }
+    QString sharingMeetingID() const { return sharingMeetingID_.value_or(QString()); }
+    QString sharingStatus() const { return sharingStatus_; }
+
+    void setError(const QString& message);
+    Q_INVOKABLE void clearError();
+    void setNeedsVerification(bool needed);
+    void setConfirmLogout(bool confirm);
+
+    const APIClient& api() const { return api_; }
+    QUuid generation() const { return generation_; }
+
+    // Session lifecycle.
+    QCoro::Task<> restore();
+    QCoro::Task<> establish(AuthSession session);
+    void armExpiry();
+    void clearSession();
+
+    // Every authenticated call goes through here: no valid session signs out and fails with
+    // 401 "Please sign in again." unsent; a 401 for the token still current signs out too.
+    template <class T>
+    QCoro::Task<T> authorized(QString path, QByteArray method,
+                              std::optional<QByteArray> body = std::nullopt,
+                              QString contentType = QStringLiteral("application/json"),
+                              QPointer<Cancellation> cancellation = nullptr) {
+        if (!session_ || session_->isExpired(clock_.now())) {
+            clearSession();
+            throw APIError(401, QStringLiteral("Please sign in again."));
+        }
+        const std::string token = session_->access_token;
+        try {
+            co_return co_await api_.request<T>(std::move(path), std::move(method), std::move(body),
+                                               QString::fromStdString(token),
+                                               std::move(contentType), std::move(cancellation));
+        } catch (const APIError& error) {
+            if (error.status() == 401 && session_ && session_->access_token == token)
+                clearSession();
+            throw;
+        }
+    }
+
+    // Snapshots: never fails to its caller; failures go to `error`.
+    QCoro::Task<> refresh(bool includeLocations);
+
+    // Account actions.
+    QCoro::Task<> login(QString email, QString password);
+    QCoro::Task<> verify(QString email, QString code);
+    QCoro::Task<> authAction(QString path, QJsonObject body);
+    QCoro::Task<> logout();
+
+    // Writes, each followed by a refresh without the catalogue.
+    QCoro::Task<> mutate(QString path, QByteArray method = "POST", QJsonObject body = {});
+    QCoro::Task<QString> createMeeting(NewMeeting meeting);
+    QCoro::Task<> createSquad(QString name, QString emoji, QString description,
+                              QStringList members);
+    QCoro::Task<Profile> lookup(QString email);
+    QCoro::Task<> uploadAvatar(QByteArray jpeg);
+
+    // Lookups on the current values.
+    QString userID() const;
+    bool signedIn() const { return session_.has_value(); }
+    QString name(const QString& userId) const;
+    std::optional<Meeting> meeting(const QString& meetingId) const;
+
+signals:
+    void sessionChanged();
+    void dataChanged();
+    void squadsChanged();
+    void restoringChanged();
+    void refreshingChanged();
+    void errorChanged();
+    void needsVerificationChanged();
+    void confirmLogoutChanged();
+    void sharingChanged();
+
+private:
+    struct Snapshots;
+    QCoro::Task<Snapshots> fetchSnapshots(bool full);
+    QCoro::Task<> expireAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> cancellation);
+    QCoro::Task<> forgetStoredSession();
+    QString serverKey() const;
+    void setSession(std::optional<AuthSession> session);
+    void setRestoring(bool restoring);
+    void setRefreshing(bool refreshing);
+
+    APIClient api_;
+    SessionVault vault_;
+    Clock& clock_;
+
+    std::optional<AuthSession> session_;
+    AppData data_ = AppData::empty;
+    SquadData squads_ = SquadData::empty;
+    bool restoring_ = true;
+    bool refreshing_ = false;
+    std::optional<QString> error_;
+    bool needsVerification_ = false;
+    bool confirmLogout_ = false;
+    std::optional<QString> sharingMeetingID_;
+    QString sharingStatus_;
+
+    QUuid generation_ = QUuid::createUuid();
+    std::unique_ptr<Cancellation> expiry_;
+    bool refreshQueued_ = false;
+    bool refreshQueuedForceFull_ = false;
+    std::optional<Instant> catalogueFreshAt_;
+};
+
+// The text to show for a failure: an APIError's or transport error's message, else what().
+QString messageOf(const std::exception& error);
+// Cancellations end an operation quietly and are never shown.
+bool isCancellation(const std::exception& error);
+
+} // namespace rondevo

@@ -1,0 +1,123 @@
+#include "store/AppState.h"
+
+#include <exception>
+
+namespace rondevo {
+
+struct AppState::Snapshots {
+    AppData app;
+    SquadData squads;
+};
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return rondevo::isCancellation(error);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Awaits the squads request; if it fails, the main request is cancelled at once rather than
+// left to finish for nothing.
+QCoro::Task<SquadData> cancellingOnFailure(QCoro::Task<SquadData> squads,
+                                           QPointer<Cancellation> other) {
+    try {
+        co_return co_await std::move(squads);
+    } catch (...) {
+        if (other)
+            other->cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+// Both requests start together and are joined before anything is applied. The first failure
+// wins, except that a cancellation caused by the other request's failure gives way to it.
+QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full) {
+    Cancellation cancelApp;
+    Cancellation cancelSquads;
+    const QString appPath = full ? QStringLiteral("/api/rondevo/app-data")
+                                 : QStringLiteral("/api/rondevo/app-data?includeLocations=false");
+    auto appTask = authorized<AppData>(appPath, "GET", std::nullopt,
+                                       QStringLiteral("application/json"), &cancelApp);
+    auto squadsTask = cancellingOnFailure(
+        authorized<SquadData>(QStringLiteral("/api/rondevo/squads"), "GET", std::nullopt,
+                              QStringLiteral("application/json"), &cancelSquads),
+        &cancelApp);
+
+    std::exception_ptr failure;
+    std::optional<AppData> app;
+    try {
+        app = co_await std::move(appTask);
+    } catch (...) {
+        failure = std::current_exception();
+        cancelSquads.cancel();
+    }
+    std::optional<SquadData> squads;
+    try {
+        squads = co_await std::move(squadsTask);
+    } catch (...) {
+        if (!failure || isCancellation(failure))
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return Snapshots{std::move(*app), std::move(*squads)};
+}
+
+QCoro::Task<> AppState::refresh(bool includeLocations) {
+    if (!session_)
+        co_return;
+    if (refreshing_) {
+        // Any number of requests while one runs collapse into one follow-up, full if any
+        // of them asked for the catalogue.
+        refreshQueued_ = true;
+        refreshQueuedForceFull_ = refreshQueuedForceFull_ || includeLocations;
+        co_return;
+    }
+
+    const Instant now = clock_.now();
+    const double age =
+        catalogueFreshAt_ ? std::chrono::duration<double>(now - *catalogueFreshAt_).count() : 0;
+    const bool full = includeLocations || !catalogueFreshAt_ || age < 0 ||
+                      age >= static_cast<double>(catalogueTTL.count());
+    setRefreshing(true);
+    const QUuid generation = generation_;
+
+    try {
+        Snapshots snapshots = co_await fetchSnapshots(full);
+        if (generation_ == generation && session_) {
+            if (full && snapshots.app.locationsIncluded == false)
+                throw APIError(0,
+                               QStringLiteral("Unable to load places. Pull to refresh to retry."));
+            const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
+            data_ = snapshots.app.merging(data_.locations);
+            squads_ = std::move(snapshots.squads);
+            if (catalogueIncluded)
+                catalogueFreshAt_ = clock_.now();
+            emit dataChanged();
+            emit squadsChanged();
+        }
+    } catch (const std::exception& failure) {
+        // A 401 has already signed out inside authorized(), which changed the generation.
+        if (!isCancellation(failure) && generation_ == generation)
+            setError(messageOf(failure));
+    }
+
+    if (generation_ != generation)
+        co_return; // the session changed: it has already reset the flags
+    setRefreshing(false);
+    if (refreshQueued_) {
+        const bool forceFull = refreshQueuedForceFull_;
+        refreshQueued_ = false;
+        refreshQueuedForceFull_ = false;
+        refresh(forceFull); // runs on its own, as a new refresh
+    }
+}
+
+} // namespace rondevo

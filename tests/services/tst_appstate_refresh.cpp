@@ -1,0 +1,148 @@
+#include "support/StoreFixture.h"
+
+#include <QtTest>
+
+using namespace rondevo;
+using namespace std::chrono_literals;
+using rondevo::test::await;
+using rondevo::test::ScriptedReply;
+using rondevo::test::StoreFixture;
+
+namespace {
+
+const QString full = "GET /api/rondevo/app-data";
+const QString partial = "GET /api/rondevo/app-data?includeLocations=false";
+const QString squads = "GET /api/rondevo/squads";
+
+QStringList placeIds(const AppState& store) {
+    QStringList ids;
+    for (const Place& place : store.data().locations)
+        ids << QString::fromStdString(place.id);
+    return ids;
+}
+
+} // namespace
+
+class TestAppStateRefresh : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInLoadsTheFullSnapshot() {
+        StoreFixture f;
+        f.signIn();
+        QStringList requests = f.server.log(); // the two run at once: any order
+        requests.sort();
+        QCOMPARE(requests, (QStringList{full, squads}));
+        QCOMPARE(placeIds(*f.store), (QStringList{"p1", "p2"}));
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string("s1"));
+        QVERIFY(!f.store->refreshing());
+    }
+
+    void catalogueIsReloadedAfterItsFreshnessWindow_data() {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("asksForPlaces");
+        QTest::newRow("299 seconds") << 299 << false;
+        QTest::newRow("300 seconds") << 300 << true;
+        QTest::newRow("clock went back") << -10 << true;
+    }
+
+    void catalogueIsReloadedAfterItsFreshnessWindow() {
+        QFETCH(int, age);
+        QFETCH(bool, asksForPlaces);
+        StoreFixture f;
+        f.signIn("t", 86400);
+        f.clock.setNow(f.clock.now() + std::chrono::seconds(age));
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(f.count(full), asksForPlaces ? 2 : 1);
+        QCOMPARE(f.count(partial), asksForPlaces ? 0 : 1);
+    }
+
+    void partialReplyKeepsTheCatalogueFullReplyReplacesIt() {
+        StoreFixture f;
+        f.signIn();
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(placeIds(*f.store), (QStringList{"p1", "p2"}));
+
+        f.routes[full] = {200, StoreFixture::appData({}, std::nullopt)};
+        QVERIFY(await(f.store->refresh(true)).value);
+        QVERIFY(placeIds(*f.store).isEmpty()); // an absent flag means the catalogue is real
+    }
+
+    void fullRequestAnsweredWithoutPlacesAppliesNothing() {
+        StoreFixture f;
+        f.signIn();
+        f.routes[full] = {200, StoreFixture::appData({}, false)};
+        f.routes[squads] = {200, StoreFixture::squadsData("s2")};
+        QVERIFY(await(f.store->refresh(true)).value);
+        QCOMPARE(f.store->error(), QString("Unable to load places. Pull to refresh to retry."));
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string("s1"));
+        QCOMPARE(placeIds(*f.store), (QStringList{"p1", "p2"}));
+    }
+
+    void failingSquadsRequestAppliesNeither_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("with failure text")
+            << QByteArray(R"({"error":"Squads are down"})") << "Squads are down";
+        QTest::newRow("without") << QByteArray("oops") << "Request failed (500)";
+    }
+
+    void failingSquadsRequestAppliesNeither() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        StoreFixture f;
+        f.signIn();
+        f.routes[full] = {200, StoreFixture::appData({"p9"}, true)};
+        f.routes[squads] = {500, body};
+        QVERIFY(await(f.store->refresh(true)).value);
+        QCOMPARE(f.store->error(), error);
+        QCOMPARE(placeIds(*f.store), (QStringList{"p1", "p2"}));
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string("s1"));
+        QVERIFY(!f.store->refreshing());
+    }
+
+    void requestsWhileRunningCollapseIntoOneFullFollowUp() {
+        StoreFixture f;
+        f.signIn("t", 86400);
+        f.server.pause();
+        auto running = f.store->refresh(false);
+        QVERIFY(f.store->refreshing());
+        QVERIFY(await(f.store->refresh(false)).value); // queued, returns at once
+        QVERIFY(await(f.store->refresh(true)).value);
+        QVERIFY(await(f.store->refresh(false)).value);
+        f.server.resume();
+        QVERIFY(await(std::move(running)).value);
+
+        QTRY_COMPARE(f.server.requests().size(), 6);
+        QTRY_VERIFY(!f.store->refreshing());
+        // One partial refresh, then exactly one follow-up, and it is full.
+        QCOMPARE(f.count(partial), 1);
+        QCOMPARE(f.count(full), 2);
+        QCOMPARE(f.count(squads), 3);
+        QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
+    }
+
+    void signingOutDuringARefreshDropsItsResults() {
+        StoreFixture f;
+        f.signIn();
+        f.server.pause();
+        auto running = f.store->refresh(true);
+        QTRY_COMPARE(f.server.requests().size(), 4);
+        f.store->clearSession();
+        f.server.resume();
+        QVERIFY(await(std::move(running)).value);
+        QVERIFY(f.store->data().locations.empty() && f.store->squads().squads.empty());
+        QVERIFY(!f.store->refreshing() && !f.store->hasError());
+    }
+
+    void unauthorizedRefreshSignsOutQuietly() {
+        StoreFixture f;
+        f.signIn();
+        f.routes[full] = {401, R"({"error":"Token revoked"})"};
+        QVERIFY(await(f.store->refresh(true)).value);
+        QVERIFY(!f.store->signedIn() && !f.store->hasError());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStateRefresh)
+#include "tst_appstate_refresh.moc"
