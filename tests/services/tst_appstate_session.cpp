@@ -81,7 +81,7 @@ private slots:
         closed.close();
 
         StoreFixture f;
-        AppState offline(ApiConfiguration::fromText(base), &f.network, f.credentials, f.clock);
+        AppState offline(ApiConfiguration::fromText(base), f.platform());
         f.credentials.setItem(
             SessionVault::service, base,
             QByteArray::fromStdString(
@@ -173,8 +173,7 @@ private slots:
 
     void httpConfigurationIsRefusedWithAMessage() {
         StoreFixture f;
-        AppState store(ApiConfiguration::fromText("http://localhost:1"), &f.network, f.credentials,
-                       f.clock);
+        AppState store(ApiConfiguration::fromText("http://localhost:1"), f.platform());
         QCOMPARE(store.error(), QString("Configure RONDEVO_API_URL before running this build."));
         QCOMPARE(store.api().baseURL().host(), QString("rondevo-api.invalid"));
     }

@@ -21,12 +21,13 @@ bool isCancellation(const std::exception& error) {
     return transport && transport->code() == QNetworkReply::OperationCanceledError;
 }
 
-AppState::AppState(const ApiConfiguration& configuration, QNetworkAccessManager* network,
-                   CredentialStore& credentials, Clock& clock, QObject* parent)
+AppState::AppState(const ApiConfiguration& configuration, Platform platform, QObject* parent)
     : QObject(parent)
-    , api_(configuration.baseURL, network)
-    , vault_(credentials)
-    , clock_(clock)
+    , api_(configuration.baseURL, platform.network)
+    , vault_(platform.credentials)
+    , clock_(platform.clock)
+    , notifications_(platform.notifications)
+    , preferences_(platform.preferences)
     , error_(configuration.error) {}
 
 AppState::~AppState() {
@@ -186,6 +187,8 @@ void AppState::clearSession() {
     refreshQueued_ = false;
     refreshQueuedForceFull_ = false;
     catalogueFreshAt_.reset();
+    notifications_.removeAllPending();
+    notifications_.removeAllDelivered();
 }
 
 // Runs on its own: a failure to delete is shown, and everything else is cleared anyway.

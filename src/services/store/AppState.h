@@ -6,6 +6,8 @@
 #include "records/Replies.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
+#include "reminders/NotificationCenter.h"
+#include "settings/Preferences.h"
 #include "time/Clock.h"
 #include "vault/SessionVault.h"
 
@@ -44,9 +46,18 @@ class AppState : public QObject {
 
 public:
     static constexpr std::chrono::seconds catalogueTTL{300};
+    static constexpr std::chrono::seconds reminderLead{1800};
 
-    AppState(const ApiConfiguration& configuration, QNetworkAccessManager* network,
-             CredentialStore& credentials, Clock& clock, QObject* parent = nullptr);
+    // What the store uses of the platform; each has a desktop implementation and a double.
+    struct Platform {
+        QNetworkAccessManager* network;
+        CredentialStore& credentials;
+        Clock& clock;
+        NotificationCenter& notifications;
+        Preferences& preferences;
+    };
+
+    AppState(const ApiConfiguration& configuration, Platform platform, QObject* parent = nullptr);
     ~AppState() override;
 
     // Published values.
@@ -102,6 +113,9 @@ public:
     // Snapshots: never fails to its caller; failures go to `error`.
     QCoro::Task<> refresh(bool includeLocations);
 
+    // Plans a local reminder 30 minutes before each accepted meeting, from scratch.
+    QCoro::Task<> scheduleReminders(bool requestPermission);
+
     // Account actions.
     QCoro::Task<> login(QString email, QString password);
     QCoro::Task<> verify(QString email, QString code);
@@ -146,6 +160,8 @@ private:
     APIClient api_;
     SessionVault vault_;
     Clock& clock_;
+    NotificationCenter& notifications_;
+    Preferences& preferences_;
 
     std::optional<AuthSession> session_;
     AppData data_ = AppData::empty;

@@ -102,6 +102,13 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
                 catalogueFreshAt_ = clock_.now();
             emit dataChanged();
             emit squadsChanged();
+            if (preferences_.nativeReminders()) {
+                try {
+                    co_await scheduleReminders(false);
+                } catch (const std::exception&) {
+                    // A reminder that cannot be planned must not fail the refresh.
+                }
+            }
         }
     } catch (const std::exception& failure) {
         // A 401 has already signed out inside authorized(), which changed the generation.

@@ -31,7 +31,7 @@ StoreFixture::StoreFixture() {
                             ScriptedReply{404, R"({"error":"No such route"})"});
     });
     store = std::make_unique<AppState>(ApiConfiguration::fromText(server.baseUrl().toString()),
-                                       &network, credentials, clock);
+                                       platform());
 }
 
 AuthSession StoreFixture::session(const std::string& token, std::int64_t expiresAt) {

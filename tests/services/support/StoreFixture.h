@@ -4,6 +4,8 @@
 // hand, with replies for the snapshot routes that tests override per route.
 
 #include "config/ApiConfiguration.h"
+#include "reminders/ScriptedNotificationCenter.h"
+#include "settings/Preferences.h"
 #include "store/AppState.h"
 #include "support/Await.h"
 #include "support/ScriptedHttpsServer.h"
@@ -12,6 +14,8 @@
 
 #include <QHash>
 #include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -28,7 +32,15 @@ public:
     QNetworkAccessManager network;
     MemoryCredentialStore credentials;
     ManualClock clock{Instant(std::chrono::seconds(startSeconds))};
+    ScriptedNotificationCenter notifications;
+    QTemporaryDir settingsDirectory;
+    QSettings settings{settingsDirectory.filePath("preferences.ini"), QSettings::IniFormat};
+    Preferences preferences{settings};
     std::unique_ptr<AppState> store;
+
+    AppState::Platform platform() {
+        return {&network, credentials, clock, notifications, preferences};
+    }
 
     // Replies by "METHOD /path?query"; the snapshot and session routes have defaults.
     QHash<QString, ScriptedReply> routes;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/Cancellation.h"
+#include "reminders/NotificationCenter.h"
+#include "time/Clock.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+namespace rondevo {
+
+// Local notifications on a Linux desktop: pending requests wait on the clock in this process
+// and are shown through the desktop's notification service (org.freedesktop.Notifications on
+// the session bus). Without that service there is nobody to show them, which counts as denied.
+class DesktopNotificationCenter final : public NotificationCenter {
+public:
+    explicit DesktopNotificationCenter(Clock& clock);
+    ~DesktopNotificationCenter() override;
+
+    QCoro::Task<bool> requestAuthorization() override;
+    QCoro::Task<NotificationAuthorization> authorizationStatus() override;
+    void removeAllPending() override;
+    void removeAllDelivered() override;
+    QCoro::Task<> add(NotificationRequest request) override;
+
+private:
+    QCoro::Task<> fireWhenDue(NotificationRequest request, QPointer<Cancellation> cancellation);
+    static bool serviceAvailable();
+    void show(const NotificationRequest& request);
+
+    Clock& clock_;
+    QHash<QString, std::shared_ptr<Cancellation>> pending_;
+    QList<uint> delivered_; // ids the notification service gave us
+};
+
+} // namespace rondevo

@@ -1,0 +1,29 @@
+#include "settings/Preferences.h"
+
+namespace rondevo {
+
+QString Preferences::appearance() const {
+    return settings_.value("appearance", QStringLiteral("system")).toString();
+}
+
+QString Preferences::language() const {
+    return settings_.value("language", QStringLiteral("vi")).toString();
+}
+
+bool Preferences::nativeReminders() const {
+    return settings_.value("nativeReminders", false).toBool();
+}
+
+void Preferences::setAppearance(const QString& appearance) {
+    settings_.setValue("appearance", appearance);
+}
+
+void Preferences::setLanguage(const QString& language) {
+    settings_.setValue("language", language);
+}
+
+void Preferences::setNativeReminders(bool on) {
+    settings_.setValue("nativeReminders", on);
+}
+
+} // namespace rondevo
