@@ -20,6 +20,11 @@ namespace rondevo {
 
 namespace {
 
+struct ScopedConnection {
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
+
 struct DeleteLater {
     // Deleting a reply that is still awaited would never resume the coroutine.
     void operator()(QNetworkReply* reply) const {
@@ -97,18 +102,23 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
 
     bool timedOut = false;
     bool cancelled = false;
+    QNetworkReply* const pending = reply.get();
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+    QObject::connect(&timer, &QTimer::timeout, pending, [&timedOut, pending] {
         timedOut = true;
-        reply->abort();
+        pending->abort();
     });
     timer.start(timeout_);
-    if (cancellation)
-        QObject::connect(cancellation, &Cancellation::cancelled, reply.get(), [&cancelled, &reply] {
-            cancelled = true;
-            reply->abort();
-        });
+    // The reply outlives this call (it is deleted later), so the connection to the owner's
+    // cancellation must end with the call, not with the reply.
+    const ScopedConnection cancelling{
+        cancellation ? QObject::connect(cancellation, &Cancellation::cancelled, pending,
+                                        [&cancelled, pending] {
+                                            cancelled = true;
+                                            pending->abort();
+                                        })
+                     : QMetaObject::Connection()};
 
     co_await qCoro(reply.get()).waitForFinished();
     timer.stop();
