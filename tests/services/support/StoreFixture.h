@@ -4,43 +4,23 @@
 // hand, with replies for the snapshot routes that tests override per route.
 
 #include "config/ApiConfiguration.h"
-#include "reminders/ScriptedNotificationCenter.h"
-#include "settings/Preferences.h"
 #include "store/AppState.h"
 #include "support/Await.h"
+#include "support/PlatformDoubles.h"
 #include "support/ScriptedHttpsServer.h"
-#include "time/ManualClock.h"
-#include "vault/MemoryCredentialStore.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace rondevo::test {
 
-class StoreFixture {
+class StoreFixture : public PlatformDoubles {
 public:
-    // Seconds since the epoch at which every test starts: 2025-03-01T00:00:00Z.
-    static constexpr std::int64_t startSeconds = 1740787200;
-
     StoreFixture();
 
     ScriptedHttpsServer server;
-    QNetworkAccessManager network;
-    MemoryCredentialStore credentials;
-    ManualClock clock{Instant(std::chrono::seconds(startSeconds))};
-    ScriptedNotificationCenter notifications;
-    QTemporaryDir settingsDirectory;
-    QSettings settings{settingsDirectory.filePath("preferences.ini"), QSettings::IniFormat};
-    Preferences preferences{settings};
     std::unique_ptr<AppState> store;
-
-    AppState::Platform platform() {
-        return {&network, credentials, clock, notifications, preferences};
-    }
 
     // Replies by "METHOD /path?query"; the snapshot and session routes have defaults.
     QHash<QString, ScriptedReply> routes;
