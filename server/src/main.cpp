@@ -1,2 +1,49 @@
-// Placeholder until the HTTPS listener lands: parses nothing, serves nothing.
-int main() { return 0; }
+#include "app/Options.h"
+#include "app/ServerApplication.h"
+#include "http/RequestLog.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+using namespace rondevo::server;
+
+int main(int argc, char** argv) {
+    std::optional<Options> options;
+    try {
+        const char* environmentPassword = std::getenv("RONDEVO_DEMO_PASSWORD");
+        options = Options::fromCommandLine(
+            std::vector<std::string>(argv + 1, argv + argc),
+            environmentPassword ? std::optional<std::string>(environmentPassword) : std::nullopt);
+    } catch (const OptionError& error) {
+        std::cerr << "rondevo-server: " << error.what() << '\n';
+        return 2;
+    }
+    if (!options) {
+        std::cout << Options::help();
+        return 0;
+    }
+
+    try {
+        // Registered before start-up, so that even an early SIGTERM stops the server cleanly.
+        boost::asio::io_context signals;
+        boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
+
+        ServerApplication server(*options, rondevo::currentInstant, standardErrorLog());
+        // On standard output, for scripts that start the server and need to trust it.
+        std::cout << "CA certificate: " << server.tlsFiles().caCertificate.string() << '\n'
+                  << "Listening on " << server.context().options.baseUrl() << std::endl;
+
+        stopSignals.async_wait([](const boost::system::error_code&, int) {});
+        signals.run();
+        std::cerr << "Stopping\n";
+        server.stop();
+    } catch (const std::exception& error) {
+        std::cerr << "rondevo-server: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,6 +1,125 @@
 #include "app/Options.h"
 
+#include <algorithm>
+#include <boost/asio/ip/address.hpp>
+#include <charconv>
+#include <functional>
+#include <map>
+
 namespace rondevo::server {
+
+namespace {
+
+std::uint64_t number(const std::string& option, const std::string& text, std::uint64_t lowest,
+                     std::uint64_t highest) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < lowest ||
+        value > highest)
+        throw OptionError(option + " needs a whole number from " + std::to_string(lowest) + " to " +
+                          std::to_string(highest) + ", not \"" + text + "\"");
+    return value;
+}
+
+// "127.0.0.1:8443", "[::1]:8443" or "0.0.0.0:443".
+void readListen(Options& options, const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw OptionError("--listen needs ADDRESS:PORT, such as 127.0.0.1:8443, not \"" + text +
+                          "\"");
+    std::string address = text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    boost::system::error_code error;
+    boost::asio::ip::make_address(address, error);
+    if (error)
+        throw OptionError("--listen: \"" + address + "\" is not an IP address");
+    options.listenAddress = address;
+    options.listenPort =
+        static_cast<std::uint16_t>(number("--listen", text.substr(colon + 1), 0, 65535));
+}
+
+void readPublicUrl(Options& options, std::string text) {
+    while (text.ends_with('/'))
+        text.pop_back();
+    if (!text.starts_with("https://") || text.size() == 8)
+        throw OptionError("--public-url needs an https:// address, not \"" + text + "\"");
+    options.publicBaseUrl = text;
+}
+
+void checkDemoPassword(const std::string& password) {
+    if (password.size() < 8 || password.size() > 72)
+        throw OptionError("The demo password must contain 8 to 72 bytes");
+}
+
+using Setter = std::function<void(Options&, const std::string&)>;
+
+struct ValueOption {
+    const char* name;
+    Setter set;
+};
+
+const std::vector<ValueOption>& valueOptions() {
+    using std::chrono::seconds;
+    static const std::vector<ValueOption> options{
+        {"--data-dir", [](Options& o, const std::string& v) { o.dataDirectory = v; }},
+        {"--listen", readListen},
+        {"--public-url", readPublicUrl},
+        {"--session-days",
+         [](Options& o, const std::string& v) {
+             o.sessionLifetime = std::chrono::hours(24 * number("--session-days", v, 1, 3650));
+         }},
+        {"--demo-password",
+         [](Options& o, const std::string& v) {
+             checkDemoPassword(v);
+             o.demoPassword = v;
+         }},
+        {"--demo-places",
+         [](Options& o, const std::string& v) {
+             o.demoPlaces = number("--demo-places", v, 100, 1'000'000);
+         }},
+        {"--max-header-bytes",
+         [](Options& o, const std::string& v) {
+             o.maxHeaderBytes = number("--max-header-bytes", v, 1024, 1024 * 1024);
+         }},
+        {"--max-body-bytes",
+         [](Options& o, const std::string& v) {
+             o.maxJsonBodyBytes = number("--max-body-bytes", v, 1024, 256 * 1024 * 1024);
+         }},
+        {"--max-avatar-bytes",
+         [](Options& o, const std::string& v) {
+             o.maxAvatarBytes = number("--max-avatar-bytes", v, 1024, 256 * 1024 * 1024);
+         }},
+        {"--idle-timeout",
+         [](Options& o, const std::string& v) {
+             o.idleTimeout = seconds(number("--idle-timeout", v, 1, 24 * 3600));
+         }},
+        {"--request-timeout",
+         [](Options& o, const std::string& v) {
+             o.requestTimeout = seconds(number("--request-timeout", v, 1, 3600));
+         }},
+        {"--max-connections",
+         [](Options& o, const std::string& v) {
+             o.maxConnections = number("--max-connections", v, 1, 1'000'000);
+         }},
+        {"--threads",
+         [](Options& o, const std::string& v) {
+             o.threads = static_cast<unsigned>(number("--threads", v, 0, 1024));
+         }},
+    };
+    return options;
+}
+
+const std::map<std::string, bool Options::*>& flagOptions() {
+    static const std::map<std::string, bool Options::*> flags{
+        {"--seed-demo", &Options::seedDemo},
+        {"--dev-identity-provider", &Options::developmentIdentityProvider},
+        {"--fail-mail", &Options::failMail},
+    };
+    return flags;
+}
+
+} // namespace
 
 std::string Options::baseUrl() const {
     if (!publicBaseUrl.empty())
@@ -8,6 +127,89 @@ std::string Options::baseUrl() const {
     const bool ipv6 = listenAddress.find(':') != std::string::npos;
     const std::string host = ipv6 ? "[" + listenAddress + "]" : listenAddress;
     return "https://" + host + ":" + std::to_string(listenPort);
+}
+
+std::optional<Options>
+Options::fromCommandLine(const std::vector<std::string>& arguments,
+                         std::optional<std::string> demoPasswordFromEnvironment) {
+    Options options;
+    if (demoPasswordFromEnvironment && !demoPasswordFromEnvironment->empty()) {
+        checkDemoPassword(*demoPasswordFromEnvironment);
+        options.demoPassword = std::move(demoPasswordFromEnvironment);
+    }
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h")
+            return std::nullopt;
+        if (const auto flag = flagOptions().find(argument); flag != flagOptions().end()) {
+            options.*(flag->second) = true;
+            continue;
+        }
+        // "--name value" or "--name=value"
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const auto known = std::find_if(valueOptions().begin(), valueOptions().end(),
+                                        [&](const ValueOption& o) { return name == o.name; });
+        if (known == valueOptions().end())
+            throw OptionError("Unknown option \"" + name + "\" (see --help)");
+        if (equals != std::string::npos) {
+            known->set(options, argument.substr(equals + 1));
+        } else {
+            if (i + 1 == arguments.size())
+                throw OptionError(name + " needs a value (see --help)");
+            known->set(options, arguments[++i]);
+        }
+    }
+    return options;
+}
+
+std::string Options::help() {
+    return R"(Usage: rondevo-server [OPTION]...
+The Rondevo backend: HTTPS only, with its data (SQLite database, TLS material, development
+mail outbox) in one directory.
+
+On first start in a data directory the server creates a local certificate authority and a
+server certificate for localhost, 127.0.0.1 and ::1, and prints where the CA certificate is:
+give that file to clients so that they trust exactly this server.
+
+  --data-dir PATH            data directory, created if missing (default: rondevo-data)
+  --listen ADDRESS:PORT      where to accept connections (default: 127.0.0.1:8443;
+                             IPv6 as [::1]:8443; port 0 picks a free port)
+  --public-url URL           https:// base URL clients reach the server at, used for absolute
+                             avatar URLs (default: derived from --listen)
+  --session-days N           lifetime of a sign-in session in days (default: 30)
+
+Demo city:
+  --seed-demo                fill an empty database with the demo city
+  --demo-password PASSWORD   password of the demo account (8 to 72 bytes); without one the
+                             account cannot sign in. Prefer the environment
+                             variable RONDEVO_DEMO_PASSWORD: command lines are visible to
+                             other users of the machine
+  --demo-places N            places in the demo catalogue (default: 2000; up to 1000000)
+
+Development (off by default, never in production):
+  --dev-identity-provider    a built-in identity provider that completes social sign-in on
+                             loopback
+  --fail-mail                the mail sink refuses every message, to exercise the client's
+                             "could not send the code" path
+
+Limits:
+  --max-header-bytes N       request line and headers (default: 16384); larger: 413
+  --max-body-bytes N         JSON request bodies (default: 1048576); larger: 413
+  --max-avatar-bytes N       avatar uploads (default: 5242880); larger: 413
+  --idle-timeout SECONDS     an idle keep-alive connection closes after this (default: 30)
+  --request-timeout SECONDS  a whole request must arrive within this, counted from its first
+                             byte (default: 30); slower: 408 and the connection closes
+  --max-connections N        connections served at once (default: 512); beyond it a new
+                             connection gets 503 "Server busy"
+  --threads N                worker threads (default: 0, one per processor core)
+
+  -h, --help                 show this help and exit
+
+Exit status: 0 after a clean stop (SIGINT or SIGTERM), 1 when the server cannot start,
+2 for a bad command line.
+)";
 }
 
 } // namespace rondevo::server

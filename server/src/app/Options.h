@@ -5,16 +5,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rondevo::server {
+
+// A command line the server cannot run with; what() says why, for a person.
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Everything the server can be told on its command line; see `rondevo-server --help`.
 struct Options {
     std::filesystem::path dataDirectory = "rondevo-data";
     std::string listenAddress = "127.0.0.1";
     std::uint16_t listenPort = 8443;
-    std::string publicBaseUrl; // e.g. "https://127.0.0.1:8443"; empty: derived from the listen address
+    std::string
+        publicBaseUrl; // e.g. "https://127.0.0.1:8443"; empty: derived from the listen address
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
 
     // Demo city: seeded into an empty database when set. The demo account's password comes
@@ -25,19 +34,28 @@ struct Options {
 
     // Development conveniences, off unless asked for.
     bool developmentIdentityProvider = false; // completes social sign-in flows on loopback
-    bool failMail = false;                    // the mail sink refuses every message (tests the 503 path)
+    bool failMail = false; // the mail sink refuses every message (tests the 503 path)
 
     // Limits.
     std::size_t maxHeaderBytes = 16 * 1024;
     std::size_t maxJsonBodyBytes = 1024 * 1024;
     std::size_t maxAvatarBytes = 5 * 1024 * 1024;
-    std::chrono::seconds idleTimeout{30};
-    std::chrono::seconds requestTimeout{30};
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
     std::size_t maxConnections = 512;
     unsigned threads = 0; // 0: one per core
 
     // The base URL clients reach this server at (public base URL, or https://address:port).
     std::string baseUrl() const;
+
+    // Reads the arguments after the program name. The demo password may come from the
+    // environment instead (RONDEVO_DEMO_PASSWORD): a command line is visible to every user of
+    // the machine. Returns none when --help was asked for; throws OptionError.
+    static std::optional<Options>
+    fromCommandLine(const std::vector<std::string>& arguments,
+                    std::optional<std::string> demoPasswordFromEnvironment);
+    // The text `--help` prints.
+    static std::string help();
 };
 
 } // namespace rondevo::server

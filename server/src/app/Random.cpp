@@ -1,7 +1,6 @@
 #include "app/Random.h"
 
 #include <sodium.h>
-
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -32,7 +31,9 @@ std::string randomHex(std::size_t bytes) {
     return hex(buffer.data(), buffer.size());
 }
 
-std::string newId() { return randomHex(16); }
+std::string newId() {
+    return randomHex(16);
+}
 
 std::string randomDigits(std::size_t digits) {
     requireSodium();

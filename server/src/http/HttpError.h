@@ -9,7 +9,9 @@ namespace rondevo::server {
 // the reply; the connection goes on serving.
 class HttpError : public std::exception {
 public:
-    HttpError(int status, std::string message) : status_(status), message_(std::move(message)) {}
+    HttpError(int status, std::string message)
+        : status_(status)
+        , message_(std::move(message)) {}
     int status() const { return status_; }
     const char* what() const noexcept override { return message_.c_str(); }
 

@@ -9,8 +9,8 @@ namespace rondevo::server {
 
 // One HTTP request as the routes see it: already within every size and time limit.
 struct Request {
-    std::string method;                       // "GET", "POST", …, as received
-    std::string path;                         // percent-decoded path, without the query
+    std::string method;                            // "GET", "POST", …, as received
+    std::string path;                              // percent-decoded path, without the query
     std::multimap<std::string, std::string> query; // percent-decoded query parameters
     std::map<std::string, std::string> headers;    // names in lower case
     std::string body;

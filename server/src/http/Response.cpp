@@ -11,7 +11,9 @@ Response Response::json(int status, std::string body) {
     return response;
 }
 
-Response Response::ok() { return json(200, R"({"ok":true})"); }
+Response Response::ok() {
+    return json(200, R"({"ok":true})");
+}
 
 Response Response::error(int status, std::string_view message) {
     JsonWriter writer;

@@ -9,7 +9,8 @@ namespace rondevo::server {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, int code, std::string_view what) {
-    std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    std::string message =
+        std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     if ((code & 0xff) == SQLITE_CONSTRAINT)
         throw ConstraintError(message);
     throw DatabaseError(message);
@@ -22,13 +23,16 @@ void check(sqlite3* db, int code, std::string_view what) {
 
 } // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+Statement::Statement(sqlite3* db, std::string_view sql)
+    : db_(db) {
     check(db_,
           sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr),
           "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() {
+    sqlite3_finalize(statement_);
+}
 
 Statement& Statement::bind(int index, std::nullptr_t) {
     check(db_, sqlite3_bind_null(statement_, index), "bind");
@@ -67,6 +71,12 @@ void Statement::run() {
     }
 }
 
+Statement& Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    return *this;
+}
+
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
@@ -75,11 +85,14 @@ std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
-double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
 
 std::string Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+    return data ? std::string(data,
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                 : std::string();
 }
 
@@ -96,10 +109,9 @@ std::optional<std::int64_t> Statement::optionalInteger(int column) const {
 }
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
-    const int code = sqlite3_open_v2(file.c_str(), &db_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_FULLMUTEX,
-                                     nullptr);
+    const int code = sqlite3_open_v2(
+        file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
     if (code != SQLITE_OK) {
         const std::string message = "cannot open " + file.string() + ": " + sqlite3_errstr(code);
         sqlite3_close(db_);
@@ -111,10 +123,13 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
     migrate();
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(db_);
+}
 
 SqliteDatabase::Lock::Lock(SqliteDatabase& database)
-    : lock_(database.mutex_, std::defer_lock), db_(database.db_) {
+    : lock_(database.mutex_, std::defer_lock)
+    , db_(database.db_) {
     lock_.lock();
 }
 
@@ -131,7 +146,9 @@ void SqliteDatabase::Lock::exec(std::string_view sql) {
     }
 }
 
-std::int64_t SqliteDatabase::Lock::changes() const { return sqlite3_changes64(db_); }
+std::int64_t SqliteDatabase::Lock::changes() const {
+    return sqlite3_changes64(db_);
+}
 
 int SqliteDatabase::schemaVersion() {
     Statement version(db_, "PRAGMA user_version");

@@ -51,7 +51,9 @@ public:
     Statement& bind(int index, bool value) { return bind(index, std::int64_t{value ? 1 : 0}); }
     Statement& bind(int index, double value);
     Statement& bind(int index, std::string_view value);
-    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const std::string& value) {
+        return bind(index, std::string_view(value));
+    }
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
     template <class T>
     Statement& bind(int index, const std::optional<T>& value) {
@@ -62,6 +64,8 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Makes the statement ready to run again with new values (for batches).
+    Statement& reset();
 
     bool isNull(int column) const;
     std::int64_t integer(int column) const;

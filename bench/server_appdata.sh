@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# By hand, not in CI: requests per second and p99 latency of GET /api/rondevo/app-data (the full
+# catalogue of 10,000 places, and without it) against nginx serving the very same bytes as
+# static files over TLS with the same certificate. Both run on loopback with the same number
+# of worker threads; wrk drives both with the same connections, duration and headers.
+# The last line is `RATIO server_appdata_full <ours ÷ nginx>` (requests per second).
+#
+#   bench/server_appdata.sh                     # defaults below
+#   THREADS=2 CONNECTIONS=64 DURATION=20s bench/server_appdata.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+THREADS=${THREADS:-1}           # server threads = nginx workers
+CONNECTIONS=${CONNECTIONS:-16}  # wrk connections
+WRK_THREADS=${WRK_THREADS:-1}
+DURATION=${DURATION:-10s}
+PLACES=${PLACES:-10000}
+SERVER=${SERVER:-build/release/server/rondevo-server}
+
+./scripts/install-bench-deps.sh
+if [[ ! -x "$SERVER" || -n "${REBUILD:-}" ]]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target rondevo-server
+fi
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [[ -s "$work/nginx.pid" ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    ss -Hltn "sport = :$port" | grep -q . || { echo "$port"; return; }
+  done
+}
+
+# The demo password only lives in this process's environment and the server's.
+export RONDEVO_DEMO_PASSWORD="bench-$RANDOM-$RANDOM-$RANDOM"
+"$SERVER" --data-dir "$work/data" --listen 127.0.0.1:0 --seed-demo --demo-places "$PLACES" \
+  --threads "$THREADS" --max-connections 4096 >"$work/server.out" 2>"$work/server.log" &
+server_pid=$!
+for _ in $(seq 600); do
+  grep -q '^Listening on' "$work/server.out" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log"; exit 1; }
+  sleep 0.1
+done
+base=$(sed -n 's/^Listening on //p' "$work/server.out")
+ca=$(sed -n 's/^CA certificate: //p' "$work/server.out")
+[[ -n "$base" ]] || { echo "the server did not start" >&2; exit 1; }
+
+login=$(curl -sS --fail --cacert "$ca" -H 'Content-Type: application/json' \
+  -d "{\"email\":\"demo@rondevo.test\",\"password\":\"$RONDEVO_DEMO_PASSWORD\"}" \
+  "$base/api/auth/login")
+token=$(printf '%s' "$login" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
+[[ -n "$token" ]] || { echo "sign-in failed: $login" >&2; exit 1; }
+
+mkdir -p "$work/www"
+curl -sS --fail --cacert "$ca" -H "Authorization: Bearer $token" \
+  -o "$work/www/full.json" "$base/api/rondevo/app-data"
+curl -sS --fail --cacert "$ca" -H "Authorization: Bearer $token" \
+  -o "$work/www/partial.json" "$base/api/rondevo/app-data?includeLocations=false"
+echo "app-data: full $(stat -c %s "$work/www/full.json") bytes," \
+  "partial $(stat -c %s "$work/www/partial.json") bytes"
+
+nginx_port=$(free_port)
+# As root, nginx would hand its workers to "nobody", who cannot read the private temp folder.
+nginx_user=""
+((EUID == 0)) && nginx_user="user root;"
+mkdir -p "$work/nginx-temp"
+cat >"$work/nginx.conf" <<CONF
+worker_processes $THREADS;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log warn;
+$nginx_user
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx-temp/body;
+  proxy_temp_path $work/nginx-temp/proxy;
+  fastcgi_temp_path $work/nginx-temp/fastcgi;
+  uwsgi_temp_path $work/nginx-temp/uwsgi;
+  scgi_temp_path $work/nginx-temp/scgi;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.1:$nginx_port ssl;
+    ssl_certificate $work/data/tls/server.pem;
+    ssl_certificate_key $work/data/tls/server-key.pem;
+    ssl_protocols TLSv1.2 TLSv1.3;
+    root $work/www;
+    default_type application/json;
+    location = /api/rondevo/app-data {
+      if (\$arg_includeLocations = "false") { rewrite ^ /partial.json last; }
+      rewrite ^ /full.json last;
+    }
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" -g 'daemon on;'
+nginx_base="https://127.0.0.1:$nginx_port"
+cmp -s <(curl -sS --cacert "$ca" "https://localhost:$nginx_port/api/rondevo/app-data") \
+  "$work/www/full.json" || { echo "nginx does not serve the same bytes" >&2; exit 1; }
+
+# wrk prints "Requests/sec: N" and, with --latency, "99% N(us|ms|s)".
+measure() {
+  local url=$1 output
+  output=$(wrk --latency -t"$WRK_THREADS" -c"$CONNECTIONS" -d"$DURATION" \
+    -H "Authorization: Bearer $token" "$url")
+  local rps p99
+  rps=$(printf '%s\n' "$output" | awk '/^Requests\/sec:/ {print $2}')
+  p99=$(printf '%s\n' "$output" | awk '$1 == "99%" {
+    v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v);
+    if (unit == "us") v /= 1000; else if (unit == "s") v *= 1000; printf "%.2f", v }')
+  echo "$rps $p99"
+}
+
+declare -A rps p99
+for variant in full partial; do
+  query=""
+  [[ $variant == partial ]] && query="?includeLocations=false"
+  read -r rps[ours_$variant] p99[ours_$variant] < <(measure "$base/api/rondevo/app-data$query")
+  read -r rps[nginx_$variant] p99[nginx_$variant] < <(measure "$nginx_base/api/rondevo/app-data$query")
+done
+
+echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $PLACES demo places"
+printf '%-22s %12s %10s\n' "" "requests/s" "p99 ms"
+for variant in full partial; do
+  printf '%-22s %12s %10s\n' "rondevo-server $variant" "${rps[ours_$variant]}" "${p99[ours_$variant]}"
+  printf '%-22s %12s %10s\n' "nginx $variant" "${rps[nginx_$variant]}" "${p99[nginx_$variant]}"
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "RATIO server_appdata_partial $(ratio "${rps[ours_partial]}" "${rps[nginx_partial]}")"
+echo "RATIO server_appdata_full $(ratio "${rps[ours_full]}" "${rps[nginx_full]}")"

@@ -1,0 +1,44 @@
+#include "app/ServerApplication.h"
+
+#include "routes/AuthRoutes.h"
+#include "routes/RondevoRoutes.h"
+#include "seed/DemoSeed.h"
+#include "tls/ServerTlsContext.h"
+
+#include <filesystem>
+
+namespace rondevo::server {
+
+namespace {
+
+// The data directory is created before anything is read from or written into it.
+const Options& withDataDirectory(const Options& options) {
+    std::filesystem::create_directories(options.dataDirectory);
+    return options;
+}
+
+} // namespace
+
+ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
+    : options_(std::move(options))
+    , tls_(TlsFiles::ensureIn(withDataDirectory(options_).dataDirectory))
+    , database_(options_.dataDirectory / "rondevo.db")
+    , accounts_(database_)
+    , rondevo_(database_)
+    , auth_(accounts_, options_, now)
+    , context_{options_, Storage{accounts_, rondevo_}, auth_, now}
+    , http_(options_, router_, serverTlsContext(tls_), std::move(log)) {
+    if (options_.seedDemo)
+        seedDemoCity(context_);
+    // For load balancers and start-up scripts: answers as soon as the server serves.
+    router_.add("GET", "/api/health",
+                [](const Request&, const RouteParams&) { return Response::ok(); });
+    registerAuthRoutes(router_, context_, auth_);
+    registerRondevoRoutes(router_, context_);
+    http_.bind();
+    // With port 0 the system chose one: clients and absolute URLs need the real one.
+    options_.listenPort = http_.port();
+    http_.start();
+}
+
+} // namespace rondevo::server

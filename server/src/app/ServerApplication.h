@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "app/Options.h"
+#include "app/ServerContext.h"
+#include "auth/AuthService.h"
+#include "http/HttpServer.h"
+#include "http/RequestLog.h"
+#include "http/Router.h"
+#include "storage/SqliteAccountStorage.h"
+#include "storage/SqliteDatabase.h"
+#include "storage/SqliteRondevoStorage.h"
+#include "tls/TlsFiles.h"
+
+#include <cstdint>
+
+namespace rondevo::server {
+
+// The whole server, wired once for the executable and the tests alike: the data directory,
+// TLS material, database, accounts, routes, the demo seed when asked for, and the listener.
+class ServerApplication {
+public:
+    // Prepares everything and starts listening. Throws when the data directory, the database,
+    // the TLS material or the listening address cannot be set up.
+    ServerApplication(Options options, Clock now, LogSink log);
+    ServerApplication(const ServerApplication&) = delete;
+    ServerApplication& operator=(const ServerApplication&) = delete;
+
+    std::uint16_t port() const { return http_.port(); }
+    const TlsFiles& tlsFiles() const { return tls_; }
+    ServerContext& context() { return context_; }
+    AuthService& auth() { return auth_; }
+
+    // Stops accepting, ends every connection and joins the worker threads.
+    void stop() { http_.stop(); }
+
+private:
+    Options options_;
+    TlsFiles tls_;
+    SqliteDatabase database_;
+    SqliteAccountStorage accounts_;
+    SqliteRondevoStorage rondevo_;
+    AuthService auth_;
+    ServerContext context_;
+    Router router_;
+    HttpServer http_;
+};
+
+} // namespace rondevo::server

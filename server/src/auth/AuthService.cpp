@@ -1,0 +1,277 @@
+#include "auth/AuthService.h"
+
+#include "app/Options.h"
+#include "app/Random.h"
+#include "auth/EmailAddress.h"
+#include "auth/PasswordHash.h"
+#include "auth/ProfileDefaults.h"
+#include "http/HttpError.h"
+
+#include <cctype>
+
+namespace rondevo::server {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t attemptsPerEmail = 10;
+constexpr std::size_t attemptsPerAddress = 50;
+constexpr std::chrono::seconds limitWindow = 15min;
+
+constexpr std::string_view invalidLogin = "Invalid email or password";
+constexpr std::string_view invalidCode = "The code is not valid. Check it or request a new one.";
+
+void requirePasswordLength(std::string_view password) {
+    if (password.size() < 8 || password.size() > 72)
+        throw HttpError(400, "Password must contain 8 to 72 bytes");
+}
+
+std::string requireEmail(std::string_view email) {
+    std::string normalized = normalizeEmail(email);
+    if (!isPlausibleEmail(normalized))
+        throw HttpError(400, "Enter a valid email address");
+    return normalized;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+void requireAccepted(CodeCheck check) {
+    switch (check) {
+    case CodeCheck::Accepted:
+        return;
+    case CodeCheck::Wrong:
+        throw HttpError(400, std::string(invalidCode));
+    case CodeCheck::Expired:
+        throw HttpError(400, "The code has expired. Request a new one.");
+    case CodeCheck::Exhausted:
+        throw HttpError(400, "Too many wrong attempts for this code. Request a new one.");
+    }
+}
+
+// The bearer token of the request: 256 random bits in hexadecimal.
+std::string bearerToken(const Request& request) {
+    const auto header = request.header("authorization");
+    if (!header || header->empty())
+        throw HttpError(401, "Sign in required: the request carries no bearer token");
+    constexpr std::string_view scheme = "bearer ";
+    if (header->size() <= scheme.size() ||
+        !std::equal(scheme.begin(), scheme.end(), header->begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        throw HttpError(401, "The Authorization header must read \"Bearer <token>\"");
+    const std::string_view token = header->substr(scheme.size());
+    if (token.size() != 64 || token.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        throw HttpError(401, "The bearer token is malformed");
+    return std::string(token);
+}
+
+} // namespace
+
+AuthService::AuthService(AccountStorage& accounts, const Options& options, Clock now)
+    : accounts_(accounts)
+    , options_(options)
+    , now_(now)
+    , codes_(accounts, now)
+    , outbox_(options.dataDirectory / "outbox.jsonl", options.failMail, now)
+    , limiter_(now)
+    , decoyHash_(hashPassword(randomHex(16))) {}
+
+std::string AuthService::requireUser(const Request& request) {
+    const auto session = accounts_.findSession(sha256Hex(bearerToken(request)));
+    if (!session)
+        throw HttpError(401, "The session is not valid. Sign in again.");
+    if (session->revoked)
+        throw HttpError(401, "The session has been signed out. Sign in again.");
+    if (nowEpoch() >= session->expiresAtEpoch)
+        throw HttpError(401, "The session has expired. Sign in again.");
+    return session->userId;
+}
+
+AuthUser AuthService::currentUser(const Request& request) {
+    const auto user = accounts_.findUserById(requireUser(request));
+    if (!user)
+        throw HttpError(401, "The session is not valid. Sign in again.");
+    return user->authUser();
+}
+
+void AuthService::logOut(const Request& request) {
+    requireUser(request);
+    accounts_.revokeSession(sha256Hex(bearerToken(request)));
+}
+
+void AuthService::signUp(std::string_view fullName, std::string_view email,
+                         std::string_view password, std::string_view clientAddress) {
+    const std::string name = trimmed(fullName);
+    if (name.empty())
+        throw HttpError(400, "Full name is required");
+    const std::string address = requireEmail(email);
+    requirePasswordLength(password);
+    limit("signup", address, clientAddress);
+
+    if (const auto existing = accounts_.findUserByEmail(address)) {
+        if (existing->emailVerified) {
+            // Answer as for a new account, so sign-up does not reveal who is registered; the
+            // owner learns of the attempt by mail.
+            outbox_.send({.to = address,
+                          .subject = "Someone tried to sign up with your e-mail address",
+                          .text = "You already have a Rondevo account. Sign in, or reset your "
+                                  "password if you forgot it.",
+                          .code = "",
+                          .purpose = "notice",
+                          .time = ""});
+            return;
+        }
+        // Not verified yet: whoever proves the mailbox next owns the account, with this password.
+        accounts_.setPasswordHash(existing->id, hashPassword(password));
+    } else {
+        NewUser user;
+        user.id = newId();
+        user.email = address;
+        user.passwordHash = hashPassword(password);
+        user.name = name;
+        user.initials = initialsOf(name);
+        user.color = colorFor(user.id);
+        user.userMetadata = {{"full_name", name}};
+        user.createdAt = formatTimestamp(now_());
+        accounts_.createUser(user);
+    }
+    try {
+        mailCode(address, EmailCodePurpose::Verify);
+    } catch (const MailError&) {
+        throw HttpError(
+            503,
+            "Account created, but verification email could not be sent. Please resend the code.");
+    }
+}
+
+AuthSession AuthService::verifyEmail(std::string_view email, std::string_view code,
+                                     std::string_view clientAddress) {
+    const std::string address = normalizeEmail(email);
+    limit("verify", address, clientAddress);
+    requireAccepted(codes_.check(address, EmailCodePurpose::Verify, code));
+    const auto user = accounts_.findUserByEmail(address);
+    if (!user)
+        throw HttpError(400, std::string(invalidCode));
+    accounts_.markEmailVerified(user->id);
+    return issueSession(*user);
+}
+
+void AuthService::resendVerification(std::string_view email, std::string_view clientAddress) {
+    const std::string address = normalizeEmail(email);
+    limit("resend", address, clientAddress);
+    const auto user = accounts_.findUserByEmail(address);
+    if (!user || user->emailVerified)
+        return; // same answer as a sent code: existence stays private
+    try {
+        mailCode(address, EmailCodePurpose::Verify);
+    } catch (const MailError&) {
+        throw HttpError(503, "The verification email could not be sent. Try again later.");
+    }
+}
+
+AuthSession AuthService::logIn(std::string_view email, std::string_view password,
+                               std::string_view clientAddress) {
+    const std::string address = normalizeEmail(email);
+    limit("login", address, clientAddress);
+    const auto user = accounts_.findUserByEmail(address);
+    if (!user || !user->passwordHash) {
+        verifyPassword(decoyHash_, password);
+        throw HttpError(401, std::string(invalidLogin));
+    }
+    if (!verifyPassword(*user->passwordHash, password))
+        throw HttpError(401, std::string(invalidLogin));
+    if (!user->emailVerified)
+        throw HttpError(403, "Verify your email address before signing in: enter the code we "
+                             "sent you, or request a new one.");
+    return issueSession(*user);
+}
+
+void AuthService::forgotPassword(std::string_view email, std::string_view clientAddress) {
+    const std::string address = normalizeEmail(email);
+    limit("forgot", address, clientAddress);
+    if (!accounts_.findUserByEmail(address))
+        return; // same answer as a sent code: existence stays private
+    try {
+        mailCode(address, EmailCodePurpose::Reset);
+    } catch (const MailError&) {
+        throw HttpError(503, "The password reset email could not be sent. Try again later.");
+    }
+}
+
+void AuthService::resetPassword(std::string_view email, std::string_view code,
+                                std::string_view password, std::string_view clientAddress) {
+    const std::string address = normalizeEmail(email);
+    requirePasswordLength(password);
+    limit("reset", address, clientAddress);
+    requireAccepted(codes_.check(address, EmailCodePurpose::Reset, code));
+    const auto user = accounts_.findUserByEmail(address);
+    if (!user)
+        throw HttpError(400, std::string(invalidCode));
+    accounts_.setPasswordHash(user->id, hashPassword(password));
+    // The code proved the mailbox; sessions opened with the old password end.
+    accounts_.markEmailVerified(user->id);
+    accounts_.revokeSessionsOf(user->id);
+}
+
+AuthSession AuthService::signInVerifiedIdentity(std::string_view email, std::string_view name,
+                                                std::string_view provider) {
+    const std::string address = requireEmail(email);
+    if (const auto existing = accounts_.findUserByEmail(address)) {
+        accounts_.markEmailVerified(existing->id);
+        return issueSession(*existing);
+    }
+    std::string displayName = trimmed(name);
+    if (displayName.empty())
+        displayName = address.substr(0, address.find('@'));
+    NewUser user;
+    user.id = newId();
+    user.email = address;
+    user.emailVerified = true;
+    user.name = displayName;
+    user.initials = initialsOf(displayName);
+    user.color = colorFor(user.id);
+    user.userMetadata = {{"full_name", displayName}, {"provider", std::string(provider)}};
+    user.createdAt = formatTimestamp(now_());
+    if (!accounts_.createUser(user)) // created meanwhile by a concurrent sign-in
+        return signInVerifiedIdentity(address, displayName, provider);
+    return issueSession(*accounts_.findUserById(user.id));
+}
+
+AuthSession AuthService::issueSession(const UserCredentials& user) {
+    const std::string token = randomHex(32);
+    const std::int64_t expires = nowEpoch() + options_.sessionLifetime.count();
+    accounts_.storeSession(sha256Hex(token), user.id, expires, formatTimestamp(now_()));
+    return AuthSession{user.authUser(), token, expires, "bearer"};
+}
+
+void AuthService::limit(std::string_view action, std::string_view email,
+                        std::string_view clientAddress) {
+    const std::string prefix = std::string(action) + "\n";
+    if (!limiter_.allow(prefix + "email\n" + std::string(email), attemptsPerEmail, limitWindow) ||
+        !limiter_.allow(prefix + "client\n" + std::string(clientAddress), attemptsPerAddress,
+                        limitWindow))
+        throw HttpError(429, "Too many attempts. Wait a few minutes and try again.");
+}
+
+void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose) {
+    const std::string code = codes_.issue(email, purpose);
+    const bool verify = purpose == EmailCodePurpose::Verify;
+    outbox_.send(
+        {.to = email,
+         .subject = verify ? "Your Rondevo verification code" : "Reset your Rondevo password",
+         .text = (verify ? "Enter this code to verify your e-mail address: "
+                         : "Enter this code to choose a new password: ") +
+                 code + ". It is valid for 15 minutes.",
+         .code = code,
+         .purpose = verify ? "verify" : "reset",
+         .time = ""});
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "auth/Authenticator.h"
+#include "auth/EmailCodes.h"
+#include "auth/MailOutbox.h"
+#include "auth/RateLimiter.h"
+#include "records/Account.h"
+#include "storage/AccountStorage.h"
+
+#include <string>
+#include <string_view>
+
+namespace rondevo::server {
+
+struct Options;
+
+// Accounts and sessions: sign-up with an e-mailed code, password sign-in, password reset,
+// bearer tokens, and the account side of social sign-in. Every method that refuses throws
+// HttpError with the status and a message a person can read.
+class AuthService : public Authenticator {
+public:
+    AuthService(AccountStorage& accounts, const Options& options, Clock now);
+
+    std::string requireUser(const Request& request) override;
+
+    // Creates an unverified account (or renews the code of one not yet verified) and mails a
+    // verification code.
+    void signUp(std::string_view fullName, std::string_view email, std::string_view password,
+                std::string_view clientAddress);
+    AuthSession verifyEmail(std::string_view email, std::string_view code,
+                            std::string_view clientAddress);
+    void resendVerification(std::string_view email, std::string_view clientAddress);
+    AuthSession logIn(std::string_view email, std::string_view password,
+                      std::string_view clientAddress);
+    // Revokes the request's bearer token.
+    void logOut(const Request& request);
+    void forgotPassword(std::string_view email, std::string_view clientAddress);
+    void resetPassword(std::string_view email, std::string_view code, std::string_view password,
+                       std::string_view clientAddress);
+    AuthUser currentUser(const Request& request);
+
+    // An identity provider vouched for this e-mail address: the account with that address is
+    // signed in (and counts as verified from now on), or a new verified one is created.
+    AuthSession signInVerifiedIdentity(std::string_view email, std::string_view name,
+                                       std::string_view provider);
+
+    MailOutbox& outbox() { return outbox_; }
+
+private:
+    AuthSession issueSession(const UserCredentials& user);
+    void limit(std::string_view action, std::string_view email, std::string_view clientAddress);
+    void mailCode(const std::string& email, EmailCodePurpose purpose);
+    std::int64_t nowEpoch() const { return epochSeconds(now_()); }
+
+    AccountStorage& accounts_;
+    const Options& options_;
+    Clock now_;
+    EmailCodes codes_;
+    MailOutbox outbox_;
+    RateLimiter limiter_;
+    // Verified against when an e-mail is unknown, so that a refusal costs the same time
+    // whether or not the account exists.
+    std::string decoyHash_;
+};
+
+} // namespace rondevo::server

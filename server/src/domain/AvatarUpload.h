@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rondevo::server {
+
+// The bytes of the part named "file" of a multipart/form-data body. Throws HttpError 400 when
+// the content type names no boundary or the body holds no such part.
+std::string_view formFile(std::string_view contentType, std::string_view body);
+
+// True when the bytes are a JPEG as far as its markers go: a start-of-image marker, well-formed
+// marker segments, entropy-coded data after each start-of-scan, and an end-of-image marker as
+// the last thing in the file.
+bool isJpeg(std::string_view bytes);
+
+// Avatar files are named by the server: 32 lower-case hex digits and ".jpg". Anything else in
+// a request path is no avatar (and never a path outside the avatars folder).
+bool isAvatarFileName(std::string_view name);
+
+} // namespace rondevo::server

@@ -1,0 +1,45 @@
+#include "domain/MeetingLifecycle.h"
+
+#include "app/Clock.h"
+#include "app/Random.h"
+#include "domain/PollOutcome.h"
+#include "storage/RondevoStorage.h"
+#include "time/DateTools.h"
+
+namespace rondevo::server {
+
+namespace {
+
+// Everyone still taking part hears that the place is settled.
+std::vector<AppNotification> pollClosedNotifications(const Meeting& meeting,
+                                                     const std::string& createdAt) {
+    std::vector<std::string> recipients{meeting.createdBy};
+    for (const MeetingMember& member : meeting.participants())
+        if (member.status != "declined" && member.userId != meeting.createdBy)
+            recipients.push_back(member.userId);
+    std::vector<AppNotification> notifications;
+    for (const std::string& userId : recipients)
+        notifications.push_back({newId(), userId, std::nullopt, meeting.id, "poll_closed",
+                                 std::nullopt, createdAt,
+                                 Payload{{"meeting_title", JSONValue{meeting.title}}}});
+    return notifications;
+}
+
+} // namespace
+
+Instant pollEnd(const Meeting& meeting, Instant now) {
+    const Instant end = now + pollDuration;
+    const std::optional<Instant> start = meeting.start();
+    return start && *start > now && *start < end ? *start : end;
+}
+
+void settleMeetings(RondevoStorage& storage, Instant now) {
+    const std::string nowText = formatTimestamp(now);
+    for (const Meeting& meeting : storage.meetingsWithPollsDue(nowText))
+        storage.closePoll(meeting.poll->id, winningPlace(*meeting.poll),
+                          pollClosedNotifications(meeting, nowText));
+    storage.completeMeetingsStartedBy(
+        DateTools::formatter(DateTools::dayTimePattern).format(now - meetingDuration));
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "records/Meeting.h"
+#include "time/Instant.h"
+
+#include <chrono>
+
+namespace rondevo::server {
+
+class RondevoStorage;
+
+// How long a meeting runs: it counts as completed from this long after its start on.
+inline constexpr std::chrono::hours meetingDuration{3};
+// How long a new poll stays open, unless the meeting starts sooner.
+inline constexpr std::chrono::hours pollDuration{24};
+
+// When a poll created now for this meeting ends: `pollDuration` from now, or the meeting's
+// start when that comes sooner and is still ahead.
+Instant pollEnd(const Meeting& meeting, Instant now);
+
+// Brings meetings up to date with the clock: closes every poll whose end has come (confirming
+// its winning place and notifying the members) and completes every meeting whose start lies
+// `meetingDuration` or more in the past. Runs at the start of every request, so nothing has to
+// wake up at those instants.
+void settleMeetings(RondevoStorage& storage, Instant now);
+
+} // namespace rondevo::server

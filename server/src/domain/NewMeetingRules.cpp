@@ -1,0 +1,67 @@
+#include "domain/NewMeetingRules.h"
+
+#include "app/Random.h"
+#include "domain/TextRules.h"
+#include "http/HttpError.h"
+#include "time/DateTools.h"
+
+#include <algorithm>
+
+namespace rondevo::server {
+
+namespace {
+
+std::optional<std::string> unlessEmpty(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std::string id) {
+    requireText(request.title, "Title", 200);
+    if (!DateTools::meetingDate(request.date, request.time))
+        throw HttpError(400, "Date and time must be a real date (yyyy-MM-dd) and time (HH:mm)");
+    if (request.type != "private" && request.type != "public")
+        throw HttpError(400, "Type must be \"private\" or \"public\"");
+    const bool isPublic = request.type == "public";
+    if (isPublic && (request.capacity < 2 || request.capacity > 1000))
+        throw HttpError(400, "Capacity of a public meeting must be 2 to 1000");
+
+    Meeting meeting;
+    meeting.id = std::move(id);
+    meeting.title = request.title;
+    meeting.description = request.description;
+    meeting.date = request.date;
+    meeting.time = request.time;
+    meeting.type = request.type;
+    meeting.status = "planning";
+    meeting.emoji = request.emoji.empty() ? "📍" : request.emoji;
+    meeting.createdBy = std::string(organiserId);
+    meeting.venueName = unlessEmpty(request.venueName);
+    meeting.venueAddress = unlessEmpty(request.venueAddress);
+    if (isPublic)
+        meeting.capacity = request.capacity;
+
+    std::vector<MeetingMember> members{{std::string(organiserId), "accepted", std::nullopt}};
+    for (const std::string& userId : request.memberIds) {
+        const bool known = std::any_of(members.begin(), members.end(),
+                                       [&](const MeetingMember& m) { return m.userId == userId; });
+        if (!known)
+            members.push_back({userId, "pending", std::nullopt});
+    }
+    meeting.members = std::move(members);
+    return meeting;
+}
+
+std::vector<AppNotification> invitationsFor(const Meeting& meeting,
+                                            const std::vector<std::string>& invitees,
+                                            const std::string& createdAt) {
+    std::vector<AppNotification> notifications;
+    for (const std::string& userId : invitees)
+        notifications.push_back({newId(), userId, meeting.createdBy, meeting.id, "meeting_invite",
+                                 std::nullopt, createdAt,
+                                 Payload{{"meeting_title", JSONValue{meeting.title}}}});
+    return notifications;
+}
+
+} // namespace rondevo::server

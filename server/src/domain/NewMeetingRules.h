@@ -1,0 +1,24 @@
+#pragma once
+
+#include "records/Meeting.h"
+#include "records/Snapshot.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rondevo::server {
+
+// The meeting a create request describes, checked (HttpError 400 with the reason otherwise):
+// a title, a real date and time, "private" or "public", and for public meetings a capacity of
+// 2 to 1000 (private meetings have none). It starts in "planning" with the organiser as its
+// first, accepted member and everyone invited after them as pending members; the organiser
+// and repeated ids in `memberIds` are dropped. Empty venue texts mean no venue.
+Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std::string id);
+
+// One "meeting_invite" notification for each of `invitees`, from the organiser.
+std::vector<AppNotification> invitationsFor(const Meeting& meeting,
+                                            const std::vector<std::string>& invitees,
+                                            const std::string& createdAt);
+
+} // namespace rondevo::server

@@ -1,0 +1,279 @@
+#include "http/HttpConnection.h"
+
+#include "app/Options.h"
+#include "http/HttpError.h"
+#include "http/Request.h"
+#include "http/RequestTarget.h"
+#include "http/Response.h"
+#include "http/Router.h"
+
+#include <algorithm>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+namespace rondevo::server {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using boost::system::error_code;
+using std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto lingerTime = std::chrono::seconds(1);
+constexpr std::size_t lingerBytes = 8 * 1024 * 1024;
+
+// Method and target of a request whose header could not be read.
+constexpr std::string_view unknown;
+
+auto capturing(error_code& error) {
+    return asio::redirect_error(asio::use_awaitable, error);
+}
+
+bool isAvatarUpload(std::string_view method, std::string_view target) {
+    // PATCH /api/rondevo/profiles/{id}/avatar: the one route whose body is a picture.
+    constexpr std::string_view prefix = "/api/rondevo/profiles/";
+    constexpr std::string_view suffix = "/avatar";
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (method != "PATCH" || !path.starts_with(prefix) || !path.ends_with(suffix))
+        return false;
+    const std::string_view id =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    return !id.empty() && id.find('/') == std::string_view::npos;
+}
+
+std::uint32_t headerLimit(std::size_t bytes) {
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Errors that mean the client went away: nobody is left to answer.
+bool clientLeft(const error_code& error) {
+    return error == http::error::end_of_stream || error == asio::error::eof ||
+           error == asio::ssl::error::stream_truncated || error == asio::error::connection_reset ||
+           error == asio::error::broken_pipe;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, bool countsAsOpen)
+    : stream_(std::move(socket), settings.tls)
+    , deadline_(stream_.get_executor())
+    , settings_(settings)
+    , countsAsOpen_(countsAsOpen) {
+    error_code error;
+    const auto remote = stream_.next_layer().remote_endpoint(error);
+    if (!error) {
+        auto address = remote.address();
+        if (address.is_v6() && address.to_v6().is_v4_mapped())
+            address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+        remoteAddress_ = address.to_string();
+        fromLoopback_ = address.is_loopback();
+    }
+}
+
+HttpConnection::~HttpConnection() {
+    if (countsAsOpen_)
+        --settings_.openConnections;
+}
+
+void HttpConnection::armDeadline(steady_clock::duration timeout) {
+    timedOut_ = false;
+    deadline_.expires_after(timeout);
+    deadline_.async_wait([weak = weak_from_this()](const error_code& error) {
+        const auto self = weak.lock();
+        // A wait that completed just before the deadline moved on must not cut the next step.
+        if (error || !self || self->deadline_.expiry() > steady_clock::now())
+            return;
+        self->timedOut_ = true;
+        error_code ignored;
+        self->stream_.next_layer().cancel(ignored);
+    });
+}
+
+asio::awaitable<bool> HttpConnection::handshake() {
+    error_code error;
+    armDeadline(settings_.options.requestTimeout);
+    co_await stream_.async_handshake(asio::ssl::stream_base::server, capturing(error));
+    co_return !error;
+}
+
+asio::awaitable<void> HttpConnection::serve() {
+    // Every co_await stands alone in a statement: g++ 12 mis-compiles some inside conditions.
+    const bool secured = co_await handshake();
+    bool open = secured;
+    while (open)
+        open = co_await serveOneRequest();
+    close();
+}
+
+asio::awaitable<void> HttpConnection::refuseAsBusy() {
+    const bool secured = co_await handshake();
+    if (secured) {
+        const auto started = steady_clock::now();
+        co_await sendErrorAndClose(503, "Server busy", unknown, unknown, started);
+    }
+    close();
+}
+
+asio::awaitable<bool> HttpConnection::serveOneRequest() {
+    const Options& options = settings_.options;
+    error_code error;
+    if (buffer_.size() == 0) {
+        // Between requests the client may take up to the idle time-out to start the next one.
+        armDeadline(options.idleTimeout);
+        const std::size_t received =
+            co_await stream_.async_read_some(buffer_.prepare(4096), capturing(error));
+        if (error)
+            co_return false;
+        buffer_.commit(received);
+    }
+
+    // From its first byte, the whole request must arrive within the request time-out.
+    const auto started = steady_clock::now();
+    armDeadline(options.requestTimeout);
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(headerLimit(options.maxHeaderBytes));
+    // Checked below, once the route is known. (Not boost::none: Beast 1.74 compares the length
+    // against the empty optional and refuses every body.)
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    co_await http::async_read_header(stream_, buffer_, parser, capturing(error));
+    if (error) {
+        if (timedOut_)
+            co_await sendErrorAndClose(408, "Request timed out", unknown, unknown, started);
+        else if (error == http::error::header_limit)
+            co_await sendErrorAndClose(413, "Request header too large", unknown, unknown, started);
+        else if (!clientLeft(error))
+            co_await sendErrorAndClose(400, "Malformed request", unknown, unknown, started);
+        co_return false;
+    }
+
+    const std::string method(parser.get().method_string());
+    const std::string target(parser.get().target());
+    const std::size_t bodyLimit =
+        isAvatarUpload(method, target) ? options.maxAvatarBytes : options.maxJsonBodyBytes;
+    if (parser.content_length() && *parser.content_length() > bodyLimit) {
+        co_await sendErrorAndClose(413, "Request body too large", method, target, started);
+        co_return false;
+    }
+    parser.body_limit(bodyLimit); // for chunked bodies, whose size shows only while reading
+
+    if (boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+        static constexpr std::string_view goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
+        co_await asio::async_write(stream_, asio::buffer(goAhead), capturing(error));
+        if (error)
+            co_return false;
+    }
+
+    co_await http::async_read(stream_, buffer_, parser, capturing(error));
+    if (error) {
+        if (timedOut_)
+            co_await sendErrorAndClose(408, "Request timed out", method, target, started);
+        else if (error == http::error::body_limit)
+            co_await sendErrorAndClose(413, "Request body too large", method, target, started);
+        else if (error == http::error::partial_message)
+            co_await sendErrorAndClose(400, "Request body ended early", method, target, started);
+        else if (!clientLeft(error))
+            co_await sendErrorAndClose(400, "Malformed request", method, target, started);
+        co_return false;
+    }
+
+    Message message = parser.release();
+    const bool keepAlive = message.keep_alive();
+    const unsigned version = message.version();
+    Response response = respond(message);
+    const bool open =
+        co_await send(std::move(response), version, keepAlive, method, target, started);
+    co_return open;
+}
+
+Response HttpConnection::respond(Message& message) const {
+    try {
+        const auto rawTarget = message.target();
+        RequestTarget target =
+            RequestTarget::parse(std::string_view(rawTarget.data(), rawTarget.size()));
+        Request request;
+        request.method = std::string(message.method_string());
+        request.path = std::move(target.path);
+        request.query = std::move(target.query);
+        for (const auto& field : message) {
+            std::string name(field.name_string());
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string value(field.value());
+            const auto [entry, added] = request.headers.emplace(name, value);
+            if (!added) // repeated fields read as one comma-separated list
+                entry->second.append(", ").append(value);
+        }
+        request.body = std::move(message.body());
+        request.remoteAddress = remoteAddress_;
+        request.fromLoopback = fromLoopback_;
+        return settings_.router.dispatch(request);
+    } catch (const HttpError& error) {
+        return Response::error(error.status(), error.what());
+    } catch (const std::exception&) {
+        return Response::error(500, "Internal server error");
+    }
+}
+
+asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, bool keepAlive,
+                                           std::string_view method, std::string_view target,
+                                           steady_clock::time_point started) {
+    http::response<http::string_body> reply{static_cast<http::status>(response.status), version};
+    reply.set(http::field::content_type, response.contentType);
+    for (const auto& [name, value] : response.headers)
+        reply.insert(name, value);
+    reply.body() = std::move(response.body);
+    reply.keep_alive(keepAlive);
+    reply.prepare_payload();
+
+    // Logged before sending, so that the line exists once the client has its reply.
+    settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
+    // A client that does not read its reply holds the connection no longer than a request may.
+    armDeadline(settings_.options.requestTimeout);
+    error_code error;
+    co_await http::async_write(stream_, reply, capturing(error));
+    co_return !error && keepAlive;
+}
+
+asio::awaitable<void> HttpConnection::sendErrorAndClose(int status, std::string_view message,
+                                                        std::string_view method,
+                                                        std::string_view target,
+                                                        steady_clock::time_point started) {
+    co_await send(Response::error(status, message), 11, false, method, target, started);
+    co_await lingerAndClose();
+}
+
+asio::awaitable<void> HttpConnection::lingerAndClose() {
+    auto& socket = stream_.next_layer();
+    error_code error;
+    socket.shutdown(Socket::shutdown_send, error);
+    armDeadline(std::min<steady_clock::duration>(lingerTime, settings_.options.requestTimeout));
+    char scratch[16 * 1024];
+    std::size_t dropped = 0;
+    while (!error && dropped < lingerBytes) {
+        const std::size_t received =
+            co_await socket.async_read_some(asio::buffer(scratch), capturing(error));
+        dropped += received;
+    }
+}
+
+void HttpConnection::close() {
+    error_code ignored;
+    deadline_.cancel();
+    stream_.next_layer().shutdown(Socket::shutdown_both, ignored);
+    stream_.next_layer().close(ignored);
+}
+
+} // namespace rondevo::server

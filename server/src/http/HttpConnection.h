@@ -1,0 +1,91 @@
+#pragma once
+
+#include "http/RequestLog.h"
+
+// clang-format off
+// Boost 1.74's awaitable.hpp uses std::exchange without including <utility> itself.
+#include <utility>
+// clang-format on
+
+#include <atomic>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace rondevo::server {
+
+class Router;
+struct Options;
+struct Response;
+
+// What all connections of one server share.
+struct ConnectionSettings {
+    const Options& options;
+    const Router& router;
+    boost::asio::ssl::context& tls;
+    LogSink log;
+    std::atomic<std::size_t>& openConnections; // connections being served right now
+};
+
+// One accepted TCP connection, served by a coroutine on the socket's strand. It reads a request
+// header first, so that the body limit can depend on the route, and bounds every wait: the
+// whole request must arrive within the request time-out (a client that trickles bytes gets
+// 408), and a keep-alive connection with nothing to read closes after the idle time-out.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    using Socket = boost::asio::ip::tcp::socket;
+
+    // `countsAsOpen`: the connection holds one of the server's connection slots, which it
+    // gives back when it ends.
+    HttpConnection(Socket socket, const ConnectionSettings& settings, bool countsAsOpen);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    // Serves requests until the client leaves, a limit is hit or a time-out fires.
+    boost::asio::awaitable<void> serve();
+    // Answers the first request with 503 "Server busy" and closes: for connections beyond the
+    // limit, so that the client learns why instead of seeing a reset.
+    boost::asio::awaitable<void> refuseAsBusy();
+
+private:
+    using Message = boost::beast::http::request<boost::beast::http::string_body>;
+
+    boost::asio::awaitable<bool> handshake();
+    // Reads, answers and logs one request; false when the connection must close.
+    boost::asio::awaitable<bool> serveOneRequest();
+    Response respond(Message& message) const;
+    boost::asio::awaitable<bool> send(Response response, unsigned version, bool keepAlive,
+                                      std::string_view method, std::string_view target,
+                                      std::chrono::steady_clock::time_point started);
+    boost::asio::awaitable<void> sendErrorAndClose(int status, std::string_view message,
+                                                   std::string_view method, std::string_view target,
+                                                   std::chrono::steady_clock::time_point started);
+    // Stops sending, then reads and drops what the client still sends for a moment before
+    // closing: closing with unread data would reset the connection and could destroy the
+    // error reply before the client reads it.
+    boost::asio::awaitable<void> lingerAndClose();
+    void close();
+
+    // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
+    void armDeadline(std::chrono::steady_clock::duration timeout);
+
+    boost::asio::ssl::stream<Socket> stream_;
+    boost::asio::steady_timer deadline_;
+    bool timedOut_ = false;
+    boost::beast::flat_buffer buffer_;
+    const ConnectionSettings& settings_;
+    std::string remoteAddress_;
+    bool fromLoopback_ = false;
+    bool countsAsOpen_;
+};
+
+} // namespace rondevo::server

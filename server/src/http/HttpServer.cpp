@@ -1,0 +1,98 @@
+#include "http/HttpServer.h"
+
+#include "app/Options.h"
+
+#include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <memory>
+
+namespace rondevo::server {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+namespace {
+
+// A plain function rather than a capturing lambda: the frame owns the connection, with no
+// lambda object that could be gone when the coroutine resumes.
+asio::awaitable<void> serve(std::shared_ptr<HttpConnection> connection, bool admitted) {
+    if (admitted)
+        co_await connection->serve();
+    else
+        co_await connection->refuseAsBusy();
+}
+
+} // namespace
+
+HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::context tls,
+                       LogSink log)
+    : options_(options)
+    , tls_(std::move(tls))
+    , settings_{options, router, tls_, std::move(log), openConnections_}
+    , acceptor_(io_) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+void HttpServer::bind() {
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.listenAddress),
+                                           options_.listenPort);
+    acceptor_.open(endpoint.protocol());
+    acceptor_.set_option(asio::socket_base::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen(asio::socket_base::max_listen_connections);
+    port_ = acceptor_.local_endpoint().port();
+}
+
+void HttpServer::start() {
+    asio::co_spawn(io_, acceptConnections(), asio::detached);
+
+    const unsigned threads =
+        options_.threads > 0 ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < threads; ++i)
+        workers_.emplace_back([this] { io_.run(); });
+}
+
+void HttpServer::stop() {
+    if (workers_.empty())
+        return;
+    io_.stop();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+    // No thread runs the context any more: the acceptor and the connections can be closed
+    // from here (the connections' frames close their sockets as the context lets them go).
+    error_code ignored;
+    acceptor_.close(ignored);
+}
+
+asio::awaitable<void> HttpServer::acceptConnections() {
+    for (;;) {
+        error_code error;
+        asio::ip::tcp::socket socket = co_await acceptor_.async_accept(
+            asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, error));
+        if (error == asio::error::operation_aborted || !acceptor_.is_open())
+            co_return;
+        if (error) {
+            // Out of file descriptors, most likely: pause instead of spinning on the error.
+            asio::steady_timer pause(io_, std::chrono::milliseconds(100));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+
+        const bool admitted = openConnections_.fetch_add(1) < options_.maxConnections;
+        if (!admitted)
+            --openConnections_;
+        const auto executor = socket.get_executor();
+        auto connection = std::make_shared<HttpConnection>(std::move(socket), settings_, admitted);
+        asio::co_spawn(executor, serve(std::move(connection), admitted), asio::detached);
+    }
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,58 @@
+#include "http/RequestLog.h"
+
+#include "app/Clock.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace rondevo::server {
+
+namespace {
+
+void appendPrintable(std::string& out, std::string_view text) {
+    for (const char c : text)
+        out.push_back(c > 0x20 && c < 0x7f ? c : '?');
+}
+
+} // namespace
+
+LogSink standardErrorLog() {
+    return [](std::string_view line) {
+        // One write per line, so that lines from several threads never interleave.
+        static std::mutex mutex;
+        const std::lock_guard lock(mutex);
+        const std::string time = formatTimestamp(currentInstant());
+        std::fprintf(stderr, "%s %.*s\n", time.c_str(), static_cast<int>(line.size()), line.data());
+    };
+}
+
+std::string requestLogLine(std::string_view method, std::string_view target, int status,
+                           std::chrono::steady_clock::duration duration) {
+    std::string line;
+    appendPrintable(line, method.empty() ? "-" : method);
+    line.push_back(' ');
+
+    const std::size_t mark = target.find('?');
+    appendPrintable(line, target.empty() ? "-" : target.substr(0, mark));
+    if (mark != std::string_view::npos) {
+        std::string_view query = target.substr(mark + 1);
+        char separator = '?';
+        while (!query.empty()) {
+            const std::size_t end = std::min(query.find('&'), query.size());
+            const std::string_view pair = query.substr(0, end);
+            query.remove_prefix(std::min(end + 1, query.size()));
+            line.push_back(separator);
+            separator = '&';
+            appendPrintable(line, pair.substr(0, pair.find('=')));
+            line.push_back('=');
+        }
+    }
+
+    const double millis = std::chrono::duration<double, std::milli>(duration).count();
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %d %.1f ms", status, millis);
+    line += tail;
+    return line;
+}
+
+} // namespace rondevo::server

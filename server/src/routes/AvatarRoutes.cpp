@@ -1,0 +1,83 @@
+#include "app/Random.h"
+#include "domain/AvatarUpload.h"
+#include "http/HttpError.h"
+#include "http/Router.h"
+#include "json/JsonWriter.h"
+#include "routes/RondevoRouteGroups.h"
+#include "routes/RondevoRouteSupport.h"
+#include "storage/RondevoStorage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace rondevo::server {
+
+namespace {
+
+std::filesystem::path avatarFolder(const Options& options) {
+    return options.dataDirectory / "avatars";
+}
+
+Response upload(ServerContext& context, const Request& request, const std::string& userId) {
+    const Caller caller = authenticate(context, request);
+    if (!caller.is(userId))
+        notFound();
+    if (request.body.size() > context.options.maxAvatarBytes)
+        throw HttpError(413, "The picture is too large");
+    const std::string_view jpeg =
+        formFile(request.header("content-type").value_or(""), request.body);
+    if (!isJpeg(jpeg))
+        throw HttpError(415, "The avatar must be a JPEG picture");
+
+    const std::filesystem::path folder = avatarFolder(context.options);
+    std::filesystem::create_directories(folder);
+    const std::string file = newId() + ".jpg";
+    {
+        std::ofstream out(folder / file, std::ios::binary);
+        out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
+        if (!out)
+            throw HttpError(500, "The picture could not be stored");
+    }
+    // A new name per upload lets clients cache a picture forever.
+    if (const auto replaced = context.storage.rondevo.setAvatarFile(userId, file))
+        if (isAvatarFileName(*replaced)) {
+            std::error_code ignored;
+            std::filesystem::remove(folder / *replaced, ignored);
+        }
+
+    JsonWriter reply;
+    reply.beginObject();
+    reply.key("avatarUrl");
+    reply.string(avatarUrl(context.options, file));
+    reply.endObject();
+    return Response::json(200, reply.take());
+}
+
+Response picture(ServerContext& context, const std::string& file) {
+    if (!isAvatarFileName(file))
+        notFound();
+    std::ifstream in(avatarFolder(context.options) / file, std::ios::binary);
+    if (!in)
+        notFound();
+    Response response;
+    response.contentType = "image/jpeg";
+    response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    response.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+    return response;
+}
+
+} // namespace
+
+void registerAvatarRoutes(Router& router, ServerContext& context) {
+    router.add("PATCH", "/api/rondevo/profiles/{userId}/avatar",
+               [&context](const Request& request, const RouteParams& params) {
+                   return upload(context, request, params["userId"]);
+               });
+    // Pictures are public: an avatar URL works in any image view, without a token.
+    router.add("GET", "/avatars/{file}", [&context](const Request&, const RouteParams& params) {
+        return picture(context, params["file"]);
+    });
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,126 @@
+#include "app/Random.h"
+#include "domain/MeetingAccess.h"
+#include "domain/NewMeetingRules.h"
+#include "domain/TextRules.h"
+#include "http/HttpError.h"
+#include "http/JsonBody.h"
+#include "http/Router.h"
+#include "records/Replies.h"
+#include "routes/RondevoRouteGroups.h"
+#include "routes/RondevoRouteSupport.h"
+#include "storage/RondevoStorage.h"
+
+namespace rondevo::server {
+
+namespace {
+
+void requireNotCompleted(const Meeting& meeting) {
+    if (meeting.status == "completed")
+        throw HttpError(409, "This meeting has already taken place");
+}
+
+void join(RondevoStorage& storage, const Meeting& meeting, const Caller& caller) {
+    if (storage.joinPublicMeeting(meeting.id, caller.userId) == JoinResult::Full)
+        throw HttpError(409, "This event is full");
+}
+
+Response createMeeting(ServerContext& context, const Request& request) {
+    const Caller caller = authenticate(context, request);
+    RondevoStorage& storage = context.storage.rondevo;
+    const Meeting meeting = meetingFrom(NewMeeting::fromJson(request.body), caller.userId, newId());
+
+    std::vector<std::string> invitees;
+    for (const MeetingMember& member : meeting.participants())
+        if (!caller.is(member.userId))
+            invitees.push_back(member.userId);
+    if (!storage.unknownUsers(invitees).empty())
+        throw HttpError(400, "Every invited member must be an existing user");
+
+    // Invitees who switched meeting invites off are still invited, just not notified.
+    std::vector<std::string> notified;
+    for (const std::string& userId : invitees) {
+        const auto profile = storage.profile(userId);
+        if (profile && profile->settings && profile->settings->meetingInvites)
+            notified.push_back(userId);
+    }
+    storage.createMeeting(meeting, caller.timestamp,
+                          invitationsFor(meeting, notified, caller.timestamp));
+    for (const std::string& userId : invitees)
+        storage.addFriendship(caller.userId, userId);
+    return Response::json(200, MeetingResponse{meeting.id}.toJson());
+}
+
+Response joinPublic(ServerContext& context, const Request& request, const std::string& id) {
+    const Caller caller = authenticate(context, request);
+    const Meeting meeting = visibleMeeting(context, caller, id);
+    if (meeting.type != "public")
+        throw HttpError(409, "Only public events can be joined");
+    requireNotCompleted(meeting);
+    join(context.storage.rondevo, meeting, caller);
+    return Response::ok();
+}
+
+Response respond(ServerContext& context, const Request& request, const std::string& id) {
+    const Caller caller = authenticate(context, request);
+    const Meeting meeting = visibleMeeting(context, caller, id);
+    const std::string status = JsonBody(request.body).text("status");
+    if (status != "accepted" && status != "declined")
+        throw HttpError(400, "status must be \"accepted\" or \"declined\"");
+    if (meeting.createdBy == caller.userId)
+        throw HttpError(409, "The organizer cannot answer their own meeting");
+    if (!memberRow(meeting, caller.userId))
+        throw HttpError(409, "You have no invitation to this meeting");
+    requireNotCompleted(meeting);
+    if (status == "accepted" && meeting.type == "public")
+        join(context.storage.rondevo, meeting, caller); // an invitation holds no seat
+    else
+        context.storage.rondevo.setMemberStatus(meeting.id, caller.userId, status);
+    return Response::ok();
+}
+
+Response shareLocation(ServerContext& context, const Request& request, const std::string& id,
+                       bool stop) {
+    const Caller caller = authenticate(context, request);
+    const Meeting meeting = visibleMeeting(context, caller, id);
+    if (!meeting.isMember(caller.userId))
+        throw HttpError(403, "Only members of the meeting can share their location");
+    std::optional<LocationShare> share;
+    if (!stop) {
+        requireNotCompleted(meeting);
+        const JsonBody body(request.body);
+        share =
+            LocationShare{body.number("lat"), body.number("lng"), std::nullopt, caller.timestamp};
+        if (body.has("label"))
+            share->label = body.text("label");
+        requireCoordinate(share->lat, share->lng);
+    }
+    context.storage.rondevo.setLocationShare(meeting.id, caller.userId, share);
+    return Response::ok();
+}
+
+} // namespace
+
+void registerMeetingRoutes(Router& router, ServerContext& context) {
+    router.add("POST", "/api/rondevo/meetings",
+               [&context](const Request& request, const RouteParams&) {
+                   return createMeeting(context, request);
+               });
+    router.add("POST", "/api/rondevo/meetings/{id}/join-public",
+               [&context](const Request& request, const RouteParams& params) {
+                   return joinPublic(context, request, params["id"]);
+               });
+    router.add("PATCH", "/api/rondevo/meetings/{id}/respond",
+               [&context](const Request& request, const RouteParams& params) {
+                   return respond(context, request, params["id"]);
+               });
+    router.add("PATCH", "/api/rondevo/meetings/{id}/location-share",
+               [&context](const Request& request, const RouteParams& params) {
+                   return shareLocation(context, request, params["id"], false);
+               });
+    router.add("DELETE", "/api/rondevo/meetings/{id}/location-share",
+               [&context](const Request& request, const RouteParams& params) {
+                   return shareLocation(context, request, params["id"], true);
+               });
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace rondevo::server {
+
+class Router;
+struct ServerContext;
+
+// The rondevo routes by feature; registerRondevoRoutes adds them all.
+void registerSnapshotRoutes(Router& router, ServerContext& context);
+void registerMeetingRoutes(Router& router, ServerContext& context);
+void registerPollRoutes(Router& router, ServerContext& context);
+void registerProfileRoutes(Router& router, ServerContext& context);
+void registerAvatarRoutes(Router& router, ServerContext& context);
+void registerNotificationRoutes(Router& router, ServerContext& context);
+void registerSquadRoutes(Router& router, ServerContext& context);
+
+} // namespace rondevo::server

@@ -1,0 +1,42 @@
+#include "routes/RondevoRouteSupport.h"
+
+#include "app/Clock.h"
+#include "auth/Authenticator.h"
+#include "domain/MeetingAccess.h"
+#include "domain/MeetingLifecycle.h"
+#include "http/HttpError.h"
+#include "storage/RondevoStorage.h"
+
+namespace rondevo::server {
+
+Caller authenticate(ServerContext& context, const Request& request) {
+    Caller caller{context.authenticator.requireUser(request), context.now(), {}};
+    caller.timestamp = formatTimestamp(caller.now);
+    settleMeetings(context.storage.rondevo, caller.now);
+    return caller;
+}
+
+void notFound() {
+    throw HttpError(404, "Not found");
+}
+
+Meeting visibleMeeting(ServerContext& context, const Caller& caller, std::string_view meetingId) {
+    std::optional<Meeting> meeting = context.storage.rondevo.meeting(meetingId);
+    if (!meeting || !canSee(*meeting, caller.userId))
+        notFound();
+    return std::move(*meeting);
+}
+
+std::string avatarUrl(const Options& options, std::string_view file) {
+    return options.baseUrl() + "/avatars/" + std::string(file);
+}
+
+Profile presentProfile(Profile profile, const Options& options, bool showEmail) {
+    if (profile.avatar)
+        profile.avatar = avatarUrl(options, *profile.avatar);
+    if (!showEmail)
+        profile.email.clear();
+    return profile;
+}
+
+} // namespace rondevo::server

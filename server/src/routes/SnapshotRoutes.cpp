@@ -1,0 +1,76 @@
+#include "http/Router.h"
+#include "records/Snapshot.h"
+#include "records/Squad.h"
+#include "routes/RondevoRouteGroups.h"
+#include "routes/RondevoRouteSupport.h"
+#include "storage/RondevoStorage.h"
+
+#include <set>
+
+namespace rondevo::server {
+
+namespace {
+
+bool wantsLocations(const Request& request) {
+    const auto value = request.queryValue("includeLocations");
+    return !value || (*value != "false" && *value != "0");
+}
+
+// The snapshot without the catalogue, with `"locations":[]` where the catalogue goes.
+AppData snapshotOf(ServerContext& context, const Caller& caller, bool includeLocations) {
+    RondevoStorage& storage = context.storage.rondevo;
+    AppData data;
+    std::set<std::string> friendIds;
+    for (Profile& profile : storage.friendsOf(caller.userId)) {
+        friendIds.insert(profile.id);
+        data.friends.push_back(presentProfile(std::move(profile), context.options, true));
+    }
+    if (auto self = storage.profile(caller.userId))
+        data.currentUser = presentProfile(std::move(*self), context.options, true);
+    for (Profile& profile : storage.visibleProfiles(caller.userId)) {
+        const bool showEmail = caller.is(profile.id) || friendIds.count(profile.id) > 0;
+        data.users.push_back(presentProfile(std::move(profile), context.options, showEmail));
+    }
+    data.meetings = storage.meetingsOf(caller.userId);
+    data.publicMeetings = storage.publicMeetings();
+    data.notifications = storage.notificationsOf(caller.userId);
+    data.locationsIncluded = includeLocations;
+    return data;
+}
+
+Response appData(ServerContext& context, const Request& request) {
+    const Caller caller = authenticate(context, request);
+    const bool includeLocations = wantsLocations(request);
+    std::string json = snapshotOf(context, caller, includeLocations).toJson();
+    if (includeLocations) {
+        // The catalogue is encoded once and kept; only the small rest is encoded per request.
+        // Keys are written unescaped and no record before "locations" has free-form keys, so
+        // the first match is the member itself.
+        constexpr std::string_view emptyLocations = R"("locations":[])";
+        const auto catalogue = context.storage.rondevo.placesJson();
+        const std::size_t at = json.find(emptyLocations);
+        std::string spliced;
+        spliced.reserve(json.size() + catalogue->size());
+        spliced.append(json, 0, at + emptyLocations.size() - 2);
+        spliced += *catalogue;
+        spliced.append(json, at + emptyLocations.size());
+        json = std::move(spliced);
+    }
+    return Response::json(200, std::move(json));
+}
+
+} // namespace
+
+void registerSnapshotRoutes(Router& router, ServerContext& context) {
+    router.add("GET", "/api/rondevo/app-data",
+               [&context](const Request& request, const RouteParams&) {
+                   return appData(context, request);
+               });
+    router.add(
+        "GET", "/api/rondevo/squads", [&context](const Request& request, const RouteParams&) {
+            const Caller caller = authenticate(context, request);
+            return Response::json(200, context.storage.rondevo.squadsOf(caller.userId).toJson());
+        });
+}
+
+} // namespace rondevo::server

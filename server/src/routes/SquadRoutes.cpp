@@ -1,0 +1,140 @@
+#include "app/Random.h"
+#include "domain/BillRules.h"
+#include "domain/TextRules.h"
+#include "http/HttpError.h"
+#include "http/JsonBody.h"
+#include "http/Router.h"
+#include "records/Replies.h"
+#include "routes/RondevoRouteGroups.h"
+#include "routes/RondevoRouteSupport.h"
+#include "storage/RondevoStorage.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace rondevo::server {
+
+namespace {
+
+bool belongsTo(const Squad& squad, const Caller& caller) {
+    return std::find(squad.members.begin(), squad.members.end(), caller.userId) !=
+           squad.members.end();
+}
+
+Squad memberSquad(ServerContext& context, const Caller& caller, std::string_view squadId) {
+    std::optional<Squad> squad = context.storage.rondevo.squad(squadId);
+    if (!squad || !belongsTo(*squad, caller))
+        notFound();
+    return std::move(*squad);
+}
+
+// A message of a squad the caller belongs to.
+SquadMessage memberMessage(ServerContext& context, const Caller& caller,
+                           std::string_view messageId) {
+    std::optional<SquadMessage> message = context.storage.rondevo.message(messageId);
+    if (!message)
+        notFound();
+    memberSquad(context, caller, message->squadId);
+    return std::move(*message);
+}
+
+Response createSquad(ServerContext& context, const Request& request) {
+    const Caller caller = authenticate(context, request);
+    const JsonBody body(request.body);
+    Squad squad{newId(),
+                body.text("name"),
+                body.text("emoji"),
+                body.text("description"),
+                body.text("color"),
+                {caller.userId},
+                caller.userId,
+                caller.timestamp};
+    requireText(squad.name, "Squad name", 100);
+    if (squad.description.size() > 1000)
+        throw HttpError(400, "Description is too long");
+    static const std::regex colour("#[0-9A-Fa-f]{6}");
+    if (!std::regex_match(squad.color, colour))
+        throw HttpError(400, "color must be a colour written #RRGGBB");
+    if (squad.emoji.empty())
+        squad.emoji = "👥";
+    for (const std::string& id : body.texts("memberIds"))
+        if (std::find(squad.members.begin(), squad.members.end(), id) == squad.members.end())
+            squad.members.push_back(id);
+    RondevoStorage& storage = context.storage.rondevo;
+    if (!storage.unknownUsers(squad.members).empty())
+        throw HttpError(400, "Every member must be an existing user");
+    storage.createSquad(squad);
+    for (const std::string& member : squad.members)
+        storage.addFriendship(caller.userId, member);
+    return Response::json(200, SquadResponse{squad.id}.toJson());
+}
+
+Response post(ServerContext& context, const Request& request, const std::string& squadId,
+              const std::string& type) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = memberSquad(context, caller, squadId);
+    const JsonBody body(request.body);
+    SquadMessage message{newId(), squad.id,     caller.userId,    type,
+                         {},      std::nullopt, caller.timestamp, std::nullopt};
+    if (type == "text") {
+        message.content = body.text("content");
+        requireText(message.content, "Message", 4000);
+    } else if (type == "image") {
+        message.content = body.text("imageUrl");
+        if (!isHttpsLink(message.content))
+            throw HttpError(400, "A photo link must be an https:// address");
+    } else {
+        Bill bill = Bill::fromJson(body.raw("bill"));
+        requireValidBill(bill, squad);
+        // Only the payer's own share starts paid; everyone marks their own share later.
+        for (BillSplit& split : bill.splits)
+            split.paid = split.userId == bill.paidBy;
+        message.content = bill.title;
+        message.bill = std::move(bill);
+    }
+    context.storage.rondevo.addMessage(message);
+    return Response::ok();
+}
+
+Response react(ServerContext& context, const Request& request, const std::string& messageId) {
+    const Caller caller = authenticate(context, request);
+    const SquadMessage message = memberMessage(context, caller, messageId);
+    const std::string emoji = JsonBody(request.body).text("emoji");
+    requireText(emoji, "Emoji", 32);
+    context.storage.rondevo.toggleReaction(message.id, emoji, caller.userId, caller.timestamp);
+    return Response::ok();
+}
+
+Response billPaid(ServerContext& context, const Request& request, const std::string& messageId) {
+    const Caller caller = authenticate(context, request);
+    const SquadMessage message = memberMessage(context, caller, messageId);
+    if (!message.bill)
+        throw HttpError(409, "This message is not a bill");
+    if (!context.storage.rondevo.markSharePaid(message.id, caller.userId))
+        throw HttpError(409, "You have no share in this bill");
+    return Response::ok();
+}
+
+} // namespace
+
+void registerSquadRoutes(Router& router, ServerContext& context) {
+    router.add("POST", "/api/rondevo/squads",
+               [&context](const Request& request, const RouteParams&) {
+                   return createSquad(context, request);
+               });
+    for (const std::string type : {"text", "image", "bill"})
+        router.add("POST", "/api/rondevo/squads/{squadId}/messages/" + type,
+                   [&context, type](const Request& request, const RouteParams& params) {
+                       return post(context, request, params["squadId"], type);
+                   });
+    router.add("POST", "/api/rondevo/squads/messages/{messageId}/reactions",
+               [&context](const Request& request, const RouteParams& params) {
+                   return react(context, request, params["messageId"]);
+               });
+    router.add("PATCH", "/api/rondevo/squads/messages/{messageId}/bill-paid",
+               [&context](const Request& request, const RouteParams& params) {
+                   return billPaid(context, request, params["messageId"]);
+               });
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "records/Account.h"
+#include "records/Meeting.h"
+#include "records/Snapshot.h"
+#include "records/Squad.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rondevo::server {
+
+// Outcome of joining a public meeting, decided inside one transaction so that two people
+// racing for the last seat cannot both get it.
+enum class JoinResult { Joined, AlreadyAccepted, Full };
+
+// Everything the rondevo routes read and write. Times are RFC 3339 texts made by the caller
+// from the server's clock; the storage never reads a clock itself.
+//
+// Profiles come back with `avatar` holding the stored file name (under the data directory's
+// avatars/), not a URL: only the routes know the base URL clients reach the server at.
+// Profiles of other users come without `settings`; profile(id) carries them.
+class RondevoStorage {
+public:
+    virtual ~RondevoStorage() = default;
+
+    // Place catalogue.
+    virtual std::size_t placeCount() = 0;
+    // Inserts all places in one transaction.
+    virtual void addPlaces(const std::vector<Place>& places) = 0;
+    // The ids among `ids` that name no place.
+    virtual std::vector<std::string> unknownPlaces(const std::vector<std::string>& ids) = 0;
+    // The whole catalogue as one encoded JSON array, built once and kept until the catalogue
+    // changes: the catalogue is large and changes rarely.
+    virtual std::shared_ptr<const std::string> placesJson() = 0;
+
+    // Profiles and friends.
+    virtual std::optional<Profile> profile(std::string_view userId) = 0;
+    virtual std::optional<std::string> userIdByEmail(std::string_view email) = 0;
+    virtual std::vector<std::string> unknownUsers(const std::vector<std::string>& ids) = 0;
+    // Everyone `userId` may see (see the "Rules" of server/README.md), the user included.
+    virtual std::vector<Profile> visibleProfiles(std::string_view userId) = 0;
+    virtual std::vector<Profile> friendsOf(std::string_view userId) = 0;
+    // Records the friendship both ways; nothing happens when it exists.
+    virtual void addFriendship(std::string_view userId, std::string_view friendId) = 0;
+    virtual void setName(std::string_view userId, std::string_view name,
+                         std::string_view initials) = 0;
+    virtual void setHomeLocation(std::string_view userId, const UserLocation& location) = 0;
+    virtual void setSettings(std::string_view userId, const ProfileSettings& settings) = 0;
+    // Answers the file it replaces, if any, so that the caller can delete it.
+    virtual std::optional<std::string> setAvatarFile(std::string_view userId,
+                                                     std::string_view file) = 0;
+
+    // Meetings. A meeting comes back with its members (in invitation order) and its poll.
+    virtual std::optional<Meeting> meeting(std::string_view meetingId) = 0;
+    // Meetings `userId` organises or has a member row in (whatever its status).
+    virtual std::vector<Meeting> meetingsOf(std::string_view userId) = 0;
+    virtual std::vector<Meeting> publicMeetings() = 0;
+    // Stores the meeting with its members and the notifications it causes, all or nothing.
+    virtual void createMeeting(const Meeting& meeting, std::string_view createdAt,
+                               const std::vector<AppNotification>& notifications) = 0;
+    virtual JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) = 0;
+    virtual void setMemberStatus(std::string_view meetingId, std::string_view userId,
+                                 std::string_view status) = 0;
+    // None clears the share.
+    virtual void setLocationShare(std::string_view meetingId, std::string_view userId,
+                                  const std::optional<LocationShare>& share) = 0;
+    // Every meeting not yet completed whose date and time (Vietnam wall clock, "yyyy-MM-dd
+    // HH:mm") is at or before `dayTime` becomes completed.
+    virtual void completeMeetingsStartedBy(std::string_view dayTime) = 0;
+
+    // Polls.
+    virtual std::optional<std::string> meetingOfPoll(std::string_view pollId) = 0;
+    // Creates the meeting's poll when it has none, then appends the places it lacks.
+    // Answers the poll id.
+    virtual std::string addPollOptions(std::string_view meetingId, std::string_view newPollId,
+                                       std::string_view endsAt, std::string_view createdBy,
+                                       const std::vector<std::string>& locationIds) = 0;
+    // One vote per user and poll: a new vote replaces the user's earlier one.
+    virtual void setVote(std::string_view pollId, std::string_view userId,
+                         std::string_view locationId, std::string_view votedAt) = 0;
+    // Meetings whose poll is still marked open although its end is at or before `now`.
+    virtual std::vector<Meeting> meetingsWithPollsDue(std::string_view now) = 0;
+    // Marks the poll closed and, when a place won, confirms it for the meeting; stores the
+    // notifications. False (and nothing stored) when the poll was already closed.
+    virtual bool closePoll(std::string_view pollId, const std::optional<std::string>& winner,
+                           const std::vector<AppNotification>& notifications) = 0;
+
+    // Notifications, newest first.
+    virtual std::vector<AppNotification> notificationsOf(std::string_view userId) = 0;
+    // False when `userId` has no notification with this id.
+    virtual bool markNotificationRead(std::string_view userId, std::string_view notificationId,
+                                      std::string_view readAt) = 0;
+    virtual void markAllNotificationsRead(std::string_view userId, std::string_view readAt) = 0;
+
+    // Squads and their messages (oldest first, in order of arrival).
+    virtual void createSquad(const Squad& squad) = 0;
+    virtual std::optional<Squad> squad(std::string_view squadId) = 0;
+    virtual SquadData squadsOf(std::string_view userId) = 0;
+    virtual void addMessage(const SquadMessage& message) = 0;
+    virtual std::optional<SquadMessage> message(std::string_view messageId) = 0;
+    // Adds the user's reaction, or takes it back when it is there; true when added.
+    virtual bool toggleReaction(std::string_view messageId, std::string_view emoji,
+                                std::string_view userId, std::string_view at) = 0;
+    // False when the bill has no share of `userId`.
+    virtual bool markSharePaid(std::string_view messageId, std::string_view userId) = 0;
+};
+
+} // namespace rondevo::server

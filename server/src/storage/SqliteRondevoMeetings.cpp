@@ -1,0 +1,255 @@
+#include "storage/SqliteDatabase.h"
+#include "storage/SqliteRondevoRows.h"
+#include "storage/SqliteRondevoStorage.h"
+
+namespace rondevo::server {
+
+namespace {
+
+std::optional<Poll> readPoll(SqliteDatabase::Lock& lock, const std::string& meetingId) {
+    auto row = lock.prepare("SELECT id, ends_at, created_by FROM polls WHERE meeting_id = ?1");
+    if (!row.bindAll(meetingId).step())
+        return std::nullopt;
+    Poll poll{row.text(0), meetingId, {}, row.text(1), row.text(2)};
+    auto options =
+        lock.prepare("SELECT location_id FROM poll_options WHERE poll_id = ?1 ORDER BY position");
+    options.bindAll(poll.id);
+    while (options.step())
+        poll.options.push_back({options.text(0), std::vector<std::string>{}});
+    auto votes = lock.prepare(
+        "SELECT location_id, user_id FROM poll_votes WHERE poll_id = ?1 ORDER BY voted_at, rowid");
+    votes.bindAll(poll.id);
+    while (votes.step()) {
+        for (PollOption& option : poll.options)
+            if (option.locationId == votes.text(0))
+                option.votes->push_back(votes.text(1));
+    }
+    return poll;
+}
+
+std::optional<Meeting> readMeeting(SqliteDatabase::Lock& lock, std::string_view meetingId) {
+    auto row = lock.prepare("SELECT id, title, description, date, time, type, status, emoji, "
+                            "created_by, venue_name, venue_address, capacity, "
+                            "confirmed_location_id FROM meetings WHERE id = ?1");
+    if (!row.bindAll(meetingId).step())
+        return std::nullopt;
+    Meeting meeting;
+    meeting.id = row.text(0);
+    meeting.title = row.text(1);
+    meeting.description = row.text(2);
+    meeting.date = row.text(3);
+    meeting.time = row.text(4);
+    meeting.type = row.text(5);
+    meeting.status = row.text(6);
+    meeting.emoji = row.text(7);
+    meeting.createdBy = row.text(8);
+    meeting.venueName = row.optionalText(9);
+    meeting.venueAddress = row.optionalText(10);
+    meeting.capacity = row.optionalInteger(11);
+    meeting.confirmedLocationId = row.optionalText(12);
+
+    auto members = lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
+                                "shared_at FROM meeting_members WHERE meeting_id = ?1 "
+                                "ORDER BY position");
+    members.bindAll(meeting.id);
+    meeting.members.emplace();
+    while (members.step()) {
+        MeetingMember member{members.text(0), members.text(1), std::nullopt};
+        if (!members.isNull(5))
+            member.locationShare = LocationShare{members.real(2), members.real(3),
+                                                 members.optionalText(4), members.text(5)};
+        meeting.members->push_back(std::move(member));
+    }
+    meeting.poll = readPoll(lock, meeting.id);
+    return meeting;
+}
+
+std::vector<Meeting> readMeetings(SqliteDatabase::Lock& lock, Statement& ids) {
+    std::vector<std::string> found;
+    while (ids.step())
+        found.push_back(ids.text(0));
+    std::vector<Meeting> meetings;
+    for (const std::string& id : found)
+        if (auto meeting = readMeeting(lock, id))
+            meetings.push_back(std::move(*meeting));
+    return meetings;
+}
+
+} // namespace
+
+std::optional<Meeting> SqliteRondevoStorage::meeting(std::string_view meetingId) {
+    auto lock = database_.lock();
+    return readMeeting(lock, meetingId);
+}
+
+std::vector<Meeting> SqliteRondevoStorage::meetingsOf(std::string_view userId) {
+    auto lock = database_.lock();
+    auto ids = lock.prepare("SELECT id FROM meetings WHERE created_by = ?1 OR id IN "
+                            "(SELECT meeting_id FROM meeting_members WHERE user_id = ?1) "
+                            "ORDER BY date, time, created_at, id");
+    ids.bindAll(userId);
+    return readMeetings(lock, ids);
+}
+
+std::vector<Meeting> SqliteRondevoStorage::publicMeetings() {
+    auto lock = database_.lock();
+    auto ids = lock.prepare(
+        "SELECT id FROM meetings WHERE type = 'public' ORDER BY date, time, created_at, id");
+    return readMeetings(lock, ids);
+}
+
+void SqliteRondevoStorage::createMeeting(const Meeting& meeting, std::string_view createdAt,
+                                         const std::vector<AppNotification>& notifications) {
+    database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("INSERT INTO meetings (id, title, description, date, time, type, status, "
+                     "emoji, created_by, venue_name, venue_address, capacity, "
+                     "confirmed_location_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                     "?9, ?10, ?11, ?12, ?13, ?14)")
+            .bindAll(meeting.id, meeting.title, meeting.description, meeting.date, meeting.time,
+                     meeting.type, meeting.status, meeting.emoji, meeting.createdBy,
+                     meeting.venueName, meeting.venueAddress, meeting.capacity,
+                     meeting.confirmedLocationId, createdAt)
+            .run();
+        std::int64_t position = 0;
+        for (const MeetingMember& member : meeting.participants())
+            lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
+                         "VALUES (?1, ?2, ?3, ?4)")
+                .bindAll(meeting.id, member.userId, member.status, position++)
+                .run();
+        insertNotifications(lock, notifications);
+    });
+}
+
+JoinResult SqliteRondevoStorage::joinPublicMeeting(std::string_view meetingId,
+                                                   std::string_view userId) {
+    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+        auto current = lock.prepare(
+            "SELECT status FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2");
+        if (current.bindAll(meetingId, userId).step() && current.text(0) == "accepted")
+            return JoinResult::AlreadyAccepted;
+        auto seats = lock.prepare(
+            "SELECT capacity, (SELECT COUNT(*) FROM meeting_members WHERE meeting_id = ?1 "
+            "AND status = 'accepted') FROM meetings WHERE id = ?1");
+        seats.bindAll(meetingId).step();
+        if (const auto capacity = seats.optionalInteger(0);
+            capacity && seats.integer(1) >= *capacity)
+            return JoinResult::Full;
+        lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
+                     "VALUES (?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) + 1 FROM "
+                     "meeting_members WHERE meeting_id = ?1)) "
+                     "ON CONFLICT (meeting_id, user_id) DO UPDATE SET status = 'accepted'")
+            .bindAll(meetingId, userId)
+            .run();
+        return JoinResult::Joined;
+    });
+}
+
+void SqliteRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_view userId,
+                                           std::string_view status) {
+    auto lock = database_.lock();
+    lock.prepare("UPDATE meeting_members SET status = ?3 WHERE meeting_id = ?1 AND user_id = ?2")
+        .bindAll(meetingId, userId, status)
+        .run();
+}
+
+void SqliteRondevoStorage::setLocationShare(std::string_view meetingId, std::string_view userId,
+                                            const std::optional<LocationShare>& share) {
+    auto lock = database_.lock();
+    // The organiser may not have a member row of their own (older data): give them one.
+    if (share)
+        lock.prepare("INSERT OR IGNORE INTO meeting_members (meeting_id, user_id, status, "
+                     "position) SELECT ?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) "
+                     "+ 1 FROM meeting_members WHERE meeting_id = ?1)")
+            .bindAll(meetingId, userId)
+            .run();
+    lock.prepare("UPDATE meeting_members SET share_lat = ?3, share_lng = ?4, share_label = ?5, "
+                 "shared_at = ?6 WHERE meeting_id = ?1 AND user_id = ?2")
+        .bindAll(meetingId, userId, share ? std::optional(share->lat) : std::nullopt,
+                 share ? std::optional(share->lng) : std::nullopt,
+                 share ? share->label : std::nullopt,
+                 share ? std::optional(share->sharedAt) : std::nullopt)
+        .run();
+}
+
+void SqliteRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
+    auto lock = database_.lock();
+    // Asked on every request: look first, so that reads stay reads when nothing is due.
+    constexpr std::string_view due = "status <> 'completed' AND date || ' ' || time <= ?1";
+    auto any = lock.prepare("SELECT 1 FROM meetings WHERE " + std::string(due) + " LIMIT 1");
+    if (!any.bindAll(dayTime).step())
+        return;
+    lock.prepare("UPDATE meetings SET status = 'completed' WHERE " + std::string(due))
+        .bindAll(dayTime)
+        .run();
+}
+
+std::optional<std::string> SqliteRondevoStorage::meetingOfPoll(std::string_view pollId) {
+    auto lock = database_.lock();
+    auto row = lock.prepare("SELECT meeting_id FROM polls WHERE id = ?1");
+    if (!row.bindAll(pollId).step())
+        return std::nullopt;
+    return row.text(0);
+}
+
+std::string SqliteRondevoStorage::addPollOptions(std::string_view meetingId,
+                                                 std::string_view newPollId,
+                                                 std::string_view endsAt,
+                                                 std::string_view createdBy,
+                                                 const std::vector<std::string>& locationIds) {
+    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("INSERT OR IGNORE INTO polls (id, meeting_id, ends_at, created_by) "
+                     "VALUES (?1, ?2, ?3, ?4)")
+            .bindAll(newPollId, meetingId, endsAt, createdBy)
+            .run();
+        auto poll = lock.prepare("SELECT id FROM polls WHERE meeting_id = ?1");
+        poll.bindAll(meetingId).step();
+        const std::string pollId = poll.text(0);
+        for (const std::string& locationId : locationIds)
+            lock.prepare("INSERT OR IGNORE INTO poll_options (poll_id, location_id, position) "
+                         "VALUES (?1, ?2, (SELECT COALESCE(MAX(position), -1) + 1 FROM "
+                         "poll_options WHERE poll_id = ?1))")
+                .bindAll(pollId, locationId)
+                .run();
+        return pollId;
+    });
+}
+
+void SqliteRondevoStorage::setVote(std::string_view pollId, std::string_view userId,
+                                   std::string_view locationId, std::string_view votedAt) {
+    auto lock = database_.lock();
+    lock.prepare("INSERT INTO poll_votes (poll_id, user_id, location_id, voted_at) "
+                 "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (poll_id, user_id) DO UPDATE SET "
+                 "location_id = excluded.location_id, voted_at = excluded.voted_at")
+        .bindAll(pollId, userId, locationId, votedAt)
+        .run();
+}
+
+std::vector<Meeting> SqliteRondevoStorage::meetingsWithPollsDue(std::string_view now) {
+    auto lock = database_.lock();
+    auto ids = lock.prepare("SELECT meeting_id FROM polls WHERE closed = 0 AND ends_at <= ?1 "
+                            "ORDER BY ends_at, id");
+    ids.bindAll(now);
+    return readMeetings(lock, ids);
+}
+
+bool SqliteRondevoStorage::closePoll(std::string_view pollId,
+                                     const std::optional<std::string>& winner,
+                                     const std::vector<AppNotification>& notifications) {
+    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("UPDATE polls SET closed = 1 WHERE id = ?1 AND closed = 0")
+            .bindAll(pollId)
+            .run();
+        if (lock.changes() == 0)
+            return false;
+        if (winner)
+            lock.prepare("UPDATE meetings SET confirmed_location_id = ?2, status = CASE status "
+                         "WHEN 'planning' THEN 'confirmed' ELSE status END "
+                         "WHERE id = (SELECT meeting_id FROM polls WHERE id = ?1)")
+                .bindAll(pollId, *winner)
+                .run();
+        insertNotifications(lock, notifications);
+        return true;
+    });
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,176 @@
+#include "storage/SqliteDatabase.h"
+#include "storage/SqliteRondevoStorage.h"
+
+#include <algorithm>
+
+namespace rondevo::server {
+
+namespace {
+
+std::optional<Squad> readSquad(SqliteDatabase::Lock& lock, std::string_view squadId) {
+    auto row = lock.prepare("SELECT id, name, emoji, description, color, created_by, created_at "
+                            "FROM squads WHERE id = ?1");
+    if (!row.bindAll(squadId).step())
+        return std::nullopt;
+    Squad squad{row.text(0), row.text(1), row.text(2), row.text(3),
+                row.text(4), {},          row.text(5), row.text(6)};
+    auto members =
+        lock.prepare("SELECT user_id FROM squad_members WHERE squad_id = ?1 ORDER BY position");
+    members.bindAll(squad.id);
+    while (members.step())
+        squad.members.push_back(members.text(0));
+    return squad;
+}
+
+std::optional<Bill> readBill(SqliteDatabase::Lock& lock, const std::string& messageId) {
+    auto row = lock.prepare(
+        "SELECT title, total, currency, paid_by, meeting_title FROM bills WHERE message_id = ?1");
+    if (!row.bindAll(messageId).step())
+        return std::nullopt;
+    Bill bill{row.text(0), row.real(1), row.text(2), row.text(3), {}, row.optionalText(4)};
+    auto splits = lock.prepare("SELECT user_id, amount, paid FROM bill_splits "
+                               "WHERE message_id = ?1 ORDER BY position");
+    splits.bindAll(messageId);
+    while (splits.step())
+        bill.splits.push_back({splits.text(0), splits.real(1), splits.integer(2) != 0});
+    return bill;
+}
+
+// Reactions grouped by emoji, in the order each emoji was first used.
+std::optional<std::vector<Reaction>> readReactions(SqliteDatabase::Lock& lock,
+                                                   const std::string& messageId) {
+    auto rows = lock.prepare("SELECT emoji, user_id FROM reactions WHERE message_id = ?1 "
+                             "ORDER BY created_at, rowid");
+    rows.bindAll(messageId);
+    std::vector<Reaction> reactions;
+    while (rows.step()) {
+        const std::string emoji = rows.text(0);
+        auto group =
+            std::find_if(reactions.begin(), reactions.end(),
+                         [&](const Reaction& reaction) { return reaction.emoji == emoji; });
+        if (group == reactions.end())
+            group = reactions.insert(reactions.end(), Reaction{emoji, {}});
+        group->userIds.push_back(rows.text(1));
+    }
+    if (reactions.empty())
+        return std::nullopt;
+    return reactions;
+}
+
+constexpr std::string_view messageColumns = "id, squad_id, user_id, type, content, timestamp";
+
+SquadMessage readMessage(SqliteDatabase::Lock& lock, const Statement& row) {
+    SquadMessage message{row.text(0), row.text(1),  row.text(2), row.text(3),
+                         row.text(4), std::nullopt, row.text(5), std::nullopt};
+    if (message.type == "bill")
+        message.bill = readBill(lock, message.id);
+    message.reactions = readReactions(lock, message.id);
+    return message;
+}
+
+} // namespace
+
+void SqliteRondevoStorage::createSquad(const Squad& squad) {
+    database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("INSERT INTO squads (id, name, emoji, description, color, created_by, "
+                     "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            .bindAll(squad.id, squad.name, squad.emoji, squad.description, squad.color,
+                     squad.createdBy, squad.createdAt)
+            .run();
+        std::int64_t position = 0;
+        for (const std::string& member : squad.members)
+            lock.prepare("INSERT INTO squad_members (squad_id, user_id, position) "
+                         "VALUES (?1, ?2, ?3)")
+                .bindAll(squad.id, member, position++)
+                .run();
+    });
+}
+
+std::optional<Squad> SqliteRondevoStorage::squad(std::string_view squadId) {
+    auto lock = database_.lock();
+    return readSquad(lock, squadId);
+}
+
+SquadData SqliteRondevoStorage::squadsOf(std::string_view userId) {
+    auto lock = database_.lock();
+    SquadData data;
+    auto ids = lock.prepare("SELECT id FROM squads WHERE id IN (SELECT squad_id FROM "
+                            "squad_members WHERE user_id = ?1) ORDER BY created_at, id");
+    ids.bindAll(userId);
+    std::vector<std::string> squadIds;
+    while (ids.step())
+        squadIds.push_back(ids.text(0));
+    for (const std::string& id : squadIds)
+        data.squads.push_back(*readSquad(lock, id));
+
+    auto rows = lock.prepare("SELECT " + std::string(messageColumns) +
+                             " FROM squad_messages WHERE squad_id IN (SELECT squad_id FROM "
+                             "squad_members WHERE user_id = ?1) ORDER BY sequence");
+    rows.bindAll(userId);
+    while (rows.step())
+        data.messages.push_back(readMessage(lock, rows));
+    return data;
+}
+
+void SqliteRondevoStorage::addMessage(const SquadMessage& message) {
+    database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("INSERT INTO squad_messages (id, squad_id, user_id, type, content, "
+                     "timestamp, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                     "(SELECT COALESCE(MAX(sequence), 0) + 1 FROM squad_messages))")
+            .bindAll(message.id, message.squadId, message.userId, message.type, message.content,
+                     message.timestamp)
+            .run();
+        if (!message.bill)
+            return;
+        const Bill& bill = *message.bill;
+        lock.prepare("INSERT INTO bills (message_id, title, total, currency, paid_by, "
+                     "meeting_title) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .bindAll(message.id, bill.title, bill.total, bill.currency, bill.paidBy,
+                     bill.meetingTitle)
+            .run();
+        std::int64_t position = 0;
+        for (const BillSplit& split : bill.splits)
+            lock.prepare("INSERT INTO bill_splits (message_id, position, user_id, amount, paid) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5)")
+                .bindAll(message.id, position++, split.userId, split.amount, split.paid)
+                .run();
+    });
+}
+
+std::optional<SquadMessage> SqliteRondevoStorage::message(std::string_view messageId) {
+    auto lock = database_.lock();
+    auto row = lock.prepare("SELECT " + std::string(messageColumns) +
+                            " FROM squad_messages WHERE id = ?1");
+    if (!row.bindAll(messageId).step())
+        return std::nullopt;
+    return readMessage(lock, row);
+}
+
+bool SqliteRondevoStorage::toggleReaction(std::string_view messageId, std::string_view emoji,
+                                          std::string_view userId, std::string_view at) {
+    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+        lock.prepare("DELETE FROM reactions WHERE message_id = ?1 AND emoji = ?2 AND user_id = ?3")
+            .bindAll(messageId, emoji, userId)
+            .run();
+        if (lock.changes() > 0)
+            return false;
+        lock.prepare("INSERT INTO reactions (message_id, emoji, user_id, created_at) "
+                     "VALUES (?1, ?2, ?3, ?4)")
+            .bindAll(messageId, emoji, userId, at)
+            .run();
+        return true;
+    });
+}
+
+bool SqliteRondevoStorage::markSharePaid(std::string_view messageId, std::string_view userId) {
+    auto lock = database_.lock();
+    auto share = lock.prepare("SELECT 1 FROM bill_splits WHERE message_id = ?1 AND user_id = ?2");
+    if (!share.bindAll(messageId, userId).step())
+        return false;
+    lock.prepare("UPDATE bill_splits SET paid = 1 WHERE message_id = ?1 AND user_id = ?2")
+        .bindAll(messageId, userId)
+        .run();
+    return true;
+}
+
+} // namespace rondevo::server

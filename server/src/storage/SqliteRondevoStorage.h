@@ -1,0 +1,79 @@
+#pragma once
+
+#include "storage/RondevoStorage.h"
+
+#include <mutex>
+
+namespace rondevo::server {
+
+class SqliteDatabase;
+
+// RondevoStorage on SQLite. Its methods live in three files by concern: this class's .cpp
+// (places, profiles, notifications), SqliteRondevoMeetings.cpp (meetings and polls) and
+// SqliteRondevoSquads.cpp (squads, messages, bills, reactions).
+class SqliteRondevoStorage : public RondevoStorage {
+public:
+    explicit SqliteRondevoStorage(SqliteDatabase& database)
+        : database_(database) {}
+
+    std::size_t placeCount() override;
+    void addPlaces(const std::vector<Place>& places) override;
+    std::vector<std::string> unknownPlaces(const std::vector<std::string>& ids) override;
+    std::shared_ptr<const std::string> placesJson() override;
+
+    std::optional<Profile> profile(std::string_view userId) override;
+    std::optional<std::string> userIdByEmail(std::string_view email) override;
+    std::vector<std::string> unknownUsers(const std::vector<std::string>& ids) override;
+    std::vector<Profile> visibleProfiles(std::string_view userId) override;
+    std::vector<Profile> friendsOf(std::string_view userId) override;
+    void addFriendship(std::string_view userId, std::string_view friendId) override;
+    void setName(std::string_view userId, std::string_view name,
+                 std::string_view initials) override;
+    void setHomeLocation(std::string_view userId, const UserLocation& location) override;
+    void setSettings(std::string_view userId, const ProfileSettings& settings) override;
+    std::optional<std::string> setAvatarFile(std::string_view userId,
+                                             std::string_view file) override;
+
+    std::optional<Meeting> meeting(std::string_view meetingId) override;
+    std::vector<Meeting> meetingsOf(std::string_view userId) override;
+    std::vector<Meeting> publicMeetings() override;
+    void createMeeting(const Meeting& meeting, std::string_view createdAt,
+                       const std::vector<AppNotification>& notifications) override;
+    JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) override;
+    void setMemberStatus(std::string_view meetingId, std::string_view userId,
+                         std::string_view status) override;
+    void setLocationShare(std::string_view meetingId, std::string_view userId,
+                          const std::optional<LocationShare>& share) override;
+    void completeMeetingsStartedBy(std::string_view dayTime) override;
+
+    std::optional<std::string> meetingOfPoll(std::string_view pollId) override;
+    std::string addPollOptions(std::string_view meetingId, std::string_view newPollId,
+                               std::string_view endsAt, std::string_view createdBy,
+                               const std::vector<std::string>& locationIds) override;
+    void setVote(std::string_view pollId, std::string_view userId, std::string_view locationId,
+                 std::string_view votedAt) override;
+    std::vector<Meeting> meetingsWithPollsDue(std::string_view now) override;
+    bool closePoll(std::string_view pollId, const std::optional<std::string>& winner,
+                   const std::vector<AppNotification>& notifications) override;
+
+    std::vector<AppNotification> notificationsOf(std::string_view userId) override;
+    bool markNotificationRead(std::string_view userId, std::string_view notificationId,
+                              std::string_view readAt) override;
+    void markAllNotificationsRead(std::string_view userId, std::string_view readAt) override;
+
+    void createSquad(const Squad& squad) override;
+    std::optional<Squad> squad(std::string_view squadId) override;
+    SquadData squadsOf(std::string_view userId) override;
+    void addMessage(const SquadMessage& message) override;
+    std::optional<SquadMessage> message(std::string_view messageId) override;
+    bool toggleReaction(std::string_view messageId, std::string_view emoji, std::string_view userId,
+                        std::string_view at) override;
+    bool markSharePaid(std::string_view messageId, std::string_view userId) override;
+
+private:
+    SqliteDatabase& database_;
+    std::mutex placesMutex_;
+    std::shared_ptr<const std::string> placesJson_; // none until asked for, and after a change
+};
+
+} // namespace rondevo::server

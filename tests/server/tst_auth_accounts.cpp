@@ -1,0 +1,434 @@
+#include "records/Account.h"
+#include "storage/SqliteDatabase.h"
+#include "support/TestServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string jsonBody(std::initializer_list<std::pair<QString, QString>> fields) {
+    QJsonObject object;
+    for (const auto& [key, value] : fields)
+        object.insert(key, value);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString errorOf(const Reply& reply) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body))
+        .object()
+        .value("error")
+        .toString();
+}
+
+} // namespace
+
+// The account routes over HTTPS, against the server as the executable wires it.
+class AuthAccountsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> server_;
+
+    Reply post(const std::string& path, const std::string& body, const std::string& token = {}) {
+        return server_->json("POST", path, token, body);
+    }
+
+    Reply signUp(const QString& email, const QString& password, const QString& name = "Mai Tran") {
+        return post("/api/auth/signup",
+                    jsonBody({{"fullName", name}, {"email", email}, {"password", password}}));
+    }
+
+    // The messages the development mail sink holds for the address.
+    QJsonArray mailTo(const QString& email) {
+        const Reply reply = server_->request(
+            "GET", "/api/dev/outbox?email=" + QUrl::toPercentEncoding(email).toStdString());
+        if (reply.status != 200)
+            qFatal("outbox answered %d", reply.status);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body))
+            .object()
+            .value("messages")
+            .toArray();
+    }
+
+    QString lastCode(const QString& email, const QString& purpose) {
+        const QJsonArray messages = mailTo(email);
+        for (auto it = messages.end(); it != messages.begin();) {
+            const QJsonObject message = (--it)->toObject();
+            if (message.value("purpose").toString() == purpose)
+                return message.value("code").toString();
+        }
+        return {};
+    }
+
+    AuthSession verify(const QString& email, const QString& code) {
+        const Reply reply = post("/api/auth/verify", jsonBody({{"email", email}, {"token", code}}));
+        if (reply.status != 200)
+            throw std::runtime_error("verify answered " + std::to_string(reply.status) + " " +
+                                     reply.body);
+        return AuthSession::fromJson(reply.body);
+    }
+
+    AuthSession newVerifiedAccount(const QString& email, const QString& password) {
+        if (signUp(email, password).status != 200)
+            throw std::runtime_error("sign-up refused");
+        return verify(email, lastCode(email, "verify"));
+    }
+
+    Reply logIn(const QString& email, const QString& password) {
+        return post("/api/auth/login", jsonBody({{"email", email}, {"password", password}}));
+    }
+
+    int sessionStatus(const std::string& token) {
+        return server_->json("GET", "/api/auth/session", token).status;
+    }
+
+private slots:
+    void init() {
+        server_ = std::make_unique<TestServer>();
+        server_->start();
+    }
+    void cleanup() { server_.reset(); }
+
+    void signUpVerifyAndSignOut() {
+        const Reply created = signUp("  Mai.Tran@Example.com ", "correct horse");
+        QCOMPARE(created.status, 200);
+        QCOMPARE(created.body, std::string("{\"ok\":true}"));
+
+        // The address is stored trimmed and in lower case; so the mail goes there.
+        const QJsonArray mail = mailTo("mai.tran@example.com");
+        QCOMPARE(mail.size(), 1);
+        const QString code = mail[0].toObject().value("code").toString();
+        QCOMPARE(code.size(), 6);
+
+        const AuthSession session = verify("MAI.TRAN@example.com", code);
+        QCOMPARE(session.user.email, std::string("mai.tran@example.com"));
+        QCOMPARE(session.user.user_metadata, (TextMap{{"full_name", "Mai Tran"}}));
+        QCOMPARE(session.token_type, std::string("bearer"));
+        QCOMPARE(session.access_token.size(), std::size_t(64)); // 256 bits in hex
+        QCOMPARE(session.expires_at,
+                 epochSeconds(server_->now()) + server_->options().sessionLifetime.count());
+
+        const Reply current = server_->json("GET", "/api/auth/session", session.access_token);
+        QCOMPARE(current.status, 200);
+        const auto user = QJsonDocument::fromJson(QByteArray::fromStdString(current.body))
+                              .object()
+                              .value("user")
+                              .toObject();
+        QCOMPARE(AuthUser::fromJson(QJsonDocument(user).toJson().toStdString()), session.user);
+
+        // Signing in by password now works too, with a token of its own.
+        const Reply login = logIn("mai.tran@example.com", "correct horse");
+        QCOMPARE(login.status, 200);
+        const AuthSession second = AuthSession::fromJson(login.body);
+        QCOMPARE(second.user, session.user);
+        QVERIFY(second.access_token != session.access_token);
+
+        QCOMPARE(post("/api/auth/logout", "", session.access_token).status, 200);
+        const Reply after = server_->json("GET", "/api/auth/session", session.access_token);
+        QCOMPARE(after.status, 401);
+        QVERIFY(!errorOf(after).isEmpty());
+        QCOMPARE(post("/api/auth/logout", "", session.access_token).status, 401);
+        QCOMPARE(sessionStatus(second.access_token), 200); // other sessions stay
+    }
+
+    void refusedSignInsTellNothingAboutTheAccount_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown e-mail") << "nobody@example.com"
+                                        << "correct horse" << 401;
+        QTest::newRow("wrong password") << "lan@example.com"
+                                        << "wrong horse!" << 401;
+        QTest::newRow("password of another account") << "lan@example.com"
+                                                     << "battery staple" << 401;
+        QTest::newRow("unverified, wrong password") << "new@example.com"
+                                                    << "wrong horse!" << 401;
+        QTest::newRow("unverified, right password") << "new@example.com"
+                                                    << "new password" << 403;
+    }
+    void refusedSignInsTellNothingAboutTheAccount() {
+        newVerifiedAccount("lan@example.com", "correct horse");
+        newVerifiedAccount("other@example.com", "battery staple");
+        QCOMPARE(signUp("new@example.com", "new password").status, 200);
+
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        const Reply reply = logIn(email, password);
+        QCOMPARE(reply.status, status);
+        if (status == 401)
+            QCOMPARE(reply.body, std::string("{\"error\":\"Invalid email or password\"}"));
+        else
+            QVERIFY(errorOf(reply).contains("Verify your email"));
+    }
+
+    void passwordsMustHold8To72Bytes_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        for (const QString route : {"signup", "reset"}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(route + ": " + name)) << route;
+            };
+            row("7 bytes") << QString(7, 'p') << false;
+            row("8 bytes") << QString(8, 'p') << true;
+            row("72 bytes") << QString(72, 'p') << true;
+            row("73 bytes") << QString(73, 'p') << false;
+            row("four 2-byte letters, 8 bytes") << QString(4, QChar(0xE9)) << true;
+            row("seven 2-byte letters, 14 bytes, fewer than 8 letters")
+                << QString(7, QChar(0xE9)) << true;
+            row("37 2-byte letters, 74 bytes, fewer than 72 letters")
+                << QString(37, QChar(0xE9)) << false;
+            row("24 3-byte letters, 72 bytes") << QString(24, QChar(0x1EC7)) << true;
+        }
+    }
+    void passwordsMustHold8To72Bytes() {
+        QFETCH(QString, route);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        const QString email = "mai@example.com";
+        Reply reply;
+        if (route == "signup") {
+            reply = signUp(email, password);
+        } else {
+            newVerifiedAccount(email, "old password");
+            QCOMPARE(post("/api/auth/forgot-password", jsonBody({{"email", email}})).status, 200);
+            reply = post("/api/auth/reset-password", jsonBody({{"email", email},
+                                                               {"token", lastCode(email, "reset")},
+                                                               {"password", password}}));
+        }
+        if (!accepted) {
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.body,
+                     std::string("{\"error\":\"Password must contain 8 to 72 bytes\"}"));
+            return;
+        }
+        QCOMPARE(reply.status, 200);
+        if (route == "signup")
+            verify(email, lastCode(email, "verify"));
+        QCOMPARE(logIn(email, password).status, 200);
+    }
+
+    void codesExpireRunOutAndAreReplaced() {
+        QCOMPARE(signUp("mai@example.com", "correct horse").status, 200);
+        const QString first = lastCode("mai@example.com", "verify");
+        server_->advance(15min);
+        Reply reply =
+            post("/api/auth/verify", jsonBody({{"email", "mai@example.com"}, {"token", first}}));
+        QCOMPARE(reply.status, 400);
+        QVERIFY(errorOf(reply).contains("expired"));
+
+        QCOMPARE(post("/api/auth/resend", jsonBody({{"email", "mai@example.com"}})).status, 200);
+        const QString second = lastCode("mai@example.com", "verify");
+        const QString wrong = second == "000000" ? "111111" : "000000";
+        for (int attempt = 0; attempt < 5; ++attempt)
+            QCOMPARE(
+                post("/api/auth/verify", jsonBody({{"email", "mai@example.com"}, {"token", wrong}}))
+                    .status,
+                400);
+        reply =
+            post("/api/auth/verify", jsonBody({{"email", "mai@example.com"}, {"token", second}}));
+        QCOMPARE(reply.status, 400);
+        QVERIFY(errorOf(reply).contains("Too many wrong attempts"));
+
+        QCOMPARE(post("/api/auth/resend", jsonBody({{"email", "mai@example.com"}})).status, 200);
+        const QString third = lastCode("mai@example.com", "verify");
+        if (third != second) // a repeated code by chance would make this check meaningless
+            QCOMPARE(post("/api/auth/verify",
+                          jsonBody({{"email", "mai@example.com"}, {"token", second}}))
+                         .status,
+                     400);
+        QCOMPARE(verify("mai@example.com", third).user.email, std::string("mai@example.com"));
+        QCOMPARE(logIn("mai@example.com", "correct horse").status, 200);
+    }
+
+    void resetReplacesThePasswordAndEndsOldSessions() {
+        const AuthSession before = newVerifiedAccount("mai@example.com", "old password");
+        QCOMPARE(
+            post("/api/auth/forgot-password", jsonBody({{"email", " MAI@example.com"}})).status,
+            200);
+        const QString code = lastCode("mai@example.com", "reset");
+        QCOMPARE(code.size(), 6);
+        const std::string reset =
+            jsonBody({{"email", "mai@example.com"}, {"token", code}, {"password", "new password"}});
+        QCOMPARE(post("/api/auth/reset-password", reset).status, 200);
+        QCOMPARE(post("/api/auth/reset-password", reset).status, 400); // the code worked once
+
+        QCOMPARE(logIn("mai@example.com", "old password").status, 401);
+        QCOMPARE(logIn("mai@example.com", "new password").status, 200);
+        QCOMPARE(sessionStatus(before.access_token), 401);
+    }
+
+    // Nothing in the answers of resend, forgot or sign-up tells whether an address has an
+    // account; only the mailbox learns it.
+    void mailRoutesDoNotRevealAccounts() {
+        newVerifiedAccount("lan@example.com", "correct horse");
+        const std::string before = std::to_string(mailTo("lan@example.com").size());
+
+        for (const char* path : {"/api/auth/resend", "/api/auth/forgot-password"}) {
+            const Reply unknown = post(path, jsonBody({{"email", "nobody@example.com"}}));
+            QCOMPARE(unknown.status, 200);
+            QCOMPARE(unknown.body, std::string("{\"ok\":true}"));
+        }
+        QVERIFY(mailTo("nobody@example.com").isEmpty());
+        // Already verified: no new verification code.
+        QCOMPARE(post("/api/auth/resend", jsonBody({{"email", "lan@example.com"}})).status, 200);
+        QCOMPARE(std::to_string(mailTo("lan@example.com").size()), before);
+
+        // Signing up again with a taken address answers as usual and mails the owner a notice
+        // without a code; the account keeps its password.
+        const Reply again = signUp("lan@example.com", "attacker password");
+        QCOMPARE(again.status, 200);
+        const QJsonObject notice = mailTo("lan@example.com").last().toObject();
+        QCOMPARE(notice.value("purpose").toString(), QString("notice"));
+        QCOMPARE(notice.value("code").toString(), QString());
+        QCOMPARE(logIn("lan@example.com", "attacker password").status, 401);
+        QCOMPARE(logIn("lan@example.com", "correct horse").status, 200);
+    }
+
+    void failingMailStillCreatesTheAccount() {
+        server_ = std::make_unique<TestServer>();
+        server_->options().failMail = true;
+        server_->start();
+
+        const Reply created = signUp("mai@example.com", "correct horse");
+        QCOMPARE(created.status, 503);
+        QCOMPARE(created.body, std::string("{\"error\":\"Account created, but verification email "
+                                           "could not be sent. Please resend the code.\"}"));
+        QCOMPARE(logIn("mai@example.com", "correct horse").status, 403); // it exists, unverified
+        for (const char* path : {"/api/auth/resend", "/api/auth/forgot-password"}) {
+            const Reply reply = post(path, jsonBody({{"email", "mai@example.com"}}));
+            QCOMPARE(reply.status, 503);
+            QVERIFY(errorOf(reply).contains("could not be sent"));
+        }
+    }
+
+    void attemptsAreLimitedPerAddressAndPerClient() {
+        for (int attempt = 0; attempt < 10; ++attempt)
+            QCOMPARE(logIn("mai@example.com", "wrong horse!").status, 401);
+        const Reply limited = logIn("mai@example.com", "wrong horse!");
+        QCOMPARE(limited.status, 429);
+        QVERIFY(errorOf(limited).contains("Too many attempts"));
+        QCOMPARE(logIn("MAI@example.com ", "wrong horse!").status, 429); // the same address
+        QCOMPARE(logIn("lan@example.com", "wrong horse!").status, 401);  // another address
+
+        server_->advance(15min);
+        QCOMPARE(logIn("mai@example.com", "wrong horse!").status, 401);
+
+        // From one client, 50 attempts in 15 minutes whatever the addresses.
+        for (int attempt = 0; attempt < 50; ++attempt)
+            QCOMPARE(post("/api/auth/forgot-password",
+                          jsonBody({{"email", QString("user%1@example.com").arg(attempt)}}))
+                         .status,
+                     200);
+        QCOMPARE(
+            post("/api/auth/forgot-password", jsonBody({{"email", "fresh@example.com"}})).status,
+            429);
+    }
+
+    void sessionsExpire() {
+        server_ = std::make_unique<TestServer>();
+        server_->options().sessionLifetime = 1h;
+        server_->start();
+        const AuthSession session = newVerifiedAccount("mai@example.com", "correct horse");
+        QCOMPARE(session.expires_at, epochSeconds(server_->now()) + 3600);
+        server_->advance(3599s);
+        QCOMPARE(sessionStatus(session.access_token), 200);
+        server_->advance(1s);
+        const Reply expired = server_->json("GET", "/api/auth/session", session.access_token);
+        QCOMPARE(expired.status, 401);
+        QVERIFY(errorOf(expired).contains("expired"));
+    }
+
+    void bearerTokensAreCheckedStrictly_data() {
+        QTest::addColumn<QString>("authorization");
+        QTest::newRow("no header") << "";
+        QTest::newRow("another scheme") << "Basic bWFpOnB3";
+        QTest::newRow("scheme only") << "Bearer ";
+        QTest::newRow("unknown token") << "Bearer " + QString(64, 'a');
+        QTest::newRow("token with an extra character") << "Bearer %TOKEN%x";
+        QTest::newRow("token in upper case") << "Bearer %UPPERTOKEN%";
+    }
+    void bearerTokensAreCheckedStrictly() {
+        const AuthSession session = newVerifiedAccount("mai@example.com", "correct horse");
+        QFETCH(QString, authorization);
+        const QString token = QString::fromStdString(session.access_token);
+        authorization.replace("%UPPERTOKEN%", token.toUpper()).replace("%TOKEN%", token);
+        std::map<std::string, std::string> headers;
+        if (!authorization.isEmpty())
+            headers.emplace("Authorization", authorization.toStdString());
+        const Reply reply = server_->request("GET", "/api/auth/session", {}, headers);
+        QCOMPARE(reply.status, 401);
+        QVERIFY(!errorOf(reply).isEmpty());
+        // The scheme name itself is case-insensitive.
+        QCOMPARE(server_
+                     ->request("GET", "/api/auth/session", {},
+                               {{"Authorization", "bearer " + session.access_token}})
+                     .status,
+                 200);
+    }
+
+    // Tokens, codes and passwords are kept only as hashes.
+    void secretsAreNotStoredInTheClear() {
+        const AuthSession session = newVerifiedAccount("mai@example.com", "correct horse");
+        QCOMPARE(post("/api/auth/forgot-password", jsonBody({{"email", "mai@example.com"}})).status,
+                 200);
+        const std::string code = lastCode("mai@example.com", "reset").toStdString();
+
+        SqliteDatabase database(server_->dataDirectory() / "rondevo.db");
+        auto held = database.lock();
+        for (const char* query :
+             {"SELECT token_hash FROM sessions", "SELECT code_hash FROM email_codes",
+              "SELECT password_hash FROM users", "SELECT data FROM auth_flows"}) {
+            auto select = held.prepare(query);
+            while (select.step()) {
+                const std::string value = select.text(0);
+                QVERIFY(value.find(session.access_token) == std::string::npos);
+                QVERIFY(value.find(code) == std::string::npos);
+                QVERIFY(value.find("correct horse") == std::string::npos);
+            }
+        }
+    }
+
+    void malformedBodiesAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("signup without a name")
+            << "/api/auth/signup"
+            << "{\"email\":\"a@example.com\",\"password\":\"12345678\"}";
+        QTest::newRow("signup with a blank name")
+            << "/api/auth/signup"
+            << "{\"fullName\":\"  \",\"email\":\"a@example.com\",\"password\":\"12345678\"}";
+        QTest::newRow("signup with an implausible address")
+            << "/api/auth/signup"
+            << "{\"fullName\":\"A\",\"email\":\"a@b\",\"password\":\"12345678\"}";
+        QTest::newRow("login with a number as password")
+            << "/api/auth/login"
+            << "{\"email\":\"a@example.com\",\"password\":12345678}";
+        QTest::newRow("verify without the code") << "/api/auth/verify"
+                                                 << "{\"email\":\"a@example.com\"}";
+        QTest::newRow("not an object") << "/api/auth/forgot-password"
+                                       << "[\"a@example.com\"]";
+        QTest::newRow("truncated") << "/api/auth/resend"
+                                   << "{\"email\":\"a@exa";
+    }
+    void malformedBodiesAreRefused() {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        const Reply reply = post(path.toStdString(), body.toStdString());
+        QCOMPARE(reply.status, 400);
+        QVERIFY(!errorOf(reply).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthAccountsTest)
+#include "tst_auth_accounts.moc"

@@ -1,0 +1,283 @@
+#include "auth/EmailAddress.h"
+#include "auth/EmailCodes.h"
+#include "auth/PasswordHash.h"
+#include "auth/Pkce.h"
+#include "auth/ProfileDefaults.h"
+#include "auth/RateLimiter.h"
+#include "storage/SqliteAccountStorage.h"
+#include "storage/SqliteDatabase.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace std::chrono_literals;
+
+// One step of a scenario: move the clock by `wait` seconds, then act.
+struct Step {
+    int wait;
+    std::string what;
+};
+using Steps = std::vector<Step>;
+Q_DECLARE_METATYPE(Steps)
+
+// The rules behind sign-in that need no server: PKCE, address normalisation, password hashes,
+// rate limits and e-mail codes against the real SQLite storage.
+class AuthRulesTest : public QObject {
+    Q_OBJECT
+
+    static constexpr std::string_view rfcVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    static constexpr std::string_view rfcChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
+
+    QTemporaryDir directory_;
+    std::unique_ptr<SqliteDatabase> database_;
+    std::unique_ptr<SqliteAccountStorage> accounts_;
+    Instant now_ = Instant(std::chrono::sys_days(std::chrono::year(2026) / 3 / 2));
+    Clock clock_ = [this] { return now_; };
+
+private slots:
+    void init() {
+        database_.reset();
+        QFile::remove(directory_.filePath("accounts.db"));
+        database_ =
+            std::make_unique<SqliteDatabase>(directory_.filePath("accounts.db").toStdString());
+        accounts_ = std::make_unique<SqliteAccountStorage>(*database_);
+    }
+
+    void pkceAcceptsOnlyTheVerifierOfTheChallenge_data() {
+        QTest::addColumn<QString>("verifier");
+        QTest::addColumn<QString>("challenge");
+        QTest::addColumn<bool>("matches");
+        const QString verifier = QString::fromLatin1(rfcVerifier.data(), rfcVerifier.size());
+        const QString challenge = QString::fromLatin1(rfcChallenge.data(), rfcChallenge.size());
+        QTest::newRow("published example") << verifier << challenge << true;
+        QTest::newRow("one character changed")
+            << QString(verifier).replace(0, 1, "e") << challenge << false;
+        QTest::newRow("the challenge sent as its own verifier (plain method)")
+            << challenge << challenge << false;
+        const QString longest(128, 'a');
+        QTest::newRow("128 characters, with . and ~")
+            << (longest.left(126) + ".~")
+            << QString::fromStdString(s256Challenge((longest.left(126) + ".~").toStdString()))
+            << true;
+        // Too short or with characters outside the grammar: refused even though the hash fits.
+        const QString shortVerifier(42, 'a');
+        QTest::newRow("42 characters")
+            << shortVerifier << QString::fromStdString(s256Challenge(shortVerifier.toStdString()))
+            << false;
+        const QString longVerifier(129, 'a');
+        QTest::newRow("129 characters")
+            << longVerifier << QString::fromStdString(s256Challenge(longVerifier.toStdString()))
+            << false;
+        const QString withPlus = QString(43, 'a').replace(5, 1, "+");
+        QTest::newRow("a '+' (base64, not base64url)")
+            << withPlus << QString::fromStdString(s256Challenge(withPlus.toStdString())) << false;
+    }
+    void pkceAcceptsOnlyTheVerifierOfTheChallenge() {
+        QFETCH(QString, verifier);
+        QFETCH(QString, challenge);
+        QFETCH(bool, matches);
+        QCOMPARE(verifierMatches(verifier.toStdString(), challenge.toStdString()), matches);
+    }
+
+    void generatedSecretsAreBase64UrlOf32Bytes() {
+        const std::string first = randomBase64Url();
+        QVERIFY(isValidS256Challenge(first));
+        QVERIFY(isValidVerifier(first));
+        QVERIFY(first != randomBase64Url());
+        QCOMPARE(base64Url("\xfb\xff"), std::string("-_8"));
+        QVERIFY(!isValidS256Challenge(std::string(42, 'a')));
+        QVERIFY(!isValidS256Challenge(std::string(42, 'a') + "="));
+        QVERIFY(!isValidS256Challenge(std::string(42, 'a') + "/"));
+    }
+
+    void emailAddressesAreNormalisedAndChecked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("normalized");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("spaces and capitals") << " \tMai.Tran@Example.COM \n"
+                                             << "mai.tran@example.com" << true;
+        QTest::newRow("non-ASCII left alone") << "Đức@VÍ.vn"
+                                              << "Đức@vÍ.vn" << true;
+        QTest::newRow("no at sign") << "mai.example.com"
+                                    << "mai.example.com" << false;
+        QTest::newRow("two at signs") << "a@b@example.com"
+                                      << "a@b@example.com" << false;
+        QTest::newRow("nothing before the at") << "@example.com"
+                                               << "@example.com" << false;
+        QTest::newRow("domain without a dot") << "mai@localhost"
+                                              << "mai@localhost" << false;
+        QTest::newRow("domain ending in a dot") << "mai@example."
+                                                << "mai@example." << false;
+        QTest::newRow("space inside") << "mai tran@example.com"
+                                      << "mai tran@example.com" << false;
+        const QString longest = QString(64, 'a') + "@" + QString(185, 'b') + ".com";
+        QTest::newRow("254 bytes") << longest << longest << true;
+        QTest::newRow("255 bytes") << "x" + longest << "x" + longest << false;
+    }
+    void emailAddressesAreNormalisedAndChecked() {
+        QFETCH(QString, typed);
+        QFETCH(QString, normalized);
+        QFETCH(bool, plausible);
+        const std::string result = normalizeEmail(typed.toStdString());
+        QCOMPARE(QString::fromStdString(result), normalized);
+        QCOMPARE(isPlausibleEmail(result), plausible);
+    }
+
+    void passwordHashesAreSaltedArgon2id() {
+        const std::string hash = hashPassword("correct horse");
+        QVERIFY(hash.starts_with("$argon2id$"));
+        QVERIFY(hash.find("correct horse") == std::string::npos);
+        QVERIFY(hash != hashPassword("correct horse")); // salted
+        QVERIFY(verifyPassword(hash, "correct horse"));
+        QVERIFY(!verifyPassword(hash, "correct hors"));
+        QVERIFY(!verifyPassword(hash, "correct horse "));
+        QVERIFY(!verifyPassword(hash.substr(0, hash.size() - 4), "correct horse"));
+        QVERIFY(!verifyPassword("", "correct horse"));
+        // Bytes count, not characters: a password with a NUL inside is not cut short.
+        const std::string withNul("abc\0defgh", 9);
+        QVERIFY(!verifyPassword(hashPassword(withNul), "abc"));
+    }
+
+    void initialsComeFromTheFirstAndLastWord_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("Vietnamese name") << "Trần Thị Mai"
+                                         << "TM";
+        QTest::newRow("lower case, accented") << "đức ánh"
+                                              << "ĐÁ";
+        QTest::newRow("single word") << "an"
+                                     << "A";
+        QTest::newRow("extra spaces") << "  Lan   Phạm  "
+                                      << "LP";
+        QTest::newRow("no letters") << "123 !!"
+                                    << "?";
+    }
+    void initialsComeFromTheFirstAndLastWord() {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(QString::fromStdString(initialsOf(name.toStdString())), initials);
+    }
+
+    // Steps: "a" or "b" is an attempt under that key, followed by "+" when it must be let
+    // through and "-" when it must be refused; the limit is 3 attempts per 60 seconds.
+    void rateLimiterSlidesItsWindow_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::newRow("fourth attempt in the window refused")
+            << Steps{{0, "a+"}, {10, "a+"}, {10, "a+"}, {10, "a-"}};
+        QTest::newRow("keys are counted apart")
+            << Steps{{0, "a+"}, {0, "a+"}, {0, "a+"}, {0, "b+"}, {0, "a-"}};
+        QTest::newRow("room again when the oldest leaves the window") << Steps{
+            {0, "a+"}, {30, "a+"}, {0, "a+"}, {29, "a-"}, {1, "a+"}, {0, "a-"}, {30, "a+"}};
+        QTest::newRow("refused attempts do not count")
+            << Steps{{0, "a+"}, {0, "a+"}, {0, "a+"}, {1, "a-"}, {1, "a-"}, {58, "a+"}};
+    }
+    void rateLimiterSlidesItsWindow() {
+        QFETCH(Steps, steps);
+        RateLimiter limiter(clock_);
+        for (const auto& [wait, what] : steps) {
+            now_ += std::chrono::seconds(wait);
+            QCOMPARE(limiter.allow(what.substr(0, 1), 3, 60s), what[1] == '+');
+        }
+    }
+
+    // Steps: "issue", "right", "wrong", "reissue-old" (the code before the last issue) with
+    // the expected outcome after a colon.
+    void emailCodesExpireAndRunOutOfAttempts_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::newRow("right code") << Steps{{0, "issue"}, {0, "right:accepted"}};
+        QTest::newRow("used once only")
+            << Steps{{0, "issue"}, {0, "right:accepted"}, {0, "right:wrong"}};
+        QTest::newRow("last second of 15 minutes")
+            << Steps{{0, "issue"}, {15 * 60 - 1, "right:accepted"}};
+        QTest::newRow("after 15 minutes") << Steps{{0, "issue"}, {15 * 60, "right:expired"}};
+        QTest::newRow("four mistakes, then right")
+            << Steps{{0, "issue"},       {0, "wrong:wrong"}, {0, "wrong:wrong"},
+                     {0, "wrong:wrong"}, {0, "wrong:wrong"}, {0, "right:accepted"}};
+        QTest::newRow("five mistakes use the code up") << Steps{
+            {0, "issue"},       {0, "wrong:wrong"}, {0, "wrong:wrong"},    {0, "wrong:wrong"},
+            {0, "wrong:wrong"}, {0, "wrong:wrong"}, {0, "right:exhausted"}};
+        QTest::newRow("a new code replaces the old and its attempts")
+            << Steps{{0, "issue"},       {0, "wrong:wrong"}, {0, "wrong:wrong"},
+                     {0, "wrong:wrong"}, {0, "wrong:wrong"}, {0, "wrong:wrong"},
+                     {0, "issue"},       {0, "old:wrong"},   {0, "right:accepted"}};
+        QTest::newRow("a new code restarts the 15 minutes")
+            << Steps{{0, "issue"}, {600, "issue"}, {600, "right:accepted"}};
+        QTest::newRow("no code was sent") << Steps{{0, "right:wrong"}};
+    }
+    void emailCodesExpireAndRunOutOfAttempts() {
+        QFETCH(Steps, steps);
+        EmailCodes codes(*accounts_, clock_);
+        const std::string email = "mai@example.com";
+        std::string current = "000000";
+        std::string previous;
+        for (const auto& [wait, what] : steps) {
+            now_ += std::chrono::seconds(wait);
+            if (what == "issue") {
+                previous = current;
+                current = codes.issue(email, EmailCodePurpose::Verify);
+                QCOMPARE(current.size(), std::size_t(6));
+                QVERIFY(current.find_first_not_of("0123456789") == std::string::npos);
+                continue;
+            }
+            const auto colon = what.find(':');
+            const std::string action = what.substr(0, colon);
+            const std::string expected = what.substr(colon + 1);
+            std::string typed = current;
+            if (action == "wrong")
+                typed = current == "123456" ? "654321" : "123456";
+            else if (action == "old")
+                typed = previous;
+            const CodeCheck result = codes.check(email, EmailCodePurpose::Verify, typed);
+            const std::string outcome = result == CodeCheck::Accepted  ? "accepted"
+                                        : result == CodeCheck::Wrong   ? "wrong"
+                                        : result == CodeCheck::Expired ? "expired"
+                                                                       : "exhausted";
+            QCOMPARE(QString::fromStdString(outcome), QString::fromStdString(expected));
+        }
+    }
+
+    void emailCodesAnswerOnlyTheirOwnQuestion() {
+        EmailCodes codes(*accounts_, clock_);
+        const std::string code = codes.issue("mai@example.com", EmailCodePurpose::Reset);
+        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Verify, code), CodeCheck::Wrong);
+        QCOMPARE(codes.check("lan@example.com", EmailCodePurpose::Reset, code), CodeCheck::Wrong);
+        // Only a hash is stored, and it is not the bare SHA-256 of the code.
+        const auto stored = accounts_->findEmailCode("mai@example.com", EmailCodePurpose::Reset);
+        QVERIFY(stored);
+        QVERIFY(stored->codeHash.find(code) == std::string::npos);
+        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Reset, code),
+                 CodeCheck::Accepted);
+    }
+
+    void accountStorageKeepsAddressesUniqueAndFlowsOneTime() {
+        NewUser user{.id = "u1",
+                     .email = "mai@example.com",
+                     .passwordHash = std::nullopt,
+                     .emailVerified = false,
+                     .name = "Mai",
+                     .initials = "M",
+                     .color = "#112233",
+                     .userMetadata = {{"full_name", "Mai"}},
+                     .createdAt = "2026-03-02T00:00:00.000Z"};
+        QVERIFY(accounts_->createUser(user));
+        user.id = "u2";
+        user.email = "MAI@example.com";
+        QVERIFY(!accounts_->createUser(user));
+        const auto found = accounts_->findUserByEmail("Mai@Example.com");
+        QVERIFY(found);
+        QCOMPARE(found->id, std::string("u1"));
+        QCOMPARE(found->userMetadata, (TextMap{{"full_name", "Mai"}}));
+
+        accounts_->storeAuthFlow("f1", "apple-challenge", "{}", 100);
+        QVERIFY(!accounts_->takeAuthFlow("f1", "google-code")); // another kind does not match
+        QVERIFY(accounts_->takeAuthFlow("f1", "apple-challenge"));
+        QVERIFY(!accounts_->takeAuthFlow("f1", "apple-challenge"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthRulesTest)
+#include "tst_auth_rules.moc"

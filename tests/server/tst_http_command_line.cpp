@@ -1,0 +1,173 @@
+#include "app/Options.h"
+
+#include <QTest>
+
+using rondevo::server::OptionError;
+using rondevo::server::Options;
+
+namespace {
+
+std::vector<std::string> arguments(const QStringList& list) {
+    std::vector<std::string> result;
+    for (const QString& argument : list)
+        result.push_back(argument.toStdString());
+    return result;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsEveryOption() {
+        using namespace std::chrono;
+        const auto options = Options::fromCommandLine(arguments({"--data-dir",
+                                                                 "/srv/rondevo",
+                                                                 "--listen",
+                                                                 "[::1]:9443",
+                                                                 "--public-url",
+                                                                 "https://rondevo.example/",
+                                                                 "--session-days=7",
+                                                                 "--seed-demo",
+                                                                 "--demo-places",
+                                                                 "10000",
+                                                                 "--dev-identity-provider",
+                                                                 "--fail-mail",
+                                                                 "--max-header-bytes",
+                                                                 "8192",
+                                                                 "--max-body-bytes",
+                                                                 "65536",
+                                                                 "--max-avatar-bytes",
+                                                                 "2097152",
+                                                                 "--idle-timeout",
+                                                                 "5",
+                                                                 "--request-timeout=12",
+                                                                 "--max-connections",
+                                                                 "64",
+                                                                 "--threads",
+                                                                 "3"}),
+                                                      std::nullopt);
+        QVERIFY(options);
+        QCOMPARE(options->dataDirectory, std::filesystem::path("/srv/rondevo"));
+        QCOMPARE(options->listenAddress, std::string("::1"));
+        QCOMPARE(options->listenPort, 9443);
+        QCOMPARE(options->baseUrl(), std::string("https://rondevo.example"));
+        QVERIFY(options->sessionLifetime == hours(24 * 7));
+        QVERIFY(options->seedDemo && options->developmentIdentityProvider && options->failMail);
+        QCOMPARE(options->demoPlaces, std::size_t(10000));
+        QVERIFY(!options->demoPassword);
+        QCOMPARE(options->maxHeaderBytes, std::size_t(8192));
+        QCOMPARE(options->maxJsonBodyBytes, std::size_t(65536));
+        QCOMPARE(options->maxAvatarBytes, std::size_t(2097152));
+        QVERIFY(options->idleTimeout == seconds(5));
+        QVERIFY(options->requestTimeout == seconds(12));
+        QCOMPARE(options->maxConnections, std::size_t(64));
+        QCOMPARE(options->threads, 3u);
+    }
+
+    void derivesTheBaseUrlFromTheListenAddress_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("defaults") << QStringList{} << "https://127.0.0.1:8443";
+        QTest::newRow("IPv4") << QStringList{"--listen", "0.0.0.0:443"} << "https://0.0.0.0:443";
+        QTest::newRow("IPv6 in brackets")
+            << QStringList{"--listen", "[::1]:8443"} << "https://[::1]:8443";
+    }
+    void derivesTheBaseUrlFromTheListenAddress() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, baseUrl);
+        const auto options = Options::fromCommandLine(::arguments(arguments), std::nullopt);
+        QCOMPARE(QString::fromStdString(options->baseUrl()), baseUrl);
+    }
+
+    // A command line is visible to every user of the machine, the environment is not.
+    void takesTheDemoPasswordFromEitherPlace_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environment"); // null: not set
+        QTest::addColumn<QString>("password");    // null: no demo account
+        QTest::newRow("neither") << QStringList{"--seed-demo"} << QString() << QString();
+        QTest::newRow("environment") << QStringList{"--seed-demo"} << "from-the-env"
+                                     << "from-the-env";
+        QTest::newRow("command line wins")
+            << QStringList{"--demo-password", "on-the-line"} << "from-the-env"
+            << "on-the-line";
+        QTest::newRow("empty environment variable is unset") << QStringList{} << "" << QString();
+    }
+    void takesTheDemoPasswordFromEitherPlace() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, environment);
+        QFETCH(QString, password);
+        const auto options = Options::fromCommandLine(
+            ::arguments(arguments),
+            environment.isNull() ? std::nullopt : std::optional(environment.toStdString()));
+        QCOMPARE(options->demoPassword.has_value(), !password.isNull());
+        if (!password.isNull())
+            QCOMPARE(QString::fromStdString(*options->demoPassword), password);
+    }
+
+    void refusesBadCommandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("unknown option") << QStringList{"--port", "1"} << QString() << "--port";
+        QTest::newRow("value missing at the end")
+            << QStringList{"--data-dir"} << QString() << "--data-dir";
+        QTest::newRow("listen without port")
+            << QStringList{"--listen", "127.0.0.1"} << QString() << "--listen";
+        QTest::newRow("listen on a host name")
+            << QStringList{"--listen", "localhost:8443"} << QString() << "localhost";
+        QTest::newRow("port out of range")
+            << QStringList{"--listen", "127.0.0.1:70000"} << QString() << "--listen";
+        QTest::newRow("plain http public URL")
+            << QStringList{"--public-url", "http://example.com"} << QString() << "https://";
+        QTest::newRow("negative number")
+            << QStringList{"--threads", "-1"} << QString() << "--threads";
+        QTest::newRow("number with trailing text")
+            << QStringList{"--idle-timeout", "10s"} << QString() << "--idle-timeout";
+        QTest::newRow("zero time-out")
+            << QStringList{"--request-timeout=0"} << QString() << "--request-timeout";
+        QTest::newRow("zero connections")
+            << QStringList{"--max-connections", "0"} << QString() << "--max-connections";
+        QTest::newRow("short demo password")
+            << QStringList{"--demo-password", "short"} << QString() << "8 to 72 bytes";
+        QTest::newRow("long demo password from the environment")
+            << QStringList{} << QString(73, 'x') << "8 to 72 bytes";
+    }
+    void refusesBadCommandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, environment);
+        QFETCH(QString, mentions);
+        try {
+            Options::fromCommandLine(
+                ::arguments(arguments),
+                environment.isNull() ? std::nullopt : std::optional(environment.toStdString()));
+            QFAIL("accepted");
+        } catch (const OptionError& error) {
+            QVERIFY2(QString(error.what()).contains(mentions), error.what());
+        }
+    }
+
+    // Every documented option is one the parser knows, and the other way round is covered by
+    // readsEveryOption reading each of them.
+    void helpDocumentsEveryOptionItAccepts() {
+        QVERIFY(!Options::fromCommandLine(arguments({"--seed-demo", "--help"}), std::nullopt));
+        const QString help = QString::fromStdString(Options::help());
+        for (const char* option :
+             {"--data-dir", "--listen", "--public-url", "--session-days", "--seed-demo",
+              "--demo-password", "--demo-places", "--dev-identity-provider", "--fail-mail",
+              "--max-header-bytes", "--max-body-bytes", "--max-avatar-bytes", "--idle-timeout",
+              "--request-timeout", "--max-connections", "--threads"}) {
+            QVERIFY2(help.contains(QString(option) + " "), option);
+            try {
+                Options::fromCommandLine(arguments({option}), std::nullopt);
+            } catch (const OptionError& error) {
+                QVERIFY2(!QString(error.what()).startsWith("Unknown option"), error.what());
+            }
+        }
+        QVERIFY(help.contains("RONDEVO_DEMO_PASSWORD"));
+    }
+};
+
+QTEST_APPLESS_MAIN(CommandLineTest)
+#include "tst_http_command_line.moc"

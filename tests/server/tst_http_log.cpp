@@ -1,0 +1,76 @@
+#include "http/RequestLog.h"
+#include "support/TestServer.h"
+
+#include <QTest>
+
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+using namespace std::chrono_literals;
+
+// One line per request that tells what happened and never what was said.
+class HttpLogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatsOneLine_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "GET"
+                               << "/api/rondevo/squads" << 200
+                               << "GET /api/rondevo/squads 200 1.5 ms";
+        QTest::newRow("query values dropped, keys kept")
+            << "GET"
+            << "/api/auth/google/callback?code=123456&state=abc&flag" << 302
+            << "GET /api/auth/google/callback?code=&state=&flag= 302 1.5 ms";
+        QTest::newRow("encoded values dropped too")
+            << "GET"
+            << "/api/auth/dev/outbox?email=a%40b.example" << 200
+            << "GET /api/auth/dev/outbox?email= 200 1.5 ms";
+        QTest::newRow("line breaks and spaces cannot forge lines")
+            << "GET"
+            << "/x\r\nPOST /api/auth/login 200 1 ms" << 404
+            << "GET /x??POST?/api/auth/login?200?1?ms 404 1.5 ms";
+        QTest::newRow("request that never got a header") << ""
+                                                         << "" << 400 << "- - 400 1.5 ms";
+    }
+    void formatsOneLine() {
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QCOMPARE(QString::fromStdString(
+                     requestLogLine(method.toStdString(), target.toStdString(), status, 1500us)),
+                 line);
+    }
+
+    void keepsSecretsOutOfTheLog() {
+        TestServer server;
+        server.start();
+        const std::string token = "tok3n-that-must-not-leak";
+        const std::string password = "pa55word-that-must-not-leak";
+        const std::string code = "917364";
+
+        server.json("GET", "/api/rondevo/app-data?includeLocations=false", token);
+        server.request("POST", "/api/auth/login",
+                       R"({"email":"who@example.com","password":")" + password + R"("})",
+                       {{"Cookie", "session=" + token}});
+        server.request("GET", "/api/auth/session?access_token=" + token + "&code=" + code);
+        server.raw("POST /api/auth/login HTTP/1.1\r\nAuthorization: Bearer " + token +
+                   "\r\nContent-Length: 99999999\r\n\r\n" + password);
+
+        const std::vector<std::string> lines = server.logLines();
+        QCOMPARE(lines.size(), std::size_t(4));
+        for (const std::string& line : lines) {
+            for (const std::string& secret : {token, password, code, std::string("who@example")})
+                QVERIFY2(line.find(secret) == std::string::npos, line.c_str());
+        }
+        QVERIFY(lines[0].starts_with("GET /api/rondevo/app-data?includeLocations= 401 "));
+        QVERIFY(lines[2].starts_with("GET /api/auth/session?access_token=&code= 401 "));
+        QVERIFY(lines[3].starts_with("POST /api/auth/login 413 "));
+    }
+};
+
+QTEST_GUILESS_MAIN(HttpLogTest)
+#include "tst_http_log.moc"

@@ -1,0 +1,114 @@
+#include "support/TestServer.h"
+#include "tls/TlsFiles.h"
+
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sstream>
+
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<X509, decltype(&X509_free)> certificate(const fs::path& file) {
+    std::unique_ptr<FILE, decltype(&fclose)> in(fopen(file.c_str(), "r"), &fclose);
+    return {in ? PEM_read_X509(in.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free};
+}
+
+} // namespace
+
+// The server's certificate authority: clients trust exactly it, and it survives restarts.
+class HttpTlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        server.start();
+        other.start();
+    }
+
+    void clientTrustsOnlyTheServersOwnAuthority_data() {
+        QTest::addColumn<bool>("ownAuthority");
+        QTest::addColumn<QString>("hostName");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("own CA, localhost") << true << "localhost" << true;
+        QTest::newRow("own CA, IPv4 address") << true << "127.0.0.1" << true;
+        QTest::newRow("own CA, a name the certificate lacks") << true << "rondevo.example" << false;
+        QTest::newRow("another server's CA") << false << "localhost" << false;
+    }
+    void clientTrustsOnlyTheServersOwnAuthority() {
+        QFETCH(bool, ownAuthority);
+        QFETCH(QString, hostName);
+        QFETCH(bool, trusted);
+        const fs::path ca = (ownAuthority ? server : other).caCertificate();
+        try {
+            HttpsConnection connection(server.port(), ca, hostName.toStdString());
+            connection.send("GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            QCOMPARE(connection.receive()->status, 200);
+            QVERIFY(trusted);
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(!trusted, error.what());
+            QVERIFY2(QString(error.what()).contains("handshake"), error.what());
+        }
+        QCOMPARE(server.request("GET", "/api/health").status, 200);
+    }
+
+    void authorityCanSignAndServerCertificateCannot() {
+        const TlsFiles files = TlsFiles::ensureIn(server.dataDirectory());
+        const auto ca = certificate(files.caCertificate);
+        const auto leaf = certificate(files.serverCertificate);
+        QVERIFY(ca && leaf);
+        QCOMPARE(X509_check_ca(ca.get()), 1);
+        QCOMPARE(X509_check_ca(leaf.get()), 0);
+        QCOMPARE(X509_check_host(leaf.get(), "localhost", 0, 0, nullptr), 1);
+        QCOMPARE(X509_check_ip_asc(leaf.get(), "::1", 0), 1);
+        QCOMPARE(X509_check_issued(ca.get(), leaf.get()), X509_V_OK);
+    }
+
+    void keysAreReadableByTheOwnerOnly() {
+        const TlsFiles files = TlsFiles::ensureIn(server.dataDirectory());
+        for (const fs::path& key : {files.caKey, files.serverKey}) {
+            const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+            QVERIFY2((fs::status(key).permissions() & others) == fs::perms::none, key.c_str());
+        }
+    }
+
+    // A client set up once keeps trusting the server after restarts.
+    void laterStartsReuseTheAuthority() {
+        TestServer first;
+        first.start();
+        const fs::path caFile = first.caCertificate();
+        const std::string ca = contents(caFile);
+        const std::string leaf =
+            contents(TlsFiles::ensureIn(first.dataDirectory()).serverCertificate);
+        first.stop();
+
+        TestServer again;
+        again.options().dataDirectory = first.dataDirectory();
+        again.start();
+        QCOMPARE(contents(again.caCertificate()), ca);
+        QCOMPARE(contents(TlsFiles::ensureIn(again.dataDirectory()).serverCertificate), leaf);
+        HttpsConnection connection(again.port(), caFile);
+        connection.send("GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QCOMPARE(connection.receive()->status, 200);
+    }
+
+private:
+    TestServer server;
+    TestServer other;
+};
+
+QTEST_GUILESS_MAIN(HttpTlsTest)
+#include "tst_http_tls.moc"
