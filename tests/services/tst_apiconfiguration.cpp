@@ -76,7 +76,14 @@ private slots:
         notPem.close();
         QVERIFY(trustCertificateAuthorities(notPem.fileName()).has_value());
 
-        QCOMPARE(trustCertificateAuthorities(ScriptedHttpsServer::testCaFile()), std::nullopt);
+        qputenv("RONDEVO_API_URL", server.baseUrl().toString().toUtf8());
+        qputenv("RONDEVO_CA_FILE", notPem.fileName().toUtf8());
+        QVERIFY(ApiConfiguration::fromBuildAndEnvironment().error.has_value());
+        qputenv("RONDEVO_CA_FILE", ScriptedHttpsServer::testCaFile().toUtf8());
+        const ApiConfiguration configuration = ApiConfiguration::fromBuildAndEnvironment();
+        qunsetenv("RONDEVO_API_URL");
+        qunsetenv("RONDEVO_CA_FILE");
+        QCOMPARE(configuration.error, std::nullopt);
         network.clearConnectionCache();
         QVERIFY(await(client.request<OKResponse>("/api/x", "GET")).value);
     }

@@ -22,7 +22,15 @@ ApiConfiguration ApiConfiguration::fromText(const QString& configured) {
 
 ApiConfiguration ApiConfiguration::fromBuildAndEnvironment() {
     const QString overridden = qEnvironmentVariable("RONDEVO_API_URL");
-    return fromText(overridden.isEmpty() ? QString::fromUtf8(buildSettings::apiUrl) : overridden);
+    ApiConfiguration configuration =
+        fromText(overridden.isEmpty() ? QString::fromUtf8(buildSettings::apiUrl) : overridden);
+    const QString caFile = qEnvironmentVariable("RONDEVO_CA_FILE");
+    if (!caFile.isEmpty()) {
+        const std::optional<QString> trustError = trustCertificateAuthorities(caFile);
+        if (trustError && !configuration.error)
+            configuration.error = trustError;
+    }
+    return configuration;
 }
 
 std::optional<QString> trustCertificateAuthorities(const QString& pemFile) {

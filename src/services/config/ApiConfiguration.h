@@ -16,6 +16,8 @@ struct ApiConfiguration {
     std::optional<QString> error; // what the user first sees when the setting is unusable
 
     static ApiConfiguration fromText(const QString& configured);
+    // The build setting or its development override; also trusts the certificate authorities
+    // of the PEM file named by RONDEVO_CA_FILE, if set (reporting a file without any in error).
     static ApiConfiguration fromBuildAndEnvironment();
 
     static QString placeholder() { return QStringLiteral("https://rondevo-api.invalid"); }
