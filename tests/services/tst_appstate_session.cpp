@@ -111,6 +111,16 @@ private slots:
         QVERIFY(f.server.requests().isEmpty());
     }
 
+    void vaultDeleteFailureIsShownButEverythingElseCleared() {
+        StoreFixture f;
+        f.signIn();
+        f.credentials.setFailure(MemoryCredentialStore::Operation::Remove, 2);
+        f.store->clearSession();
+        QTRY_COMPARE(f.store->error(), QString("Unable to access secure session storage (2)."));
+        QVERIFY(!f.store->signedIn() && f.store->data().locations.empty());
+        QVERIFY(f.store->squads().squads.empty() && !f.store->refreshing());
+    }
+
     void overlappingUnauthorizedRepliesSignOutOnce() {
         StoreFixture f;
         f.signIn("tok");
