@@ -14,10 +14,13 @@ using namespace rondevo::server;
 int main(int argc, char** argv) {
     std::optional<Options> options;
     try {
-        const char* environmentPassword = std::getenv("RONDEVO_DEMO_PASSWORD");
-        options = Options::fromCommandLine(
-            std::vector<std::string>(argv + 1, argv + argc),
-            environmentPassword ? std::optional<std::string>(environmentPassword) : std::nullopt);
+        const auto environment = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        };
+        options = Options::fromCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                           environment("RONDEVO_DEMO_PASSWORD"),
+                                           environment("RONDEVO_GOOGLE_CLIENT_SECRET"));
     } catch (const OptionError& error) {
         std::cerr << "rondevo-server: " << error.what() << '\n';
         return 2;

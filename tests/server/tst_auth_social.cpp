@@ -2,6 +2,7 @@
 #include "http/Router.h"
 #include "records/Account.h"
 #include "routes/AuthRoutes.h"
+#include "support/FakeIdentityProvider.h"
 #include "support/TestServer.h"
 
 #include <QCryptographicHash>
@@ -41,6 +42,26 @@ QString sha256Hex(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
+const std::string googleClient = "1234-rondevo.apps.example";
+const std::string appleClient = "com.tessiva.rondevo";
+
+// Claims of an ID token issued now; `changes` replace or add members, a null member is left out.
+std::string idTokenClaims(const QString& issuer, const std::string& audience, Instant now,
+                          const QJsonObject& changes) {
+    const qint64 seconds = epochSeconds(now);
+    QJsonObject claims{{"iss", issuer},          {"aud", QString::fromStdString(audience)},
+                       {"sub", "001234.abcdef"}, {"email", "Mai@Example.com"},
+                       {"email_verified", true}, {"name", "Mai Tran"},
+                       {"iat", seconds},         {"exp", seconds + 600}};
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isNull())
+            claims.remove(it.key());
+        else
+            claims.insert(it.key(), it.value());
+    }
+    return QJsonDocument(claims).toJson(QJsonDocument::Compact).toStdString();
+}
+
 const QString verifier = "Zf3u0-y8Qv4Zt2mWd1Q_Jx7LkP9sA6bN5cR0eT3gH2i";
 const QString otherVerifier = "Q1w2E3r4T5y6U7i8O9p0A1s2D3f4G5h6J7k8L9zXcVb";
 
@@ -51,6 +72,47 @@ class AuthSocialTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestServer> server_;
+    std::unique_ptr<FakeIdentityProvider> provider_;
+    SigningKey providerKey_;
+
+    // The server with both real providers, pointed at the stand-in provider, and without the
+    // development provider.
+    void startWithRealProviders() {
+        provider_->publish({providerKey_});
+        server_ = std::make_unique<TestServer>();
+        Options& options = server_->options();
+        options.googleClientId = googleClient;
+        options.googleClientSecret = "test-client-secret";
+        options.googleAuthUrl = provider_->url("/authorize");
+        options.googleTokenUrl = provider_->url("/token");
+        options.googleJwksUrl = provider_->url("/jwks");
+        options.appleClientId = appleClient;
+        options.appleJwksUrl = provider_->url("/jwks");
+        options.providerCaFile = provider_->caCertificate();
+        server_->start();
+    }
+
+    std::string signedToken(const QString& issuer, const std::string& audience,
+                            const QJsonObject& changes = {}) {
+        return signJwt(providerKey_, "{\"alg\":\"RS256\",\"kid\":\"" + providerKey_.kid + "\"}",
+                       idTokenClaims(issuer, audience, server_->now(), changes));
+    }
+
+    // The browser leg up to the provider's consent page: the state the server chose.
+    QString startGoogleSignIn() {
+        const Reply reply = server_->request("GET", "/api/auth/google?platform=ios&app_challenge=" +
+                                                        s256(verifier).toStdString());
+        if (reply.status != 302)
+            throw std::runtime_error("the browser route answered " + std::to_string(reply.status));
+        return QUrlQuery(QUrl(QString::fromStdString(reply.headers.at("location"))))
+            .queryItemValue("state", QUrl::FullyDecoded);
+    }
+
+    Reply googleCallback(const QString& state, const QString& code) {
+        return server_->request("GET", "/api/auth/google/callback?state=" +
+                                           QUrl::toPercentEncoding(state).toStdString() +
+                                           "&code=" + QUrl::toPercentEncoding(code).toStdString());
+    }
 
     Reply post(const std::string& path, const std::string& body) {
         return server_->json("POST", path, {}, body);
@@ -95,6 +157,11 @@ class AuthSocialTest : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        provider_ = std::make_unique<FakeIdentityProvider>();
+        providerKey_ = SigningKey::generate("provider-key-1");
+    }
+
     void init() {
         server_ = std::make_unique<TestServer>();
         server_->options().developmentIdentityProvider = true;
@@ -286,6 +353,141 @@ private slots:
         request.remoteAddress = "127.0.0.1";
         request.fromLoopback = true;
         QCOMPARE(router.dispatch(request).status, 200);
+    }
+
+    void googleSignsInThroughTheCodeFlow() {
+        startWithRealProviders();
+        const Reply start = server_->request("GET", "/api/auth/google?platform=ios&app_challenge=" +
+                                                        s256(verifier).toStdString());
+        QCOMPARE(start.status, 302);
+        const QUrl consent(QString::fromStdString(start.headers.at("location")));
+        QCOMPARE(consent.adjusted(QUrl::RemoveQuery).toString().toStdString(),
+                 provider_->url("/authorize"));
+        const QUrlQuery query(consent);
+        QCOMPARE(query.queryItemValue("response_type"), QString("code"));
+        QCOMPARE(query.queryItemValue("client_id").toStdString(), googleClient);
+        const std::string redirectUri =
+            "https://127.0.0.1:" + std::to_string(server_->port()) + "/api/auth/google/callback";
+        QCOMPARE(query.queryItemValue("redirect_uri", QUrl::FullyDecoded).toStdString(),
+                 redirectUri);
+        QCOMPARE(query.queryItemValue("scope", QUrl::FullyDecoded),
+                 QString("openid email profile"));
+        const QString state = query.queryItemValue("state", QUrl::FullyDecoded);
+        QCOMPARE(state.size(), 43);
+        QVERIFY(state != startGoogleSignIn());
+
+        provider_->answerTokenRequests(
+            200, "{\"access_token\":\"ya29.x\",\"token_type\":\"Bearer\",\"id_token\":\"" +
+                     signedToken("https://accounts.google.com", googleClient) + "\"}");
+        const std::size_t before = provider_->tokenRequests().size();
+        const Reply back = googleCallback(state, "4/0AbCdEf-provider-code");
+        QCOMPARE(back.status, 302);
+        const auto sent = provider_->tokenRequests();
+        QCOMPARE(sent.size(), before + 1);
+        const std::map<std::string, std::string> expectedForm{
+            {"grant_type", "authorization_code"},
+            {"code", "4/0AbCdEf-provider-code"},
+            {"client_id", googleClient},
+            {"client_secret", "test-client-secret"},
+            {"redirect_uri", redirectUri}};
+        QVERIFY(sent.back() == expectedForm);
+
+        const QUrl app(QString::fromStdString(back.headers.at("location")));
+        QCOMPARE(app.scheme(), QString("com.tessiva.rondevo"));
+        const QString code = QUrlQuery(app.fragment()).queryItemValue("code");
+        QCOMPARE(exchange(code, otherVerifier).status, 400);
+        const QString again =
+            QUrlQuery(
+                QUrl(QString::fromStdString(
+                         googleCallback(startGoogleSignIn(), "4/second").headers.at("location")))
+                    .fragment())
+                .queryItemValue("code");
+        const Reply session = exchange(again, verifier);
+        QCOMPARE(session.status, 200);
+        const AuthSession signedIn = AuthSession::fromJson(session.body);
+        QCOMPARE(signedIn.user.email, std::string("mai@example.com"));
+        QCOMPARE(signedIn.user.user_metadata.at("full_name"), std::string("Mai Tran"));
+        // The state works once.
+        QCOMPARE(googleCallback(state, "4/0AbCdEf-provider-code").status, 400);
+    }
+
+    // Rows: what goes wrong on the way back from Google; nothing reaches the app.
+    void googleCallbackRefusesUntrustedAnswers_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("tokenStatus");
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QString>("issuer");
+        QTest::addColumn<int>("status");
+        const QString google = "https://accounts.google.com";
+        QTest::newRow("state never issued") << "forged" << 200 << QJsonObject{} << google << 400;
+        QTest::newRow("token endpoint refuses the code")
+            << "" << 400 << QJsonObject{} << google << 401;
+        QTest::newRow("e-mail not verified")
+            << "" << 200 << QJsonObject{{"email_verified", false}} << google << 403;
+        QTest::newRow("no e-mail")
+            << "" << 200 << QJsonObject{{"email", QJsonValue::Null}} << google << 403;
+        QTest::newRow("token for another client")
+            << "" << 200 << QJsonObject{{"aud", "another-client"}} << google << 401;
+        QTest::newRow("token from Apple")
+            << "" << 200 << QJsonObject{{"aud", QString::fromStdString(googleClient)}}
+            << "https://appleid.apple.com" << 401;
+    }
+    void googleCallbackRefusesUntrustedAnswers() {
+        QFETCH(QString, state);
+        QFETCH(int, tokenStatus);
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, issuer);
+        QFETCH(int, status);
+        startWithRealProviders();
+        const QString issued = startGoogleSignIn();
+        provider_->answerTokenRequests(
+            tokenStatus, "{\"id_token\":\"" + signedToken(issuer, googleClient, changes) + "\"}");
+        const Reply reply = googleCallback(state.isEmpty() ? issued : state, "4/code");
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.headers.count("location"), std::size_t(0));
+    }
+
+    // Rows: Apple identity tokens, signed by the provider's key unless said otherwise; only a
+    // token for this app carrying the hash of this challenge's nonce signs in.
+    void appleNativeVerifiesApplesTokens_data() {
+        QTest::addColumn<QString>("nonce");
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<int>("status");
+        QTest::newRow("hash of the challenge's nonce") << "HASH" << QJsonObject{} << 200;
+        QTest::newRow("the nonce itself") << "NONCE" << QJsonObject{} << 401;
+        QTest::newRow("hash of another challenge's nonce") << "OTHER" << QJsonObject{} << 401;
+        QTest::newRow("no nonce") << "" << QJsonObject{} << 401;
+        QTest::newRow("for another app")
+            << "HASH" << QJsonObject{{"aud", "com.example.other"}} << 401;
+        QTest::newRow("from Google")
+            << "HASH" << QJsonObject{{"iss", "https://accounts.google.com"}} << 401;
+        QTest::newRow("expired") << "HASH" << QJsonObject{{"exp", 1772416000}} << 401;
+        QTest::newRow("development token") << "DEV" << QJsonObject{} << 401;
+    }
+    void appleNativeVerifiesApplesTokens() {
+        QFETCH(QString, nonce);
+        QFETCH(QJsonObject, changes);
+        QFETCH(int, status);
+        startWithRealProviders();
+        const QJsonObject issued = appleChallenge();
+        const QJsonObject other = appleChallenge();
+        const QString challengeNonce = issued.value("nonce").toString();
+        const std::map<QString, QString> nonces{
+            {"HASH", sha256Hex(challengeNonce)},
+            {"NONCE", challengeNonce},
+            {"OTHER", sha256Hex(other.value("nonce").toString())}};
+        if (nonces.count(nonce))
+            changes.insert("nonce", nonces.at(nonce));
+        // Apple writes the flag as text.
+        changes.insert("email_verified", "true");
+        const QString token = nonce == "DEV"
+                                  ? devToken("mai@example.com", challengeNonce)
+                                  : QString::fromStdString(signedToken("https://appleid.apple.com",
+                                                                       appleClient, changes));
+        const Reply reply = appleNative(issued.value("challenge").toString(), token, "Mai Tran");
+        QCOMPARE(reply.status, status);
+        if (status == 200)
+            QCOMPARE(AuthSession::fromJson(reply.body).user.email, std::string("mai@example.com"));
     }
 };
 

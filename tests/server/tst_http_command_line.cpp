@@ -66,6 +66,32 @@ private slots:
         QCOMPARE(options->threads, 3u);
     }
 
+    void readsTheIdentityProviderSettings() {
+        const auto options = Options::fromCommandLine(
+            arguments({"--google-client-id", "1234.apps.example", "--google-auth-url",
+                       "https://idp.example/auth", "--google-token-url=https://idp.example/token",
+                       "--google-jwks-url", "https://idp.example/keys", "--apple-client-id",
+                       "com.tessiva.rondevo", "--apple-jwks-url", "https://idp.example/apple",
+                       "--provider-ca-file", "/etc/rondevo/idp-ca.pem"}),
+            std::nullopt, "secret-from-the-environment");
+        QVERIFY(options);
+        QCOMPARE(options->googleClientId, std::string("1234.apps.example"));
+        QCOMPARE(options->googleClientSecret, std::string("secret-from-the-environment"));
+        QCOMPARE(options->googleAuthUrl, std::string("https://idp.example/auth"));
+        QCOMPARE(options->googleTokenUrl, std::string("https://idp.example/token"));
+        QCOMPARE(options->googleJwksUrl, std::string("https://idp.example/keys"));
+        QCOMPARE(options->appleClientId, std::string("com.tessiva.rondevo"));
+        QCOMPARE(options->appleJwksUrl, std::string("https://idp.example/apple"));
+        QCOMPARE(options->providerCaFile.value_or(""),
+                 std::filesystem::path("/etc/rondevo/idp-ca.pem"));
+
+        // Without settings the real providers stay off and point at the providers' own hosts.
+        const auto defaults = Options::fromCommandLine({}, std::nullopt);
+        QVERIFY(defaults->googleClientId.empty() && defaults->appleClientId.empty());
+        QCOMPARE(defaults->googleTokenUrl, std::string("https://oauth2.googleapis.com/token"));
+        QCOMPARE(defaults->appleJwksUrl, std::string("https://appleid.apple.com/auth/keys"));
+    }
+
     void derivesTheBaseUrlFromTheListenAddress_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("baseUrl");
@@ -133,6 +159,14 @@ private slots:
             << QStringList{"--demo-password", "short"} << QString() << "8 to 72 bytes";
         QTest::newRow("long demo password from the environment")
             << QStringList{} << QString(73, 'x') << "8 to 72 bytes";
+        QTest::newRow("Google client id without the secret in the environment")
+            << QStringList{"--google-client-id", "1234.apps.example"} << QString()
+            << "RONDEVO_GOOGLE_CLIENT_SECRET";
+        QTest::newRow("plain http provider endpoint")
+            << QStringList{"--google-token-url", "http://idp.example/token"} << QString()
+            << "--google-token-url";
+        QTest::newRow("empty Apple client id")
+            << QStringList{"--apple-client-id="} << QString() << "--apple-client-id";
     }
     void refusesBadCommandLines() {
         QFETCH(QStringList, arguments);
@@ -153,11 +187,18 @@ private slots:
     void helpDocumentsEveryOptionItAccepts() {
         QVERIFY(!Options::fromCommandLine(arguments({"--seed-demo", "--help"}), std::nullopt));
         const QString help = QString::fromStdString(Options::help());
-        for (const char* option :
-             {"--data-dir", "--listen", "--public-url", "--session-days", "--seed-demo",
-              "--demo-password", "--demo-places", "--dev-identity-provider", "--fail-mail",
-              "--max-header-bytes", "--max-body-bytes", "--max-avatar-bytes", "--idle-timeout",
-              "--request-timeout", "--max-connections", "--threads"}) {
+        for (const char* option : {"--data-dir",         "--listen",
+                                   "--public-url",       "--session-days",
+                                   "--seed-demo",        "--demo-password",
+                                   "--demo-places",      "--dev-identity-provider",
+                                   "--fail-mail",        "--max-header-bytes",
+                                   "--max-body-bytes",   "--max-avatar-bytes",
+                                   "--idle-timeout",     "--request-timeout",
+                                   "--max-connections",  "--threads",
+                                   "--google-client-id", "--google-auth-url",
+                                   "--google-token-url", "--google-jwks-url",
+                                   "--apple-client-id",  "--apple-jwks-url",
+                                   "--provider-ca-file"}) {
             QVERIFY2(help.contains(QString(option) + " "), option);
             try {
                 Options::fromCommandLine(arguments({option}), std::nullopt);

@@ -47,12 +47,30 @@ void readPublicUrl(Options& options, std::string text) {
     options.publicBaseUrl = text;
 }
 
+using Setter = std::function<void(Options&, const std::string&)>;
+
+// Provider endpoints are reached with certificate checks, which only HTTPS has.
+Setter httpsUrl(const char* option, std::string Options::*field) {
+    return [option, field](Options& o, const std::string& v) {
+        if (!v.starts_with("https://") || v.size() == 8)
+            throw OptionError(std::string(option) + " needs an https:// address, not \"" + v +
+                              "\"");
+        o.*field = v;
+    };
+}
+
+Setter nonEmpty(const char* option, std::string Options::*field) {
+    return [option, field](Options& o, const std::string& v) {
+        if (v.empty())
+            throw OptionError(std::string(option) + " needs a value (see --help)");
+        o.*field = v;
+    };
+}
+
 void checkDemoPassword(const std::string& password) {
     if (password.size() < 8 || password.size() > 72)
         throw OptionError("The demo password must contain 8 to 72 bytes");
 }
-
-using Setter = std::function<void(Options&, const std::string&)>;
 
 struct ValueOption {
     const char* name;
@@ -102,6 +120,18 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.maxConnections = number("--max-connections", v, 1, 1'000'000);
          }},
+        {"--google-client-id", nonEmpty("--google-client-id", &Options::googleClientId)},
+        {"--google-auth-url", httpsUrl("--google-auth-url", &Options::googleAuthUrl)},
+        {"--google-token-url", httpsUrl("--google-token-url", &Options::googleTokenUrl)},
+        {"--google-jwks-url", httpsUrl("--google-jwks-url", &Options::googleJwksUrl)},
+        {"--apple-client-id", nonEmpty("--apple-client-id", &Options::appleClientId)},
+        {"--apple-jwks-url", httpsUrl("--apple-jwks-url", &Options::appleJwksUrl)},
+        {"--provider-ca-file",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--provider-ca-file needs a value (see --help)");
+             o.providerCaFile = v;
+         }},
         {"--threads",
          [](Options& o, const std::string& v) {
              o.threads = static_cast<unsigned>(number("--threads", v, 0, 1024));
@@ -131,8 +161,11 @@ std::string Options::baseUrl() const {
 
 std::optional<Options>
 Options::fromCommandLine(const std::vector<std::string>& arguments,
-                         std::optional<std::string> demoPasswordFromEnvironment) {
+                         std::optional<std::string> demoPasswordFromEnvironment,
+                         std::optional<std::string> googleClientSecretFromEnvironment) {
     Options options;
+    if (googleClientSecretFromEnvironment)
+        options.googleClientSecret = std::move(*googleClientSecretFromEnvironment);
     if (demoPasswordFromEnvironment && !demoPasswordFromEnvironment->empty()) {
         checkDemoPassword(*demoPasswordFromEnvironment);
         options.demoPassword = std::move(demoPasswordFromEnvironment);
@@ -161,6 +194,10 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
             known->set(options, arguments[++i]);
         }
     }
+    // Half a configuration would only show up as failed sign-ins: say so at start-up.
+    if (!options.googleClientId.empty() && options.googleClientSecret.empty())
+        throw OptionError("--google-client-id needs the client secret in the environment "
+                          "variable RONDEVO_GOOGLE_CLIENT_SECRET");
     return options;
 }
 
@@ -193,6 +230,21 @@ Development (off by default, never in production):
                              loopback
   --fail-mail                the mail sink refuses every message, to exercise the client's
                              "could not send the code" path
+
+Identity providers (each on when its client id is given):
+  --google-client-id ID      OAuth client id for Google sign-in; the client secret must be in
+                             the environment variable RONDEVO_GOOGLE_CLIENT_SECRET. Register
+                             <public URL>/api/auth/google/callback as its redirect URI
+  --google-auth-url URL      Google's authorization endpoint
+                             (default: https://accounts.google.com/o/oauth2/v2/auth)
+  --google-token-url URL     Google's token endpoint
+                             (default: https://oauth2.googleapis.com/token)
+  --google-jwks-url URL      Google's signing keys
+                             (default: https://www.googleapis.com/oauth2/v3/certs)
+  --apple-client-id ID       the app's bundle id, the audience of Sign in with Apple tokens
+  --apple-jwks-url URL       Apple's signing keys (default: https://appleid.apple.com/auth/keys)
+  --provider-ca-file PATH    a CA certificate trusted for provider connections besides the
+                             system's trust store
 
 Limits:
   --max-header-bytes N       request line and headers (default: 16384); larger: 413

@@ -36,6 +36,20 @@ struct Options {
     bool developmentIdentityProvider = false; // completes social sign-in flows on loopback
     bool failMail = false; // the mail sink refuses every message (tests the 503 path)
 
+    // Real identity providers, each on when its client id is set. The Google client secret
+    // comes from the environment only (RONDEVO_GOOGLE_CLIENT_SECRET). The endpoints are the
+    // providers' own; they are settings so that a test can stand in for a provider.
+    std::string googleClientId;
+    std::string googleClientSecret;
+    std::string googleAuthUrl = "https://accounts.google.com/o/oauth2/v2/auth";
+    std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
+    std::string googleJwksUrl = "https://www.googleapis.com/oauth2/v3/certs";
+    std::string appleClientId; // the app's bundle id, the audience of Apple's tokens
+    std::string appleJwksUrl = "https://appleid.apple.com/auth/keys";
+    // Trusted for provider connections besides the system store.
+    std::optional<std::filesystem::path> providerCaFile;
+    std::chrono::milliseconds providerTimeout = std::chrono::seconds(10);
+
     // Limits.
     std::size_t maxHeaderBytes = 16 * 1024;
     std::size_t maxJsonBodyBytes = 1024 * 1024;
@@ -50,10 +64,13 @@ struct Options {
 
     // Reads the arguments after the program name. The demo password may come from the
     // environment instead (RONDEVO_DEMO_PASSWORD): a command line is visible to every user of
-    // the machine. Returns none when --help was asked for; throws OptionError.
+    // the machine; for the same reason the Google client secret comes only from there
+    // (RONDEVO_GOOGLE_CLIENT_SECRET). Returns none when --help was asked for; throws
+    // OptionError.
     static std::optional<Options>
     fromCommandLine(const std::vector<std::string>& arguments,
-                    std::optional<std::string> demoPasswordFromEnvironment);
+                    std::optional<std::string> demoPasswordFromEnvironment,
+                    std::optional<std::string> googleClientSecretFromEnvironment = std::nullopt);
     // The text `--help` prints.
     static std::string help();
 };

@@ -3,6 +3,9 @@
 #include "app/Options.h"
 #include "app/Random.h"
 #include "auth/AuthService.h"
+#include "auth/EmailAddress.h"
+#include "auth/IdTokenVerifier.h"
+#include "auth/Jwks.h"
 #include "auth/Pkce.h"
 #include "auth/SecretCompare.h"
 #include "http/HttpError.h"
@@ -16,6 +19,7 @@ namespace {
 
 constexpr std::string_view googleCodeFlow = "google-code";
 constexpr std::string_view appleChallengeFlow = "apple-challenge";
+constexpr std::string_view googleStateFlow = "google-state";
 
 struct GoogleCodeFlow {
     std::string appChallenge;
@@ -26,6 +30,23 @@ struct GoogleCodeFlow {
 struct AppleChallengeFlow {
     std::string nonceHash;
 };
+
+struct GoogleStateFlow {
+    std::string appChallenge;
+};
+
+JwksCache::Fetch keySetFetch(const FetchSettings& settings) {
+    return [settings](const std::string& url) {
+        FetchedResponse response = httpsGet(url, settings);
+        if (response.status != 200)
+            throw FetchError("the key set answered HTTP " + std::to_string(response.status));
+        return std::move(response.body);
+    };
+}
+
+HttpError unreachable(std::string_view provider) {
+    return HttpError(502, std::string(provider) + " could not be reached. Try again later.");
+}
 
 } // namespace
 
@@ -38,6 +59,11 @@ struct Fields<server::GoogleCodeFlow> {
     using F = server::GoogleCodeFlow;
     static constexpr std::tuple list{field("appChallenge", &F::appChallenge),
                                      field("email", &F::email), field("name", &F::name)};
+};
+
+template <>
+struct Fields<server::GoogleStateFlow> {
+    static constexpr std::tuple list{field("appChallenge", &server::GoogleStateFlow::appChallenge)};
 };
 
 template <>
@@ -54,11 +80,101 @@ SocialSignIn::SocialSignIn(AccountStorage& accounts, AuthService& auth, const Op
     : accounts_(accounts)
     , auth_(auth)
     , options_(options)
-    , now_(std::move(now)) {}
+    , now_(std::move(now))
+    , fetch_{options_.providerCaFile, options_.providerTimeout} {
+    if (googleConfigured()) {
+        googleKeys_ =
+            std::make_unique<JwksCache>(options_.googleJwksUrl, keySetFetch(fetch_), now_);
+        googleTokens_ = std::make_unique<IdTokenVerifier>(
+            std::string(googleIssuer), options_.googleClientId, *googleKeys_, now_);
+    }
+    if (appleConfigured()) {
+        appleKeys_ = std::make_unique<JwksCache>(options_.appleJwksUrl, keySetFetch(fetch_), now_);
+        appleTokens_ = std::make_unique<IdTokenVerifier>(std::string(appleIssuer),
+                                                         options_.appleClientId, *appleKeys_, now_);
+    }
+}
+
+SocialSignIn::~SocialSignIn() = default;
+
+bool SocialSignIn::googleConfigured() const {
+    return !options_.googleClientId.empty() && !options_.googleClientSecret.empty();
+}
+
+bool SocialSignIn::appleConfigured() const {
+    return !options_.appleClientId.empty();
+}
+
+bool SocialSignIn::developmentProviderServes(const Request& request) const {
+    return options_.developmentIdentityProvider && request.fromLoopback;
+}
 
 void SocialSignIn::requireProvider(const Request& request, std::string_view provider) const {
-    if (!options_.developmentIdentityProvider || !request.fromLoopback)
+    const bool real = provider == "Google" ? googleConfigured() : appleConfigured();
+    if (!real && !developmentProviderServes(request))
         throw HttpError(503, std::string(provider) + " sign-in is not configured");
+}
+
+std::string SocialSignIn::googleRedirectUri() const {
+    return options_.baseUrl() + "/api/auth/google/callback";
+}
+
+std::string SocialSignIn::googleAuthorizationUrl(std::string_view appChallenge) {
+    if (!isValidS256Challenge(appChallenge))
+        throw HttpError(400, "app_challenge must be an S256 challenge: 43 base64url characters");
+    const std::string state = randomBase64Url();
+    accounts_.storeAuthFlow(sha256Hex(state), googleStateFlow,
+                            json::encode(GoogleStateFlow{std::string(appChallenge)}),
+                            expiry(challengeLifetime));
+    const char separator = options_.googleAuthUrl.find('?') == std::string::npos ? '?' : '&';
+    return options_.googleAuthUrl + separator +
+           "response_type=code&client_id=" + formEncode(options_.googleClientId) +
+           "&redirect_uri=" + formEncode(googleRedirectUri()) +
+           "&scope=" + formEncode("openid email profile") + "&state=" + state;
+}
+
+std::string SocialSignIn::completeGoogleSignIn(std::string_view state, std::string_view code) {
+    const auto stored = accounts_.takeAuthFlow(sha256Hex(state), googleStateFlow);
+    if (!stored)
+        throw HttpError(400, "The sign-in request is not valid or has already been used");
+    if (expired(stored->expiresAtEpoch))
+        throw HttpError(400, "The sign-in request has expired. Sign in again.");
+    const auto flow = json::decode<GoogleStateFlow>(stored->data);
+    if (code.empty())
+        throw HttpError(400, "Google did not complete the sign-in");
+
+    const std::string form = "grant_type=authorization_code&code=" + formEncode(code) +
+                             "&client_id=" + formEncode(options_.googleClientId) +
+                             "&client_secret=" + formEncode(options_.googleClientSecret) +
+                             "&redirect_uri=" + formEncode(googleRedirectUri());
+    std::string idToken;
+    try {
+        const FetchedResponse answer = httpsPostForm(options_.googleTokenUrl, form, fetch_);
+        if (answer.status != 200)
+            throw HttpError(401, "Google did not accept the sign-in");
+        idToken = JsonBody(answer.body).text("id_token");
+    } catch (const FetchError&) {
+        throw unreachable("Google");
+    } catch (const HttpError& error) {
+        if (error.status() == 401)
+            throw;
+        throw HttpError(502, "Google answered with no identity");
+    }
+
+    IdTokenClaims claims;
+    try {
+        claims = googleTokens_->verify(idToken);
+    } catch (const IdTokenRejected&) {
+        throw HttpError(401, "The identity token is not valid");
+    } catch (const std::exception&) {
+        throw unreachable("Google");
+    }
+    if (claims.email.empty() || !claims.emailVerified)
+        throw HttpError(403, "Google has not verified this account's e-mail address");
+    const std::string address = normalizeEmail(claims.email);
+    if (!isPlausibleEmail(address))
+        throw HttpError(403, "Google gave no usable e-mail address");
+    return issueGoogleCode(flow.appChallenge, address, claims.name);
 }
 
 std::string SocialSignIn::issueGoogleCode(std::string_view appChallenge, std::string_view email,
@@ -93,7 +209,8 @@ AppleChallenge SocialSignIn::issueAppleChallenge() {
 }
 
 AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
-                                          std::string_view identityToken, std::string_view name) {
+                                          std::string_view identityToken, std::string_view name,
+                                          bool developmentTokens) {
     const auto stored = accounts_.takeAuthFlow(sha256Hex(challenge), appleChallengeFlow);
     if (!stored)
         throw HttpError(400, "The sign-in challenge is not valid or has already been used");
@@ -103,12 +220,30 @@ AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
 
     std::string email;
     std::string nonce;
-    try {
-        const JsonBody claims(identityToken);
-        email = claims.text("email");
-        nonce = claims.text("nonce");
-    } catch (const HttpError&) {
-        throw HttpError(401, "The identity token is not valid");
+    // A development token is a JSON object; anything else is taken for one of Apple's.
+    if (developmentTokens && identityToken.starts_with('{')) {
+        try {
+            const JsonBody claims(identityToken);
+            email = claims.text("email");
+            nonce = claims.text("nonce");
+        } catch (const HttpError&) {
+            throw HttpError(401, "The identity token is not valid");
+        }
+    } else {
+        if (!appleTokens_)
+            throw HttpError(401, "The identity token is not valid");
+        IdTokenClaims claims;
+        try {
+            claims = appleTokens_->verify(identityToken);
+        } catch (const IdTokenRejected&) {
+            throw HttpError(401, "The identity token is not valid");
+        } catch (const std::exception&) {
+            throw unreachable("Apple");
+        }
+        if (claims.email.empty() || !claims.emailVerified)
+            throw HttpError(403, "Apple has not verified this account's e-mail address");
+        email = normalizeEmail(claims.email);
+        nonce = claims.nonce.value_or("");
     }
     // The nonce binds the token to this challenge: a token captured from another sign-in
     // carries another nonce.

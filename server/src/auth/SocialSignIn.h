@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "auth/HttpsFetch.h"
 #include "records/Account.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,8 @@ namespace rondevo::server {
 
 class AccountStorage;
 class AuthService;
+class IdTokenVerifier;
+class JwksCache;
 struct Options;
 struct Request;
 
@@ -22,18 +26,37 @@ struct AppleChallenge {
 // are stored hashed, with a short expiry, and taken out of storage when presented, whether
 // the presentation succeeds or not.
 //
-// Identities come from the development identity provider, which works only when enabled in
-// the options and only for clients on loopback; without it these calls answer 503.
+// Identities come from the real providers when their client ids are set: Google's through
+// the authorization-code flow, whose ID token comes straight from Google's token endpoint,
+// Apple's as an ID token the app hands in. Both tokens are verified against the provider's
+// published keys. Otherwise they come from the development identity provider, which works only
+// when enabled in the options and only for clients on loopback; without either these calls
+// answer 503.
 class SocialSignIn {
 public:
     static constexpr std::chrono::minutes codeLifetime{5};
     static constexpr std::chrono::minutes challengeLifetime{10};
+    static constexpr std::string_view googleIssuer = "https://accounts.google.com";
+    static constexpr std::string_view appleIssuer = "https://appleid.apple.com";
 
     SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options, Clock now);
+    ~SocialSignIn();
+
+    bool googleConfigured() const;
+    bool appleConfigured() const;
 
     // Throws HttpError 503 "<provider> sign-in is not configured" when no identity provider
     // can serve this request.
     void requireProvider(const Request& request, std::string_view provider) const;
+
+    // The start of Google's browser leg: the URL of Google's consent page, with a one-time
+    // state bound to the app's S256 challenge.
+    std::string googleAuthorizationUrl(std::string_view appChallenge);
+    // Google's redirect back: takes the state, trades the code for an ID token at Google's
+    // token endpoint, verifies it and answers the one-time code for the app's callback.
+    std::string completeGoogleSignIn(std::string_view state, std::string_view code);
+    // Where Google sends the browser back to.
+    std::string googleRedirectUri() const;
 
     // The end of the browser leg: a one-time code, for the app's callback, bound to the app's
     // S256 challenge and to the identity the provider confirmed.
@@ -43,10 +66,13 @@ public:
     AuthSession exchangeGoogleCode(std::string_view code, std::string_view verifier);
 
     AppleChallenge issueAppleChallenge();
-    // `identityToken` is what the provider signed: here, the development provider's token, a
-    // JSON object {"email": …, "nonce": SHA-256 hex of the challenge's nonce}.
+    // `identityToken` is what the provider signed: Apple's ID token, or, when
+    // `developmentTokens` is set, the development provider's token, a JSON object
+    // {"email": …, "nonce": SHA-256 hex of the challenge's nonce}.
     AuthSession signInWithApple(std::string_view challenge, std::string_view identityToken,
-                                std::string_view name);
+                                std::string_view name, bool developmentTokens);
+    // Whether this request may present a development token.
+    bool developmentProviderServes(const Request& request) const;
 
 private:
     std::int64_t expiry(std::chrono::seconds lifetime) const;
@@ -56,6 +82,11 @@ private:
     AuthService& auth_;
     const Options& options_;
     Clock now_;
+    FetchSettings fetch_;
+    std::unique_ptr<JwksCache> googleKeys_;
+    std::unique_ptr<JwksCache> appleKeys_;
+    std::unique_ptr<IdTokenVerifier> googleTokens_;
+    std::unique_ptr<IdTokenVerifier> appleTokens_;
 };
 
 } // namespace rondevo::server

@@ -45,13 +45,17 @@ Response developmentSignInPage(std::string_view appChallenge) {
     return page;
 }
 
-Response redirectToApp(const std::string& code) {
+Response redirectTo(std::string location) {
     Response redirect;
     redirect.status = 302;
     redirect.contentType = "text/plain; charset=utf-8";
-    redirect.headers.emplace_back("Location", std::string(appCallback) + code);
+    redirect.headers.emplace_back("Location", std::move(location));
     redirect.headers.emplace_back("Cache-Control", "no-store");
     return redirect;
+}
+
+Response redirectToApp(const std::string& code) {
+    return redirectTo(std::string(appCallback) + code);
 }
 
 } // namespace
@@ -66,6 +70,8 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
         if (!appChallenge || !isValidS256Challenge(*appChallenge))
             throw HttpError(400,
                             "app_challenge must be an S256 challenge: 43 base64url characters");
+        if (social->googleConfigured())
+            return redirectTo(social->googleAuthorizationUrl(*appChallenge));
         const auto email = request.queryValue("email");
         if (!email)
             return developmentSignInPage(*appChallenge);
@@ -75,6 +81,18 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
         const std::string name(request.queryValue("name").value_or(""));
         return redirectToApp(social->issueGoogleCode(*appChallenge, address, name));
     });
+
+    // Google sends the browser back here with the state and a code, or with an error when the
+    // person declined.
+    router.add("GET", "/api/auth/google/callback",
+               [social](const Request& request, const RouteParams&) {
+                   social->requireProvider(request, "Google");
+                   if (!social->googleConfigured())
+                       throw HttpError(404, "Not found");
+                   const std::string state(request.queryValue("state").value_or(""));
+                   const std::string code(request.queryValue("code").value_or(""));
+                   return redirectToApp(social->completeGoogleSignIn(state, code));
+               });
 
     router.add(
         "POST", "/api/auth/google/exchange", [social](const Request& request, const RouteParams&) {
@@ -104,9 +122,10 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
             const JsonBody body(request.body);
             const std::string name = body.has("name") ? body.text("name") : std::string();
             return Response::json(
-                200,
-                social->signInWithApple(body.text("challenge"), body.text("identityToken"), name)
-                    .toJson());
+                200, social
+                         ->signInWithApple(body.text("challenge"), body.text("identityToken"), name,
+                                           social->developmentProviderServes(request))
+                         .toJson());
         });
 }
 
