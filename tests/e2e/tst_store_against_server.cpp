@@ -1,6 +1,7 @@
 #include "config/ApiConfiguration.h"
 #include "support/Await.h"
 #include "support/PlatformDoubles.h"
+#include "support/RunningServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,59 +13,12 @@
 using namespace rondevo;
 using rondevo::test::await;
 
-// Starts rondevo-server with a small demo city in a scratch directory on a free port, and
-// learns from its first lines which CA to trust and where it listens.
-class RunningServer {
-public:
-    RunningServer() {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(RONDEVO_SERVER_BINARY,
-                      {"--data-dir", directory.path(), "--listen", "127.0.0.1:0", "--seed-demo",
-                       "--demo-places", "300", "--threads", "2"});
-        static const QRegularExpression caLine("CA certificate: (\\S+)");
-        static const QRegularExpression listenLine("Listening on (https://\\S+)");
-        while (baseUrl.isEmpty() && process.waitForReadyRead(20000)) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (const auto match = caLine.match(line); match.hasMatch())
-                    caFile = match.captured(1);
-                if (const auto match = listenLine.match(line); match.hasMatch())
-                    baseUrl = match.captured(1);
-            }
-        }
-    }
-    ~RunningServer() {
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-    }
-
-    QTemporaryDir directory;
-    QProcess process;
-    QString caFile;
-    QString baseUrl;
-};
-
 class TestStoreAgainstServer : public QObject {
     Q_OBJECT
 
-    // The newest code the development outbox holds for the address.
-    static QString mailedCode(QNetworkAccessManager& network, const QString& baseUrl,
-                              const QString& email) {
-        QNetworkReply* reply =
-            network.get(QNetworkRequest(QUrl(baseUrl + "/api/dev/outbox?email=" + email)));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(10000))
-            return {};
-        const QJsonArray messages =
-            QJsonDocument::fromJson(reply->readAll()).object().value("messages").toArray();
-        reply->deleteLater();
-        return messages.isEmpty() ? QString() : messages.last().toObject().value("code").toString();
-    }
-
 private slots:
     void fromSignUpToSignOut() {
-        RunningServer server;
+        test::RunningServer server;
         QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
         QCOMPARE(trustCertificateAuthorities(server.caFile), std::nullopt);
 
@@ -77,7 +31,7 @@ private slots:
         const QJsonObject signup{
             {"fullName", "Thảo Lê"}, {"email", email}, {"password", "correct horse"}};
         QVERIFY(await(store.authAction("/api/auth/signup", signup)).value);
-        const QString code = mailedCode(f.network, server.baseUrl, email);
+        const QString code = test::mailedCode(f.network, server.baseUrl, email);
         QCOMPARE(code.size(), 6);
 
         const auto verified = await(store.verify(email, code));

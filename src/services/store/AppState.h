@@ -81,6 +81,11 @@ public:
     const APIClient& api() const { return api_; }
     QUuid generation() const { return generation_; }
 
+    // Whether the app is in the foreground; the root view reports every change. Live sharing
+    // only polls and posts while it is.
+    void setForeground(bool active) { foreground_ = active; }
+    bool foreground() const { return foreground_; }
+
     // Session lifecycle.
     QCoro::Task<> restore();
     QCoro::Task<> establish(AuthSession session);
@@ -171,6 +176,7 @@ private:
     std::optional<QString> error_;
     bool needsVerification_ = false;
     bool confirmLogout_ = false;
+    bool foreground_ = true;
     std::optional<QString> sharingMeetingID_;
     QString sharingStatus_;
 

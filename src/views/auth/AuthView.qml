@@ -1,0 +1,361 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The sign-in screen: brand, headline and the form card of the current mode.
+Page {
+    id: screen
+    objectName: "auth"
+
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property var titles: [qsTr("Welcome back"), qsTr("Create your account"),
+        qsTr("Verify your email"), qsTr("Forgot password?"), qsTr("Reset password")]
+    readonly property var submitLabels: [qsTr("Sign In"), qsTr("Sign Up"), qsTr("Verify"),
+        qsTr("Send reset code"), qsTr("Update password")]
+    readonly property bool codeMode: model.mode === AuthViewModel.Verify
+                                     || model.mode === AuthViewModel.Reset
+
+    AuthViewModel {
+        id: model
+        store: Store
+        sheets: SignInSheets
+    }
+
+    background: Rectangle {
+        color: screen.dark ? screen.Material.backgroundColor : Qt.rgba(0.96, 0.95, 1.0, 1)
+        clip: true
+        Rectangle {
+            width: 280; height: 280; radius: 140
+            x: parent.width - 200; y: -90
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
+        }
+        Rectangle {
+            width: 190; height: 190; radius: 95
+            x: -70; y: parent.height * 0.55
+            color: Qt.rgba(Theme.coral.r, Theme.coral.g, Theme.coral.b, 0.06)
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        // Scrolling puts the keyboard away, as dragging a form does on a phone.
+        onMovementStarted: screen.forceActiveFocus()
+
+        ColumnLayout {
+            id: column
+            width: Math.min(scroller.width - 40, 560)
+            x: (scroller.width - width) / 2
+            y: 24
+            spacing: 20
+
+            // Brand row.
+            RowLayout {
+                spacing: 12
+                Image {
+                    source: Theme.icon("BrandMark")
+                    sourceSize: Qt.size(88, 88)
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 44
+                    Accessible.ignored: true
+                }
+                Label {
+                    text: "Rondevo"
+                    font.pixelSize: 25
+                    font.weight: Font.Black
+                    font.letterSpacing: -0.8
+                }
+                Item { Layout.fillWidth: true }
+                Icon {
+                    symbol: "sparkle"
+                    color: Theme.coral
+                    size: 22
+                    Accessible.ignored: true
+                }
+            }
+
+            // Headline.
+            RowLayout {
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Meet your people, your way")
+                        font.pixelSize: 34
+                        font.bold: true
+                        font.letterSpacing: -1.2
+                        wrapMode: Text.Wrap
+                    }
+                    RowLayout {
+                        spacing: 8
+                        Rectangle { width: 7; height: 7; radius: 3.5; color: Theme.coral }
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("Good times start with a plan.")
+                            opacity: 0.7
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+                Item {
+                    implicitWidth: 64
+                    implicitHeight: 64
+                    Accessible.ignored: true
+                    Icon { symbol: "person.2.fill"; size: 48; color: Theme.accent; anchors.centerIn: parent }
+                    Icon { symbol: "heart.fill"; size: 20; color: Theme.coral; anchors.right: parent.right; anchors.top: parent.top }
+                }
+            }
+
+            // The form card.
+            Pane {
+                id: card
+                Layout.fillWidth: true
+                padding: 22
+                Material.elevation: 0
+                background: Rectangle {
+                    radius: 28
+                    color: screen.Material.dialogColor
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.06)
+                }
+
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 16
+
+                    Label {
+                        objectName: "auth.title"
+                        Layout.fillWidth: true
+                        text: screen.titles[model.mode]
+                        font.pixelSize: 27
+                        font.bold: true
+                        font.letterSpacing: -0.6
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: screen.codeMode ? qsTr("Enter the six-digit code sent to your email.")
+                                              : qsTr("Plan moments that bring people together.")
+                        opacity: 0.7
+                        wrapMode: Text.Wrap
+                    }
+
+                    AuthField {
+                        visible: model.mode === AuthViewModel.Signup
+                        label: qsTr("Full name")
+                        symbol: "person"
+                        dark: screen.dark
+                        field.objectName: "auth.name"
+                        field.placeholderText: qsTr("Full name")
+                        field.text: model.name
+                        field.onTextEdited: model.name = field.text
+                        field.onActiveFocusChanged: model.focusedField = field.activeFocus
+                            ? AuthViewModel.NameField
+                            : (model.focusedField === AuthViewModel.NameField ? AuthViewModel.NoField : model.focusedField)
+                    }
+                    AuthField {
+                        label: qsTr("Email")
+                        symbol: "envelope"
+                        dark: screen.dark
+                        invalid: model.emailInvalid
+                        invalidLabel: qsTr("Invalid email format")
+                        invalidIdentifier: "auth.email.invalid"
+                        field.objectName: "auth.email"
+                        field.placeholderText: "ban@example.com"
+                        field.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                                                | Qt.ImhNoPredictiveText
+                        field.text: model.email
+                        field.onTextEdited: model.email = field.text
+                        field.onActiveFocusChanged: model.focusedField = field.activeFocus
+                            ? AuthViewModel.EmailField
+                            : (model.focusedField === AuthViewModel.EmailField ? AuthViewModel.NoField : model.focusedField)
+                    }
+                    AuthField {
+                        visible: screen.codeMode
+                        label: qsTr("Verification code")
+                        symbol: "number"
+                        dark: screen.dark
+                        field.objectName: "auth.code"
+                        field.placeholderText: qsTr("Verification code")
+                        field.inputMethodHints: Qt.ImhDigitsOnly
+                        field.text: model.code
+                        field.onTextEdited: model.code = field.text
+                        field.onActiveFocusChanged: model.focusedField = field.activeFocus
+                            ? AuthViewModel.CodeField
+                            : (model.focusedField === AuthViewModel.CodeField ? AuthViewModel.NoField : model.focusedField)
+                    }
+                    AuthField {
+                        visible: model.mode !== AuthViewModel.Verify && model.mode !== AuthViewModel.Forgot
+                        label: model.mode === AuthViewModel.Reset ? qsTr("New password") : qsTr("Password")
+                        symbol: "lock"
+                        dark: screen.dark
+                        invalid: model.passwordInvalid
+                        invalidLabel: model.mode === AuthViewModel.Login ? qsTr("Incorrect email or password")
+                                                                         : qsTr("Invalid password")
+                        invalidIdentifier: "auth.password.invalid"
+                        field.objectName: "auth.password"
+                        field.placeholderText: qsTr("Password")
+                        field.echoMode: TextInput.Password
+                        field.inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                        field.text: model.password
+                        field.onTextEdited: model.password = field.text
+                        field.onActiveFocusChanged: model.focusedField = field.activeFocus
+                            ? AuthViewModel.PasswordField
+                            : (model.focusedField === AuthViewModel.PasswordField ? AuthViewModel.NoField : model.focusedField)
+                        field.onAccepted: model.submit()
+                    }
+                    Label {
+                        visible: model.mode === AuthViewModel.Signup || model.mode === AuthViewModel.Reset
+                        text: qsTr("Use at least 8 characters.")
+                        font.pixelSize: 12
+                        opacity: 0.7
+                    }
+                    Button {
+                        objectName: "auth.forgot"
+                        visible: model.mode === AuthViewModel.Login
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        text: qsTr("Forgot password?")
+                        font.weight: Font.DemiBold
+                        Accessible.name: text
+                        onClicked: model.change(AuthViewModel.Forgot)
+                    }
+                    Label {
+                        objectName: "auth.notice"
+                        visible: model.notice !== ""
+                        Layout.fillWidth: true
+                        text: qsTranslate("rondevo::AuthViewModel", model.notice)
+                        color: "#2E9E4F"
+                        wrapMode: Text.Wrap
+                    }
+
+                    AbstractButton {
+                        id: submit
+                        objectName: "auth.submit"
+                        Layout.fillWidth: true
+                        implicitHeight: 54
+                        enabled: !model.busy
+                        Accessible.role: Accessible.Button
+                        Accessible.name: screen.submitLabels[model.mode]
+                        onClicked: model.submit()
+                        background: Rectangle {
+                            radius: 16
+                            opacity: submit.enabled ? (submit.down ? 0.85 : 1) : 0.6
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.accent }
+                                GradientStop { position: 1; color: Theme.purple }
+                            }
+                        }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Item { Layout.fillWidth: true }
+                            BusyIndicator {
+                                visible: model.busy
+                                running: model.busy
+                                implicitWidth: 22
+                                implicitHeight: 22
+                            }
+                            Label {
+                                text: screen.submitLabels[model.mode]
+                                color: "white"
+                                font.pixelSize: 17
+                                font.weight: Font.DemiBold
+                            }
+                            Icon {
+                                symbol: "arrow.right"
+                                color: "white"
+                                size: 18
+                                Accessible.ignored: true
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+                    }
+
+                    // The lower group of each mode.
+                    ColumnLayout {
+                        visible: model.mode === AuthViewModel.Login
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Button {
+                            objectName: "auth.google"
+                            Layout.fillWidth: true
+                            enabled: !model.busy
+                            text: qsTr("Continue with Google")
+                            font.weight: Font.DemiBold
+                            Accessible.name: text
+                            onClicked: model.socialLogin(false)
+                        }
+                        Button {
+                            objectName: "auth.apple"
+                            Layout.fillWidth: true
+                            enabled: !model.busy
+                            text: qsTr("Sign in with Apple")
+                            icon.source: Theme.icon("apple.logo")
+                            icon.color: "white"
+                            font.weight: Font.DemiBold
+                            Material.background: "black"
+                            Material.foreground: "white"
+                            Accessible.name: text
+                            onClicked: model.socialLogin(true)
+                        }
+                        RowLayout {
+                            Layout.alignment: Qt.AlignHCenter
+                            Label { text: qsTr("New here?"); opacity: 0.7 }
+                            Button {
+                                objectName: "auth.signup"
+                                flat: true
+                                text: qsTr("Sign Up")
+                                font.bold: true
+                                Accessible.name: text
+                                onClicked: model.change(AuthViewModel.Signup)
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "auth.resend"
+                        visible: model.mode === AuthViewModel.Verify
+                        Layout.fillWidth: true
+                        flat: true
+                        enabled: !model.busy
+                        text: qsTr("Resend code")
+                        Accessible.name: text
+                        onClicked: model.resend()
+                    }
+                    Button {
+                        objectName: "auth.back"
+                        visible: model.mode !== AuthViewModel.Login
+                        Layout.fillWidth: true
+                        flat: true
+                        text: qsTr("Back to Sign In")
+                        font.weight: Font.DemiBold
+                        Accessible.name: text
+                        onClicked: model.change(AuthViewModel.Login)
+                    }
+                }
+            }
+
+            Button {
+                objectName: "auth.verify-link"
+                visible: model.mode === AuthViewModel.Login
+                Layout.fillWidth: true
+                flat: true
+                text: qsTr("Already have a code? Verify email")
+                font.pixelSize: 13
+                Accessible.name: text
+                onClicked: model.change(AuthViewModel.Verify)
+            }
+        }
+    }
+}

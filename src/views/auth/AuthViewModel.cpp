@@ -1,0 +1,260 @@
+#include "auth/AuthViewModel.h"
+
+#include "auth/EmailValidation.h"
+#include "components/Keyboard.h"
+#include "store/DetachedTask.h"
+
+#include <QJsonObject>
+
+namespace rondevo {
+
+namespace {
+
+const QString passwordRule = QStringLiteral("Password must contain 8 to 72 bytes");
+const QString mailFailedAfterSignup = QStringLiteral(
+    "Account created, but verification email could not be sent. Please resend the code.");
+
+bool isAPIError(const std::exception& error, int status, const QString& message) {
+    const auto* api = dynamic_cast<const APIError*>(&error);
+    return api && api->status() == status && api->message() == message;
+}
+
+} // namespace
+
+AuthViewModel::AuthViewModel(QObject* parent)
+    : QObject(parent) {}
+
+AuthViewModel::~AuthViewModel() = default;
+
+void AuthViewModel::setStore(AppState* store) {
+    if (store == store_)
+        return;
+    store_ = store;
+    emit storeChanged();
+}
+
+void AuthViewModel::setMode(Mode mode) {
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    emit modeChanged();
+}
+
+void AuthViewModel::setEmail(const QString& email) {
+    if (email == email_)
+        return;
+    email_ = email;
+    emit emailChanged();
+    setPasswordInvalid(false);
+    emit validityChanged();
+}
+
+void AuthViewModel::setPassword(const QString& password) {
+    if (password == password_)
+        return;
+    password_ = password;
+    emit passwordChanged();
+    setPasswordInvalid(false);
+}
+
+void AuthViewModel::setName(const QString& name) {
+    if (name == name_)
+        return;
+    name_ = name;
+    emit nameChanged();
+}
+
+void AuthViewModel::setCode(const QString& code) {
+    if (code == code_)
+        return;
+    code_ = code;
+    emit codeChanged();
+}
+
+void AuthViewModel::setFocusedField(Field field) {
+    if (field == focusedField_)
+        return;
+    const Field left = focusedField_;
+    focusedField_ = field;
+    emit focusChanged();
+    if (left == EmailField)
+        setEmailChecked(true);
+    if (left == PasswordField && (mode_ == Signup || mode_ == Reset))
+        setPasswordInvalid(!validNewPassword());
+}
+
+bool AuthViewModel::emailInvalid() const {
+    return emailChecked_ && !validEmail();
+}
+
+bool AuthViewModel::validEmail() const {
+    return rondevo::validEmail(email_);
+}
+
+bool AuthViewModel::validNewPassword() const {
+    return rondevo::validNewPassword(password_);
+}
+
+void AuthViewModel::change(Mode mode) {
+    setMode(mode);
+    setNotice(std::nullopt);
+    setCode(QString());
+    setPassword(QString());
+    setEmailChecked(false);
+    setPasswordInvalid(false);
+}
+
+bool AuthViewModel::validateEmail() {
+    setEmailChecked(true);
+    const bool valid = validEmail();
+    if (!valid && store_)
+        store_->setError(tr("Please enter a valid email address."));
+    return valid;
+}
+
+void AuthViewModel::submit() {
+    runDetached(store_, runSubmit());
+}
+
+void AuthViewModel::resend() {
+    runDetached(store_, runResend());
+}
+
+QCoro::Task<> AuthViewModel::runSubmit() {
+    Q_ASSERT_X(store_, "AuthViewModel", "the sign-in screen needs the store");
+    const QPointer<AuthViewModel> alive(this);
+    setBusy(true);
+    setNotice(std::nullopt);
+    setFocusedField(NoField);
+    co_await Keyboard::dismiss();
+    if (!alive)
+        co_return;
+
+    const bool ok = validateEmail();
+    setPasswordInvalid((mode_ == Signup || mode_ == Reset) && !validNewPassword());
+    if (!ok) {
+        setBusy(false);
+        co_return;
+    }
+    if (passwordInvalid_) {
+        store_->setError(tr("Password must contain 8 to 72 bytes"));
+        setBusy(false);
+        co_return;
+    }
+
+    const QString email = email_.trimmed();
+    const QPointer<AppState> store = store_;
+    try {
+        switch (mode_) {
+        case Login:
+            co_await store->login(email, password_);
+            break;
+        case Signup: {
+            const QJsonObject body{{"fullName", name_}, {"email", email}, {"password", password_}};
+            co_await store->authAction(QStringLiteral("/api/auth/signup"), body);
+            if (alive)
+                change(Verify);
+            break;
+        }
+        case Verify:
+            co_await store->verify(email, code_);
+            break;
+        case Forgot: {
+            const QJsonObject body{{"email", email}};
+            co_await store->authAction(QStringLiteral("/api/auth/forgot-password"), body);
+            if (alive)
+                change(Reset);
+            break;
+        }
+        case Reset: {
+            const QJsonObject body{{"email", email}, {"token", code_}, {"password", password_}};
+            co_await store->authAction(QStringLiteral("/api/auth/reset-password"), body);
+            if (alive) {
+                change(Login);
+                setNotice(QStringLiteral("Password updated. Sign in with your new password."));
+            }
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        // A signed-in store replaces this screen; a reply that arrives after it closed has
+        // nowhere to go.
+        if (alive)
+            applyFailure(error);
+    }
+    if (alive)
+        setBusy(false);
+}
+
+void AuthViewModel::applyFailure(const std::exception& error) {
+    if (!store_ || isCancellation(error))
+        return;
+    if ((mode_ == Signup || mode_ == Reset) && isAPIError(error, 400, passwordRule))
+        setPasswordInvalid(true);
+    if (mode_ == Login && isAPIError(error, 401, QStringLiteral("Invalid email or password")))
+        setPasswordInvalid(true);
+    QString shown = messageOf(error);
+    if (mode_ == Signup && isAPIError(error, 503, mailFailedAfterSignup)) {
+        change(Verify);
+        shown = tr("Account created, but verification email could not be sent. Please resend "
+                   "the code.");
+    }
+    store_->setError(shown);
+    if (store_->needsVerification()) {
+        setMode(Verify);
+        store_->setNeedsVerification(false);
+    }
+}
+
+QCoro::Task<> AuthViewModel::runResend() {
+    Q_ASSERT_X(store_, "AuthViewModel", "the sign-in screen needs the store");
+    const QPointer<AuthViewModel> alive(this);
+    setBusy(true);
+    if (!validateEmail()) {
+        setBusy(false);
+        co_return;
+    }
+    const QPointer<AppState> store = store_;
+    // Sent as typed: unlike submitting, resending does not trim the address.
+    const QJsonObject body{{"email", email_}};
+    try {
+        co_await store->authAction(QStringLiteral("/api/auth/resend"), body);
+        if (alive)
+            setNotice(QStringLiteral("A new code has been sent."));
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive)
+        setBusy(false);
+}
+
+void AuthViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+void AuthViewModel::setNotice(std::optional<QString> notice) {
+    if (notice == notice_)
+        return;
+    notice_ = std::move(notice);
+    emit noticeChanged();
+}
+
+void AuthViewModel::setEmailChecked(bool checked) {
+    if (checked == emailChecked_)
+        return;
+    emailChecked_ = checked;
+    emit validityChanged();
+}
+
+void AuthViewModel::setPasswordInvalid(bool invalid) {
+    if (invalid == passwordInvalid_)
+        return;
+    passwordInvalid_ = invalid;
+    emit validityChanged();
+}
+
+} // namespace rondevo

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls.impl as Impl
+
+// A symbol from the app's icon set, tinted with one colour.
+Impl.IconImage {
+    property string symbol
+    property real size: 20
+
+    source: symbol ? Theme.icon(symbol) : ""
+    sourceSize: Qt.size(size, size)
+    width: size
+    height: size
+    fillMode: Image.PreserveAspectFit
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One meeting in a list: its emoji on a soft accent tile, the title, "date · time", and
+// "n members · Status" in the accent colour.
+RowLayout {
+    id: row
+
+    // A meeting map (see RecordValues::meeting) or a list model row with the same roles.
+    property var meeting
+
+    spacing: 12
+    Accessible.name: meeting ? meeting.title : ""
+
+    Rectangle {
+        implicitWidth: 52
+        implicitHeight: 52
+        radius: 14
+        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
+        Label {
+            anchors.centerIn: parent
+            text: row.meeting ? row.meeting.emoji : ""
+            font.pixelSize: 30
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        Label {
+            Layout.fillWidth: true
+            text: row.meeting ? row.meeting.title : ""
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+        Label {
+            Layout.fillWidth: true
+            text: row.meeting ? row.meeting.date + " · " + row.meeting.time : ""
+            opacity: 0.65
+            elide: Text.ElideRight
+        }
+        Label {
+            Layout.fillWidth: true
+            text: row.meeting ? row.meeting.acceptedCount + qsTr(" members · ")
+                                + row.meeting.statusTitle : ""
+            color: Theme.accent
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+    }
+}

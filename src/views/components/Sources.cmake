@@ -1,0 +1,17 @@
+list(APPEND views_qml
+  components/Theme.qml
+  components/Icon.qml
+  components/PrimaryButton.qml
+  components/EmptyCard.qml
+  components/AvatarView.qml
+  components/MeetingRow.qml
+)
+list(APPEND views_singletons components/Theme.qml)
+list(APPEND views_sources
+  components/Keyboard.cpp components/Keyboard.h
+  components/CircleImage.cpp components/CircleImage.h
+)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/components/MemberPicker.qml)
+  list(APPEND views_qml components/MemberPicker.qml)
+  list(APPEND views_sources components/MemberPickerModel.cpp components/MemberPickerModel.h)
+endif()

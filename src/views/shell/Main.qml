@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The one window: loading, sign-in or the tabs, the error alert and the sign-out confirmation.
+ApplicationWindow {
+    id: window
+
+    width: 430
+    height: 880
+    minimumWidth: 360
+    minimumHeight: 560
+    visible: true
+    title: "Rondevo"
+
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
+    Material.theme: InterfacePreferences.scheme === InterfacePreferences.Dark ? Material.Dark
+                  : InterfacePreferences.scheme === InterfacePreferences.Light ? Material.Light
+                  : Material.System
+
+    RootViewModel {
+        id: root
+        store: Store
+    }
+
+    Component.onCompleted: {
+        root.setActive(Qt.application.state === Qt.ApplicationActive)
+        root.start()
+    }
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            root.setActive(Qt.application.state === Qt.ApplicationActive)
+        }
+    }
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        objectName: "root.content"
+        sourceComponent: root.content === RootViewModel.Loading ? loading
+                       : root.content === RootViewModel.Tabs ? tabs : signIn
+    }
+    Component { id: loading; LoadingView {} }
+    Component { id: signIn; AuthView {} }
+    Component { id: tabs; MainTabs {} }
+
+    Dialog {
+        id: alert
+        objectName: "root.alert"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 360)
+        modal: true
+        title: "Rondevo"
+        visible: root.alertVisible
+        closePolicy: Popup.CloseOnEscape
+        Accessible.name: title
+        Label {
+            width: parent.width
+            objectName: "root.alert.message"
+            text: root.alertMessage
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "root.alert.ok"
+                text: qsTr("OK")
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        // However the alert goes away, the error is cleared.
+        onClosed: root.dismissAlert()
+    }
+
+    Dialog {
+        id: confirmation
+        objectName: "root.signout"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 360)
+        modal: true
+        title: qsTr("Sign out of Rondevo?")
+        visible: root.confirmationVisible
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Accessible.name: title
+        footer: DialogButtonBox {
+            Button {
+                objectName: "root.signout.cancel"
+                text: qsTr("Cancel")
+                flat: true
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "root.signout.confirm"
+                text: qsTr("Sign Out")
+                flat: true
+                Material.foreground: Material.Red
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    root.signOut()
+                    confirmation.close()
+                }
+            }
+        }
+        onClosed: root.cancelSignOut()
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The signed-in shell: four tabs, each with its own navigation stack.
+Page {
+    id: tabs
+    objectName: "tabs"
+
+    readonly property var tags: ["home", "meets", "squads", "profile"]
+    property string selectedTab: "home"
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: tabs.tags.indexOf(tabs.selectedTab)
+        Repeater {
+            model: [
+                Qt.resolvedUrl("../home/HomeView.qml"),
+                Qt.resolvedUrl("../meetings/MeetingsView.qml"),
+                Qt.resolvedUrl("../squads/SquadsView.qml"),
+                Qt.resolvedUrl("ProfileTab.qml")
+            ]
+            TabStack {
+                objectName: "tabs." + tabs.tags[index] + ".stack"
+                rootScreen: modelData
+            }
+        }
+    }
+
+    footer: TabBar {
+        id: bar
+        objectName: "tabs.bar"
+        currentIndex: tabs.tags.indexOf(tabs.selectedTab)
+        Repeater {
+            model: [
+                { tag: "home", title: qsTr("Home"), symbol: "house" },
+                { tag: "meets", title: qsTr("Meets"), symbol: "person.2" },
+                { tag: "squads", title: qsTr("Squads"), symbol: "square.stack.3d.up" },
+                { tag: "profile", title: qsTr("Profile"), symbol: "person.crop.circle" }
+            ]
+            TabButton {
+                objectName: "tabs." + modelData.tag
+                text: modelData.title
+                icon.source: Theme.icon(modelData.symbol)
+                display: AbstractButton.TextUnderIcon
+                Accessible.name: modelData.title
+                onClicked: tabs.selectedTab = modelData.tag
+            }
+        }
+    }
+}

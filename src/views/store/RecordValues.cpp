@@ -1,0 +1,47 @@
+#include "store/RecordValues.h"
+
+namespace rondevo::RecordValues {
+
+QVariantMap profile(const Profile& profile) {
+    return {
+        {QStringLiteral("id"), text(profile.id)},
+        {QStringLiteral("name"), text(profile.name)},
+        {QStringLiteral("initials"), text(profile.initials)},
+        {QStringLiteral("email"), text(profile.email)},
+        {QStringLiteral("avatar"), text(profile.avatar)},
+    };
+}
+
+QVariantMap meeting(const Meeting& meeting) {
+    return {
+        {QStringLiteral("id"), text(meeting.id)},
+        {QStringLiteral("title"), text(meeting.title)},
+        {QStringLiteral("emoji"), text(meeting.emoji)},
+        {QStringLiteral("date"), text(meeting.date)},
+        {QStringLiteral("time"), text(meeting.time)},
+        {QStringLiteral("type"), text(meeting.type)},
+        {QStringLiteral("status"), text(meeting.status)},
+        {QStringLiteral("statusTitle"), capitalizedWords(text(meeting.status))},
+        {QStringLiteral("acceptedCount"), meeting.acceptedCount()},
+        {QStringLiteral("capacity"),
+         meeting.capacity ? QVariant::fromValue(*meeting.capacity) : QVariant(-1)},
+        {QStringLiteral("venueName"), text(meeting.venueName)},
+        {QStringLiteral("venueAddress"), text(meeting.venueAddress)},
+    };
+}
+
+QString capitalizedWords(const QString& text) {
+    QString result = text;
+    bool wordStart = true;
+    for (QChar& c : result) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
+} // namespace rondevo::RecordValues
