@@ -44,4 +44,18 @@ QString capitalizedWords(const QString& text) {
     return result;
 }
 
+QString titleCase(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    bool wordStart = true;
+    // Whole code points, so that letters outside the basic plane change case too.
+    for (const char32_t c : text.toUcs4()) {
+        const bool blank = QChar::isSpace(c);
+        const char32_t mapped = blank ? c : wordStart ? QChar::toTitleCase(c) : QChar::toLower(c);
+        result.append(QString::fromUcs4(&mapped, 1));
+        wordStart = blank;
+    }
+    return result;
+}
+
 } // namespace rondevo::RecordValues

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The first tab: a greeting, the ways to explore, and the next few meetings.
+Page {
+    id: screen
+    objectName: "home"
+    title: "Rondevo"
+
+    HomeViewModel {
+        id: vm
+        store: Store
+    }
+
+    RefreshShortcut {
+        page: screen
+        screenModel: vm
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "home"
+        title: "Rondevo"
+
+        RefreshButton {
+            screenModel: vm
+            screenName: "home"
+        }
+        ToolButton {
+            objectName: "home.notifications"
+            Accessible.name: qsTr("Notifications")
+            Accessible.description: vm.hasUnread ? qsTr("Unread notifications") : ""
+            icon.source: Theme.icon("bell")
+            onClicked: screen.StackView.view.push(
+                           Qt.resolvedUrl("../notifications/NotificationsView.qml"))
+
+            // The badge of "bell.badge": there is something unread.
+            Rectangle {
+                objectName: "home.notifications.badge"
+                visible: vm.hasUnread
+                width: 9
+                height: 9
+                radius: 4.5
+                x: parent.width / 2 + 3
+                y: parent.height / 2 - 10
+                color: Theme.coral
+                border.color: "white"
+                border.width: 1
+            }
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth - 32
+            x: 16
+            spacing: 4
+
+            // Greeting.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                spacing: 8
+                Label {
+                    objectName: "home.greeting"
+                    Layout.fillWidth: true
+                    text: qsTr("Hello, ") + (vm.hasCurrentUser ? vm.userName : qsTr("friend")) + " 👋"
+                    font.pixelSize: 24
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Good times start with a plan.")
+                    opacity: 0.65
+                    wrapMode: Text.Wrap
+                }
+
+            }
+
+            SectionTitle { text: qsTr("Explore") }
+            ItemDelegate {
+                objectName: "home.publicEvents"
+                Layout.fillWidth: true
+                text: qsTr("Public events")
+                icon.source: Theme.icon("globe")
+                icon.color: Theme.accent
+                Accessible.name: text
+                onClicked: screen.StackView.view.push(
+                               Qt.resolvedUrl("../events/PublicEventsView.qml"))
+            }
+
+
+            SectionTitle { text: qsTr("Upcoming meets") }
+            EmptyCard {
+                objectName: "home.empty"
+                visible: !vm.hasUpcoming
+                title: qsTr("Your next memory awaits")
+                detail: qsTr("Create a meet and invite your people.")
+            }
+            Repeater {
+                model: vm.upcoming
+                delegate: MeetingLink {
+                    required property var model
+                    meeting: model
+                    page: screen
+                    screenName: "home"
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+        }
+    }
+}

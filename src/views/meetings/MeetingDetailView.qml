@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// One meeting as the latest snapshot has it: summary, joining, the invitation, what members
+// do together, and who is coming.
+Page {
+    id: screen
+    objectName: "meeting"
+    title: qsTr("Meet details")
+
+    property alias meetingID: vm.meetingID
+
+    MeetingDetailViewModel {
+        id: vm
+        store: Store
+        onShared: copiedNotice.show()
+    }
+
+    RefreshShortcut {
+        page: screen
+        screenModel: vm
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "meeting"
+        title: qsTr("Meet details")
+
+        RefreshButton {
+            screenModel: vm
+            screenName: "meeting"
+        }
+    }
+
+    EmptyCard {
+        objectName: "meeting.unavailable"
+        visible: !vm.available
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        title: qsTr("Meeting unavailable")
+        detail: qsTr("Refresh to load the latest data.")
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        visible: vm.available
+
+        ColumnLayout {
+            width: scroller.availableWidth - 32
+            x: 16
+            spacing: 6
+
+            // Summary.
+            Label {
+                objectName: "meeting.emoji"
+                Layout.topMargin: 12
+                text: vm.emoji
+                font.pixelSize: 54
+                Accessible.name: text
+            }
+            Label {
+                objectName: "meeting.title"
+                Layout.fillWidth: true
+                text: vm.title
+                font.pixelSize: 26
+                font.bold: true
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+            Label {
+                objectName: "meeting.description"
+                Layout.fillWidth: true
+                visible: vm.hasDescription
+                text: vm.description
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+            RowLayout {
+                spacing: 8
+                Icon { symbol: "calendar"; size: 18; color: Theme.accent; Accessible.ignored: true }
+                Label {
+                    objectName: "meeting.date"
+                    Layout.fillWidth: true
+                    text: vm.dateLine
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                }
+            }
+            Label {
+                objectName: "meeting.typeStatus"
+                Layout.fillWidth: true
+                text: vm.typeStatusLine
+                opacity: 0.65
+                Accessible.name: text
+            }
+            RowLayout {
+                visible: vm.hasVenueName
+                spacing: 8
+                Icon { symbol: "mappin.and.ellipse"; size: 18; color: Theme.accent; Accessible.ignored: true }
+                Label {
+                    objectName: "meeting.venueName"
+                    Layout.fillWidth: true
+                    text: vm.venueName
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                }
+            }
+            Label {
+                objectName: "meeting.venueAddress"
+                Layout.fillWidth: true
+                visible: vm.hasVenueAddress
+                text: vm.venueAddress
+                opacity: 0.65
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+
+            // Join.
+            PrimaryButton {
+                objectName: "meeting.join"
+                Layout.topMargin: 12
+                visible: vm.showJoin
+                title: qsTr("Join event")
+                busy: vm.busy
+                enabled: vm.joinEnabled && !vm.busy
+                onClicked: vm.join()
+            }
+
+            // Invitation.
+            SectionTitle {
+                visible: vm.showInvitation
+                text: qsTr("Your invitation")
+            }
+            RowLayout {
+                objectName: "meeting.invitation"
+                visible: vm.showInvitation
+                enabled: !vm.busy
+                Layout.fillWidth: true
+                spacing: 12
+                Button {
+                    objectName: "meeting.accept"
+                    Layout.fillWidth: true
+                    text: qsTr("Accept")
+                    highlighted: true
+                    Accessible.name: text
+                    onClicked: vm.accept()
+                }
+                Button {
+                    objectName: "meeting.decline"
+                    Layout.fillWidth: true
+                    text: qsTr("Decline")
+                    Material.foreground: Material.Red
+                    Accessible.name: text
+                    onClicked: vm.decline()
+                }
+            }
+
+            // Together.
+            SectionTitle {
+                visible: vm.showTogether
+                text: qsTr("Together")
+            }
+
+
+            ItemDelegate {
+                objectName: "meeting.share"
+                visible: vm.showTogether
+                Layout.fillWidth: true
+                text: qsTr("Share the plan")
+                icon.source: Theme.icon("square.and.arrow.up")
+                icon.color: Theme.accent
+                Accessible.name: text
+                onClicked: vm.share()
+            }
+            Label {
+                id: copiedNotice
+                objectName: "meeting.shareCopied"
+                visible: false
+                leftPadding: 16
+                text: qsTr("Copied to clipboard")
+                color: Theme.accent
+                font.pixelSize: 13
+                Accessible.name: text
+                Accessible.role: Accessible.StaticText
+
+                function show() {
+                    visible = true
+                    hideTimer.restart()
+                }
+                Timer {
+                    id: hideTimer
+                    interval: 2500
+                    onTriggered: copiedNotice.visible = false
+                }
+            }
+
+            // Members.
+            SectionTitle {
+                objectName: "meeting.membersHeader"
+                text: qsTr("Members (") + vm.acceptedCount + ")"
+            }
+            Repeater {
+                model: vm.members
+                delegate: RowLayout {
+                    required property var model
+                    objectName: "meeting.member." + model.id
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    Layout.bottomMargin: 4
+                    spacing: 8
+                    Accessible.name: model.name
+                    Label {
+                        Layout.fillWidth: true
+                        text: parent.model.name
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        text: parent.model.statusTitle
+                        font.pixelSize: 12
+                        opacity: 0.65
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+        }
+    }
+}

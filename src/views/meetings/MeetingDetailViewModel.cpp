@@ -1,0 +1,183 @@
+#include "meetings/MeetingDetailViewModel.h"
+
+#include "store/DetachedTask.h"
+#include "store/RecordValues.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace rondevo {
+
+using RecordValues::text;
+
+MeetingDetailViewModel::MeetingDetailViewModel(QObject* parent)
+    : ScreenModel(parent)
+    , members_(new RowListModel({"id", "name", "status", "statusTitle"}, this)) {}
+
+void MeetingDetailViewModel::setMeetingID(const QString& id) {
+    if (id == meetingID_)
+        return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    rebuild();
+}
+
+void MeetingDetailViewModel::rebuild() {
+    meeting_ = store() ? store()->meeting(meetingID_) : std::nullopt;
+    QList<QVariantMap> rows;
+    if (meeting_) {
+        for (const MeetingMember& member : meeting_->participants()) {
+            const QString status = text(member.status);
+            rows.append({{QStringLiteral("id"), text(member.userId)},
+                         {QStringLiteral("name"), store()->name(text(member.userId))},
+                         {QStringLiteral("status"), status},
+                         {QStringLiteral("statusTitle"), RecordValues::titleCase(status)}});
+        }
+    }
+    members_->setRows(std::move(rows));
+    emit contentChanged();
+}
+
+std::string MeetingDetailViewModel::userID() const {
+    return store() ? store()->userID().toStdString() : std::string();
+}
+
+QString MeetingDetailViewModel::emoji() const {
+    return meeting_ ? text(meeting_->emoji) : QString();
+}
+
+QString MeetingDetailViewModel::title() const {
+    return meeting_ ? text(meeting_->title) : QString();
+}
+
+QString MeetingDetailViewModel::description() const {
+    return meeting_ ? text(meeting_->description) : QString();
+}
+
+QString MeetingDetailViewModel::dateLine() const {
+    if (!meeting_)
+        return {};
+    return text(meeting_->date) + QStringLiteral(" · ") + text(meeting_->time) +
+           QStringLiteral(" (UTC+7)");
+}
+
+QString MeetingDetailViewModel::typeStatusLine() const {
+    if (!meeting_)
+        return {};
+    return RecordValues::titleCase(text(meeting_->type)) + QStringLiteral(" · ") +
+           RecordValues::titleCase(text(meeting_->status));
+}
+
+QString MeetingDetailViewModel::venueName() const {
+    return meeting_ ? text(meeting_->venueName) : QString();
+}
+
+QString MeetingDetailViewModel::venueAddress() const {
+    return meeting_ ? text(meeting_->venueAddress) : QString();
+}
+
+bool MeetingDetailViewModel::showJoin() const {
+    if (!meeting_ || meeting_->type != "public")
+        return false;
+    const std::string me = userID();
+    const auto& members = meeting_->participants();
+    // Being the organiser is no seat: only an accepted member row is.
+    return std::none_of(members.begin(), members.end(), [&](const MeetingMember& member) {
+        return member.userId == me && member.status == "accepted";
+    });
+}
+
+bool MeetingDetailViewModel::joinEnabled() const {
+    if (!meeting_ || meeting_->status == "completed")
+        return false;
+    return meeting_->acceptedCount() < meeting_->capacity.value_or(defaultCapacity);
+}
+
+bool MeetingDetailViewModel::showInvitation() const {
+    if (!meeting_)
+        return false;
+    const std::string me = userID();
+    if (meeting_->createdBy == me)
+        return false;
+    const auto& members = meeting_->participants();
+    const auto mine = std::find_if(members.begin(), members.end(),
+                                   [&](const MeetingMember& member) { return member.userId == me; });
+    return mine != members.end() && mine->status == "pending";
+}
+
+bool MeetingDetailViewModel::showTogether() const {
+    return meeting_ && meeting_->isMember(userID());
+}
+
+bool MeetingDetailViewModel::pollOffered() const {
+    return meeting_ && (meeting_->poll.has_value() || meeting_->status == "planning");
+}
+
+QString MeetingDetailViewModel::shareText() const {
+    if (!meeting_)
+        return {};
+    return text(meeting_->emoji) + u' ' + text(meeting_->title) + u'\n' + text(meeting_->date) +
+           u' ' + text(meeting_->time) + QStringLiteral(" (UTC+7)") + u'\n' +
+           text(meeting_->venueAddress);
+}
+
+void MeetingDetailViewModel::join() {
+    runDetached(store(), runAction(QStringLiteral("join-public")));
+}
+
+void MeetingDetailViewModel::accept() {
+    runDetached(store(), runRespond(QStringLiteral("accepted")));
+}
+
+void MeetingDetailViewModel::decline() {
+    runDetached(store(), runRespond(QStringLiteral("declined")));
+}
+
+void MeetingDetailViewModel::share() {
+    if (!meeting_)
+        return;
+    QGuiApplication::clipboard()->setText(shareText());
+    emit shared();
+}
+
+QCoro::Task<> MeetingDetailViewModel::runAction(QString name) {
+    // The id is escaped like every other path segment, so that no id can name another route.
+    co_await runWrite(QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
+                          u'/' + name,
+                      "POST", QJsonObject());
+}
+
+QCoro::Task<> MeetingDetailViewModel::runRespond(QString status) {
+    const QJsonObject body{{QStringLiteral("status"), status}};
+    co_await runWrite(QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
+                          QStringLiteral("/respond"),
+                      "PATCH", body);
+}
+
+QCoro::Task<> MeetingDetailViewModel::runWrite(QString path, QByteArray method, QJsonObject body) {
+    const QPointer<AppState> store = this->store();
+    if (!store || busy_)
+        co_return;
+    const QPointer<MeetingDetailViewModel> alive(this);
+    setBusy(true);
+    try {
+        co_await store->mutate(std::move(path), std::move(method), std::move(body));
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    // The request finishes even when the screen has closed; only a living screen is updated.
+    if (alive)
+        setBusy(false);
+}
+
+void MeetingDetailViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+} // namespace rondevo

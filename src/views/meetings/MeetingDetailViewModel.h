@@ -1,0 +1,113 @@
+#pragma once
+
+#include "meetings/RowListModel.h"
+#include "meetings/ScreenModel.h"
+
+#include <optional>
+
+namespace rondevo {
+
+// One meeting, looked up in the store by id on every change, so it always shows the latest
+// snapshot: its summary, joining a public event, answering an invitation, what members can do
+// together, and the members.
+class MeetingDetailViewModel : public ScreenModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool available READ available NOTIFY contentChanged)
+    Q_PROPERTY(QString emoji READ emoji NOTIFY contentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+    Q_PROPERTY(QString description READ description NOTIFY contentChanged)
+    Q_PROPERTY(bool hasDescription READ hasDescription NOTIFY contentChanged)
+    Q_PROPERTY(QString dateLine READ dateLine NOTIFY contentChanged)
+    Q_PROPERTY(QString typeStatusLine READ typeStatusLine NOTIFY contentChanged)
+    Q_PROPERTY(bool hasVenueName READ hasVenueName NOTIFY contentChanged)
+    Q_PROPERTY(QString venueName READ venueName NOTIFY contentChanged)
+    Q_PROPERTY(bool hasVenueAddress READ hasVenueAddress NOTIFY contentChanged)
+    Q_PROPERTY(QString venueAddress READ venueAddress NOTIFY contentChanged)
+    Q_PROPERTY(bool showJoin READ showJoin NOTIFY contentChanged)
+    Q_PROPERTY(bool joinEnabled READ joinEnabled NOTIFY contentChanged)
+    Q_PROPERTY(bool showInvitation READ showInvitation NOTIFY contentChanged)
+    Q_PROPERTY(bool showTogether READ showTogether NOTIFY contentChanged)
+    Q_PROPERTY(bool pollOffered READ pollOffered NOTIFY contentChanged)
+    Q_PROPERTY(QString shareText READ shareText NOTIFY contentChanged)
+    Q_PROPERTY(int acceptedCount READ acceptedCount NOTIFY contentChanged)
+    Q_PROPERTY(QAbstractListModel* members READ members CONSTANT)
+
+public:
+    // A public meeting without a capacity seats this many.
+    static constexpr std::int64_t defaultCapacity = 1000;
+
+    explicit MeetingDetailViewModel(QObject* parent = nullptr);
+
+    QString meetingID() const { return meetingID_; }
+    void setMeetingID(const QString& id);
+    // A join or an answer is on its way; only one runs at a time from this screen.
+    bool busy() const { return busy_; }
+
+    // False when the snapshot holds no meeting with this id: the screen says so and offers
+    // refreshing.
+    bool available() const { return meeting_.has_value(); }
+    QString emoji() const;
+    QString title() const;
+    QString description() const;
+    bool hasDescription() const { return !description().isEmpty(); }
+    // "2025-03-07 · 19:30 (UTC+7)": the texts as stored.
+    QString dateLine() const;
+    // "Public · Planning".
+    QString typeStatusLine() const;
+    bool hasVenueName() const { return meeting_ && meeting_->venueName.has_value(); }
+    QString venueName() const;
+    bool hasVenueAddress() const { return meeting_ && meeting_->venueAddress.has_value(); }
+    QString venueAddress() const;
+
+    // A public meeting the signed-in user has not accepted a seat in.
+    bool showJoin() const;
+    // Not once the meeting is completed or every seat is taken.
+    bool joinEnabled() const;
+    // The user was invited by someone else and has not answered yet.
+    bool showInvitation() const;
+    // The organiser, or a member who has not declined.
+    bool showTogether() const;
+    // The place poll is offered while planning, and whenever the meeting has a poll.
+    bool pollOffered() const;
+    // emoji title ⏎ date time (UTC+7) ⏎ venue address (nothing when there is none).
+    QString shareText() const;
+    int acceptedCount() const { return meeting_ ? meeting_->acceptedCount() : 0; }
+    // Every participant in record order. Roles: id (the user id), name, status, statusTitle.
+    RowListModel* members() const { return members_; }
+
+    Q_INVOKABLE void join();
+    Q_INVOKABLE void accept();
+    Q_INVOKABLE void decline();
+    // Puts the share text on the clipboard: the desktop has no share sheet.
+    Q_INVOKABLE void share();
+
+    // The operations behind the buttons, for callers that wait. Failures go to the store's
+    // error; busy is cleared however they end.
+    QCoro::Task<> runAction(QString name);
+    QCoro::Task<> runRespond(QString status);
+
+signals:
+    void meetingIDChanged();
+    void busyChanged();
+    void contentChanged();
+    // The share text is on the clipboard.
+    void shared();
+
+protected:
+    void rebuild() override;
+
+private:
+    QCoro::Task<> runWrite(QString path, QByteArray method, QJsonObject body);
+    void setBusy(bool busy);
+    std::string userID() const;
+
+    QString meetingID_;
+    bool busy_ = false;
+    std::optional<Meeting> meeting_;
+    RowListModel* members_;
+};
+
+} // namespace rondevo

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Rondevo
+
+// A meeting row that leads to the meeting's details, on the stack of the screen it sits in.
+ItemDelegate {
+    id: link
+
+    // A meeting list row (see MeetingListModel).
+    property var meeting
+    // The page whose stack the details are pushed onto.
+    property Item page
+    property string screenName
+
+    objectName: meeting ? screenName + ".meeting." + meeting.id : ""
+    Accessible.name: meeting ? meeting.title : ""
+    Layout.fillWidth: true
+    topPadding: 10
+    bottomPadding: 10
+
+    contentItem: RowLayout {
+        spacing: 8
+        MeetingRow {
+            Layout.fillWidth: true
+            meeting: link.meeting
+        }
+        Icon {
+            symbol: "chevron.right"
+            size: 14
+            opacity: 0.4
+            Accessible.ignored: true
+        }
+    }
+    onClicked: page.StackView.view.push(Qt.resolvedUrl("MeetingDetailView.qml"),
+                                        { meetingID: meeting.id })
+}

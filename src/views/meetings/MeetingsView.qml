@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The "Meets" tab: every meeting, narrowed by status.
+Page {
+    id: screen
+    objectName: "meetings"
+    title: qsTr("My meets")
+
+    // The labels of the status control, in the order of MeetingsViewModel.filters.
+    readonly property var filterTitles: [qsTr("All"), qsTr("Planning"), qsTr("Confirmed"),
+        qsTr("Completed")]
+
+    MeetingsViewModel {
+        id: vm
+        store: Store
+    }
+
+    RefreshShortcut {
+        page: screen
+        screenModel: vm
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "meetings"
+        title: qsTr("My meets")
+
+        RefreshButton {
+            screenModel: vm
+            screenName: "meetings"
+        }
+
+    }
+
+    ListView {
+        id: list
+        objectName: "meetings.list"
+        anchors.fill: parent
+        clip: true
+        model: vm.meetings
+        ScrollBar.vertical: ScrollBar {}
+
+        header: ColumnLayout {
+            width: list.width
+            spacing: 12
+
+            TabBar {
+                id: filterBar
+                objectName: "meetings.filter"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                Accessible.name: qsTr("Status")
+                currentIndex: vm.filters.indexOf(vm.filter)
+                Repeater {
+                    model: vm.filters
+                    TabButton {
+                        required property string modelData
+                        required property int index
+                        objectName: "meetings.filter." + modelData
+                        text: screen.filterTitles[index]
+                        Accessible.name: text
+                        onClicked: vm.filter = modelData
+                    }
+                }
+            }
+            EmptyCard {
+                objectName: "meetings.empty"
+                visible: vm.isEmpty
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                title: qsTr("No meetings yet")
+                detail: qsTr("Create a meet or join a public event.")
+            }
+            Item { Layout.preferredHeight: 4 }
+        }
+
+        delegate: MeetingLink {
+            required property var model
+            width: ListView.view.width
+            leftPadding: 16
+            rightPadding: 16
+            meeting: model
+            page: screen
+            screenName: "meetings"
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Rondevo
+
+// Reloads everything the screen shows: the desktop's pull to refresh.
+ToolButton {
+    id: button
+
+    // A screen model: it has refresh() and `refreshing`.
+    property var screenModel
+    property string screenName
+
+    objectName: screenName + ".refresh"
+    enabled: screenModel !== null && !screenModel.refreshing
+    icon.source: Theme.icon("arrow.clockwise")
+    Accessible.name: qsTr("Refresh")
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: qsTr("Refresh")
+    onClicked: screenModel.refresh()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 28
+        height: 28
+        running: button.screenModel !== null && button.screenModel.refreshing
+        visible: running
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// A screen's top bar: back on a pushed screen, the title, then the screen's own actions.
+ToolBar {
+    id: bar
+
+    property string title
+    // The page this bar heads; its place in the tab's stack decides whether "back" shows.
+    property Item page
+    // The prefix of the identifiers, "home" for "home.back".
+    property string screenName
+    // Sheets close with their own "Cancel" instead of going back.
+    property bool showsBack: true
+    default property alias actions: trailing.data
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ToolButton {
+            objectName: bar.screenName + ".back"
+            visible: bar.showsBack && bar.page !== null && bar.page.StackView.index > 0
+            Accessible.name: qsTr("Back")
+            contentItem: Icon {
+                symbol: "chevron.right"
+                mirror: true
+                size: 20
+                color: bar.Material.toolTextColor
+            }
+            onClicked: bar.page.StackView.view.pop()
+        }
+        Label {
+            Layout.fillWidth: true
+            leftPadding: 16
+            text: bar.title
+            elide: Text.ElideRight
+            font.pixelSize: 20
+            font.bold: true
+            color: bar.Material.toolTextColor
+            Accessible.role: Accessible.Heading
+            Accessible.name: bar.title
+        }
+        RowLayout {
+            id: trailing
+            spacing: 0
+        }
+    }
+}

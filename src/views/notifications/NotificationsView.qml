@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// Every notification, newest as the server orders them; opening one marks it read.
+Page {
+    id: screen
+    objectName: "notifications"
+    title: qsTr("Notifications")
+
+    NotificationsViewModel {
+        id: vm
+        store: Store
+    }
+
+    RefreshShortcut {
+        page: screen
+        screenModel: vm
+    }
+
+    function open(id, title, meetingId, hasMeeting) {
+        if (hasMeeting)
+            screen.StackView.view.push(Qt.resolvedUrl("../meetings/MeetingDetailView.qml"),
+                                { meetingID: meetingId })
+        else
+            screen.StackView.view.push(Qt.resolvedUrl("NotificationPage.qml"),
+                                { notificationTitle: title })
+        vm.opened(id)
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "notifications"
+        title: qsTr("Notifications")
+
+        RefreshButton {
+            screenModel: vm
+            screenName: "notifications"
+        }
+        ToolButton {
+            objectName: "notifications.readAll"
+            text: qsTr("Read all")
+            Accessible.name: text
+            onClicked: vm.readAll()
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "notifications.list"
+        anchors.fill: parent
+        clip: true
+        model: vm.notifications
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: list.width
+            height: vm.isEmpty ? emptyCard.implicitHeight + 32 : 0
+            EmptyCard {
+                id: emptyCard
+                objectName: "notifications.empty"
+                visible: vm.isEmpty
+                anchors.fill: parent
+                anchors.margins: 16
+                title: qsTr("You're all caught up")
+                detail: qsTr("Invites, votes and reminders appear here.")
+                icon: "bell"
+            }
+        }
+
+        delegate: SwipeDelegate {
+            id: row
+
+            required property var model
+            readonly property string notificationID: model.id
+            readonly property bool unread: model.unread
+
+            objectName: "notification." + notificationID
+            width: ListView.view.width
+            leftPadding: 16
+            rightPadding: 16
+            Accessible.name: model.title
+            Accessible.description: model.typeLine
+
+            contentItem: ColumnLayout {
+                spacing: 2
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.model.title
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        objectName: "notification." + row.notificationID + ".unread"
+                        visible: row.unread
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: Theme.accent
+                        Accessible.name: qsTr("Unread")
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.model.typeLine
+                    font.pixelSize: 15
+                    opacity: 0.65
+                    elide: Text.ElideRight
+                }
+                RelativeAgeLabel {
+                    Layout.fillWidth: true
+                    visible: row.model.hasTime
+                    unit: row.model.timeUnit
+                    count: row.model.timeCount
+                    future: row.model.timeFuture
+                }
+            }
+
+            // Only an unread notification has something to swipe to.
+            swipe.enabled: unread
+            swipe.right: Rectangle {
+                width: readButton.implicitWidth + 24
+                height: row.height
+                anchors.right: parent.right
+                color: Theme.accent
+                Button {
+                    id: readButton
+                    objectName: "notification." + row.notificationID + ".read"
+                    anchors.fill: parent
+                    flat: true
+                    text: qsTr("Read")
+                    Material.foreground: "white"
+                    Accessible.name: text
+                    onClicked: {
+                        vm.read(row.notificationID)
+                        row.swipe.close()
+                    }
+                }
+            }
+
+            onClicked: screen.open(notificationID, model.title, model.meetingId, model.hasMeeting)
+            onPressAndHold: if (unread) contextMenu.popup()
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: if (row.unread) contextMenu.popup()
+            }
+            Menu {
+                id: contextMenu
+                objectName: "notification." + row.notificationID + ".menu"
+                MenuItem {
+                    objectName: "notification." + row.notificationID + ".menu.read"
+                    text: qsTr("Read")
+                    Accessible.name: text
+                    onTriggered: vm.read(row.notificationID)
+                }
+            }
+        }
+    }
+}

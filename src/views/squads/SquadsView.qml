@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// The "Squads" tab: the user's groups of friends, and creating one.
+Page {
+    id: screen
+    objectName: "squads"
+    title: qsTr("Squads")
+
+    SquadsViewModel {
+        id: vm
+        store: Store
+    }
+
+    RefreshShortcut {
+        page: screen
+        screenModel: vm
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "squads"
+        title: qsTr("Squads")
+
+        RefreshButton {
+            screenModel: vm
+            screenName: "squads"
+        }
+        ToolButton {
+            objectName: "squads.create"
+            icon.source: Theme.icon("plus")
+            Accessible.name: qsTr("Create squad")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Create squad")
+            onClicked: screen.StackView.view.push(Qt.resolvedUrl("CreateSquadView.qml"))
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "squads.list"
+        anchors.fill: parent
+        clip: true
+        model: vm.squads
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: list.width
+            height: vm.isEmpty ? emptyCard.implicitHeight + 32 : 0
+            EmptyCard {
+                id: emptyCard
+                objectName: "squads.empty"
+                visible: vm.isEmpty
+                anchors.fill: parent
+                anchors.margins: 16
+                title: qsTr("Find your squad")
+                detail: qsTr("Create a group for your favorite people.")
+                icon: "person.2"
+            }
+        }
+
+        delegate: Pane {
+            id: row
+
+            required property var model
+
+            objectName: "squads.squad." + model.id
+            width: ListView.view.width
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 16
+            rightPadding: 16
+            background: null
+            Accessible.role: Accessible.ListItem
+            Accessible.name: model.name
+
+            RowLayout {
+                width: parent.width
+                spacing: 14
+                Label {
+                    Layout.alignment: Qt.AlignVCenter
+                    text: row.model.emoji
+                    font.pixelSize: 34
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 5
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.model.name
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.model.memberCount + qsTr(" members")
+                        font.pixelSize: 12
+                        opacity: 0.65
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: row.model.hasDescription
+                        text: row.model.description
+                        font.pixelSize: 15
+                        opacity: 0.65
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}
