@@ -1,18 +1,8 @@
-#include "config/ApiConfiguration.h"
-#include "reminders/DesktopNotificationCenter.h"
-#include "settings/Preferences.h"
-#include "shell/InterfacePreferences.h"
-#include "store/AppState.h"
-#include "store/StoreSingleton.h"
-#include "time/SystemClock.h"
-#include "vault/KeychainCredentialStore.h"
+#include "shell/AppAssembly.h"
+#include "social/CallbackRelay.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
-#include <QSettings>
 
 Q_IMPORT_QML_PLUGIN(RondevoPlugin)
 
@@ -23,26 +13,21 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Tessiva"));
     QGuiApplication::setApplicationName(QStringLiteral("Rondevo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tessiva.rondevo"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QSettings settings;
-    Preferences preferences(settings);
-    InterfacePreferences interface(preferences);
-    InterfacePreferences::setInstance(&interface);
+    // Started by the browser with a sign-in callback: the running app takes it, and this
+    // process has nothing else to do.
+    CallbackRelay relay;
+    const std::optional<QUrl> callback = CallbackRelay::callbackArgument(app.arguments());
+    if (callback && relay.forward(*callback))
+        return 0;
+    relay.listen();
 
-    QNetworkAccessManager network;
-    KeychainCredentialStore credentials;
-    SystemClock clock;
-    DesktopNotificationCenter notifications(clock);
-    AppState store(ApiConfiguration::fromBuildAndEnvironment(),
-                   {&network, credentials, clock, notifications, preferences});
-    StoreSingleton::setInstance(&store);
-
-    QQmlApplicationEngine engine;
-    interface.applyLanguage(&engine);
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Rondevo/shell/Main.qml")));
+    AppAssembly assembly;
+    QObject::connect(&relay, &CallbackRelay::callbackReceived, &assembly.sheets(),
+                     &DesktopSignInSheets::deliverCallback);
+    if (!assembly.load())
+        return 1;
+    if (callback)
+        assembly.sheets().deliverCallback(*callback);
     return QGuiApplication::exec();
 }

@@ -283,6 +283,25 @@ Page {
                         }
                     }
 
+                    RowLayout {
+                        objectName: "auth.waiting"
+                        visible: model.waitingForBrowser
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("Finish signing in in your browser.")
+                            wrapMode: Text.Wrap
+                            opacity: 0.7
+                        }
+                        Button {
+                            objectName: "auth.cancel-browser"
+                            flat: true
+                            text: qsTr("Cancel")
+                            Accessible.name: text
+                            onClicked: model.cancelBrowser()
+                        }
+                    }
+
                     // The lower group of each mode.
                     ColumnLayout {
                         visible: model.mode === AuthViewModel.Login

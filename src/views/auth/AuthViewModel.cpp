@@ -2,6 +2,7 @@
 
 #include "auth/EmailValidation.h"
 #include "components/Keyboard.h"
+#include "social/SocialSignIn.h"
 #include "store/DetachedTask.h"
 
 #include <QJsonObject>
@@ -31,6 +32,14 @@ void AuthViewModel::setStore(AppState* store) {
         return;
     store_ = store;
     emit storeChanged();
+}
+
+void AuthViewModel::setSheets(SignInSheets* sheets) {
+    if (sheets == sheets_)
+        return;
+    Q_ASSERT_X(!socialSignIn_, "AuthViewModel", "the sheets are set once, before signing in");
+    sheets_ = sheets;
+    emit sheetsChanged();
 }
 
 void AuthViewModel::setMode(Mode mode) {
@@ -227,6 +236,53 @@ QCoro::Task<> AuthViewModel::runResend() {
     }
     if (alive)
         setBusy(false);
+}
+
+void AuthViewModel::socialLogin(bool apple) {
+    runDetached(store_, runSocialLogin(apple));
+}
+
+void AuthViewModel::cancelBrowser() {
+    if (sheets_)
+        QMetaObject::invokeMethod(sheets_, "cancel");
+}
+
+QCoro::Task<> AuthViewModel::runSocialLogin(bool apple) {
+    Q_ASSERT_X(store_ && sheets_, "AuthViewModel", "social sign-in needs the store and sheets");
+    const QPointer<AuthViewModel> alive(this);
+    const QPointer<AppState> store = store_;
+    setBusy(true);
+    store->clearError();
+    if (!socialSignIn_)
+        socialSignIn_ = std::make_unique<SocialSignIn>(*sheets_);
+    setWaitingForBrowser(true);
+    try {
+        const APIClient api = store->api();
+        std::optional<AuthSession> session;
+        if (apple)
+            session = co_await socialSignIn_->apple(api);
+        else
+            session = co_await socialSignIn_->google(api);
+        if (alive)
+            setWaitingForBrowser(false);
+        if (store)
+            co_await store->establish(std::move(*session));
+    } catch (const std::exception& error) {
+        // The person closing either sheet is not a failure worth an alert.
+        if (store && !isSignInCancellation(error) && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive) {
+        setWaitingForBrowser(false);
+        setBusy(false);
+    }
+}
+
+void AuthViewModel::setWaitingForBrowser(bool waiting) {
+    if (waiting == waitingForBrowser_)
+        return;
+    waitingForBrowser_ = waiting;
+    emit waitingForBrowserChanged();
 }
 
 void AuthViewModel::setBusy(bool busy) {

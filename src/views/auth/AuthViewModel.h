@@ -1,5 +1,6 @@
 #pragma once
 
+#include "social/SignInSheets.h"
 #include "store/AppState.h"
 
 #include <QCoroTask>
@@ -9,6 +10,8 @@
 
 namespace rondevo {
 
+class SocialSignIn;
+
 // The sign-in screen's form: five modes (sign in, create an account, verify the address, ask
 // for a reset code, set a new password), what each shows, the on-device checks, and the rules
 // that turn the store's answers into the next mode. Every failure goes to the store's error
@@ -17,6 +20,8 @@ class AuthViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(rondevo::SignInSheets* sheets READ sheets WRITE setSheets NOTIFY sheetsChanged)
+    Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY waitingForBrowserChanged)
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
@@ -39,6 +44,10 @@ public:
 
     AppState* store() const { return store_; }
     void setStore(AppState* store);
+
+    SignInSheets* sheets() const { return sheets_; }
+    // The sheets social sign-in runs in; the screen's one SocialSignIn is made on first use.
+    void setSheets(SignInSheets* sheets);
 
     Mode mode() const { return mode_; }
     // Sets only the mode, keeping every field: how a refused sign-in moves to verification.
@@ -71,13 +80,21 @@ public:
     Q_INVOKABLE bool validateEmail();
     Q_INVOKABLE void submit();
     Q_INVOKABLE void resend();
+    Q_INVOKABLE void socialLogin(bool apple);
+    // While a Google or Apple sign-in waits for the browser to come back.
+    bool waitingForBrowser() const { return waitingForBrowser_; }
+    // Gives up waiting for the browser; the sign-in ends quietly, as cancelled.
+    Q_INVOKABLE void cancelBrowser();
 
     // The operations behind the buttons, for callers that wait for the outcome.
     QCoro::Task<> runSubmit();
     QCoro::Task<> runResend();
+    QCoro::Task<> runSocialLogin(bool apple);
 
 signals:
     void storeChanged();
+    void sheetsChanged();
+    void waitingForBrowserChanged();
     void modeChanged();
     void emailChanged();
     void passwordChanged();
@@ -95,7 +112,12 @@ private:
     void setPasswordInvalid(bool invalid);
     void applyFailure(const std::exception& error);
 
+    void setWaitingForBrowser(bool waiting);
+
     QPointer<AppState> store_;
+    QPointer<SignInSheets> sheets_;
+    std::unique_ptr<SocialSignIn> socialSignIn_;
+    bool waitingForBrowser_ = false;
 
     Mode mode_ = Login;
     QString email_;

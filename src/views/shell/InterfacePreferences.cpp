@@ -53,10 +53,9 @@ void InterfacePreferences::applyLanguage(QQmlEngine* engine) {
         QCoreApplication::removeTranslator(translator_.get());
         translator_.reset();
     }
-    // English is the key language: it needs no table.
+    // Without a table (English is the key language) the texts show as written.
     auto translator = std::make_unique<QTranslator>();
-    if (language != QLatin1String("en") &&
-        translator->load(QStringLiteral(":/i18n/rondevo_%1.qm").arg(language))) {
+    if (translator->load(QStringLiteral(":/i18n/rondevo_%1.qm").arg(language))) {
         QCoreApplication::installTranslator(translator.get());
         translator_ = std::move(translator);
     }

@@ -14,6 +14,8 @@ ApplicationWindow {
     minimumHeight: 560
     visible: true
     title: "Rondevo"
+    // Button texts are shown as written, never in capitals.
+    font.capitalization: Font.MixedCase
 
     Material.accent: Theme.accent
     Material.primary: Theme.accent
@@ -57,7 +59,6 @@ ApplicationWindow {
         title: "Rondevo"
         visible: root.alertVisible
         closePolicy: Popup.CloseOnEscape
-        Accessible.name: title
         Label {
             width: parent.width
             objectName: "root.alert.message"
@@ -85,7 +86,6 @@ ApplicationWindow {
         title: qsTr("Sign out of Rondevo?")
         visible: root.confirmationVisible
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Accessible.name: title
         footer: DialogButtonBox {
             Button {
                 objectName: "root.signout.cancel"

@@ -1,0 +1,43 @@
+// rondevo-tour: starts the app, signs in through the sign-in screen like a person would, and
+// saves a screenshot of each screen it passes. The run command uses it when there is no display.
+//
+//   RONDEVO_TOUR_PASSWORD=… rondevo-tour --email demo@rondevo.test --output DIR
+
+#include "shell/AppAssembly.h"
+#include "tour/ScreenTour.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(RondevoPlugin)
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Tessiva"));
+    QGuiApplication::setApplicationName(QStringLiteral("Rondevo"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"email", "The account to sign in with.", "address"});
+    parser.addOption({"output", "The folder the screenshots go to.", "folder"});
+    parser.process(app);
+    const QString password = qEnvironmentVariable("RONDEVO_TOUR_PASSWORD");
+    if (!parser.isSet("email") || !parser.isSet("output") || password.isEmpty()) {
+        std::fprintf(stderr, "Needs --email, --output and RONDEVO_TOUR_PASSWORD.\n");
+        return 2;
+    }
+
+    rondevo::AppAssembly assembly;
+    if (!assembly.load())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(assembly.engine().rootObjects().value(0));
+    rondevo::ScreenTour tour(window, parser.value("output"));
+    const bool ok = tour.run(parser.value("email"), password);
+    for (const QString& line : tour.report())
+        std::printf("%s\n", qPrintable(line));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,33 @@
+#include "shell/AppAssembly.h"
+
+#include "store/SignInSheetsSingleton.h"
+#include "store/StoreSingleton.h"
+
+#include <QQuickStyle>
+
+namespace rondevo {
+
+AppAssembly::AppAssembly()
+    : store_(ApiConfiguration::fromBuildAndEnvironment(),
+             {&network_, credentials_, clock_, notifications_, preferences_}) {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    InterfacePreferences::setInstance(&interface_);
+    StoreSingleton::setInstance(&store_);
+    SignInSheetsSingleton::setInstance(&sheets_);
+    engine_.addImportPath(moduleImportPath());
+    interface_.applyLanguage(&engine_);
+}
+
+AppAssembly::~AppAssembly() {
+    // The window goes before the objects its screens point at.
+    const auto roots = engine_.rootObjects();
+    for (QObject* root : roots)
+        delete root;
+}
+
+bool AppAssembly::load() {
+    engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Rondevo/shell/Main.qml")));
+    return !engine_.rootObjects().isEmpty();
+}
+
+} // namespace rondevo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "config/ApiConfiguration.h"
+#include "reminders/DesktopNotificationCenter.h"
+#include "settings/Preferences.h"
+#include "social/DesktopSignInSheets.h"
+#include "shell/InterfacePreferences.h"
+#include "store/AppState.h"
+#include "time/SystemClock.h"
+#include "vault/KeychainCredentialStore.h"
+
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+namespace rondevo {
+
+// The app's objects on the desktop, wired once: the platform layers, the store, the interface
+// preferences, and the QML engine that shows the window. The app and the screenshot tour build
+// the same thing; QGuiApplication must exist first.
+class AppAssembly {
+public:
+    AppAssembly();
+    ~AppAssembly();
+
+    // Where the module's QML lives in the resources; Qt 6.4 does not look there by itself.
+    static QString moduleImportPath() { return QStringLiteral("qrc:/qt/qml"); }
+
+    // Loads the window; false when the QML could not be loaded.
+    bool load();
+
+    AppState& store() { return store_; }
+    DesktopSignInSheets& sheets() { return sheets_; }
+    QQmlApplicationEngine& engine() { return engine_; }
+
+private:
+    QSettings settings_;
+    Preferences preferences_{settings_};
+    InterfacePreferences interface_{preferences_};
+    QNetworkAccessManager network_;
+    KeychainCredentialStore credentials_;
+    SystemClock clock_;
+    DesktopNotificationCenter notifications_{clock_};
+    AppState store_;
+    DesktopSignInSheets sheets_;
+    QQmlApplicationEngine engine_;
+};
+
+} // namespace rondevo

@@ -1,0 +1,89 @@
+#include "shell/AppAssembly.h"
+#include "shell/InterfacePreferences.h"
+#include "social/ScriptedSignInSheets.h"
+#include "store/SignInSheetsSingleton.h"
+#include "store/StoreSingleton.h"
+#include "support/StoreFixture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(RondevoPlugin)
+
+using namespace rondevo;
+using rondevo::test::StoreFixture;
+
+namespace {
+
+QObject* findNamed(QObject* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        const auto children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (QObject* found = findNamed(child, name))
+                return found;
+        }
+    }
+    const auto children = root->children();
+    for (QObject* child : children) {
+        if (QObject* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every screen of the module loads on its own, with a store that holds nothing yet, and carries
+// the identifiers people and tests find it by.
+class TestQmlScreens : public QObject {
+    Q_OBJECT
+
+    StoreFixture f;
+    QSettings settings{QDir::temp().filePath("tst_qml_screens.ini"), QSettings::IniFormat};
+    Preferences preferences{settings};
+    InterfacePreferences interface{preferences};
+    ScriptedSignInSheets sheets;
+
+private slots:
+    void initTestCase() {
+        StoreSingleton::setInstance(f.store.get());
+        SignInSheetsSingleton::setInstance(&sheets);
+        InterfacePreferences::setInstance(&interface);
+    }
+
+    void screenLoads_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("identifiers");
+        QTest::newRow("sign-in") << "auth/AuthView.qml"
+                                 << QStringList{"auth.title", "auth.email", "auth.password",
+                                                "auth.submit", "auth.google", "auth.apple",
+                                                "auth.signup", "auth.name", "auth.code"};
+        QTest::newRow("tabs") << "shell/MainTabs.qml"
+                              << QStringList{"tabs.home", "tabs.meets", "tabs.squads",
+                                             "tabs.profile"};
+        QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
+        QTest::newRow("profile") << "shell/ProfileTab.qml"
+                                 << QStringList{"profile.theme", "profile.language",
+                                                "profile.logout"};
+    }
+
+    void screenLoads() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, identifiers);
+        QQmlEngine engine;
+        engine.addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Rondevo/" + file));
+        std::unique_ptr<QObject> screen(component.create());
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        for (const QString& identifier : identifiers)
+            QVERIFY2(findNamed(screen.get(), identifier), qPrintable(identifier));
+    }
+};
+
+QTEST_MAIN(TestQmlScreens)
+#include "tst_qml_screens.moc"
