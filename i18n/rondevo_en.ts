@@ -6,152 +6,162 @@
     <message>
         <location filename="../src/views/auth/AuthView.qml" line="+13"/>
         <source>Welcome back</source>
-        <translation type="unfinished"></translation>
+        <translation>Welcome back</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Create your account</source>
-        <translation type="unfinished"></translation>
+        <translation>Create your account</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Verify your email</source>
-        <translation type="unfinished"></translation>
+        <translation>Verify your email</translation>
     </message>
     <message>
         <location line="+0"/>
         <location line="+215"/>
         <source>Forgot password?</source>
-        <translation type="unfinished"></translation>
+        <translation>Forgot password?</translation>
     </message>
     <message>
         <location line="-215"/>
         <source>Reset password</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset password</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Sign In</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign In</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+304"/>
+        <location line="+323"/>
         <source>Sign Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign Up</translation>
     </message>
     <message>
-        <location line="-304"/>
+        <location line="-323"/>
         <source>Verify</source>
-        <translation type="unfinished"></translation>
+        <translation>Verify</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Send reset code</source>
-        <translation type="unfinished"></translation>
+        <translation>Send reset code</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Update password</source>
-        <translation type="unfinished"></translation>
+        <translation>Update password</translation>
     </message>
     <message>
         <location line="+75"/>
         <source>Meet your people, your way</source>
-        <translation type="unfinished"></translation>
+        <translation>Meet your people, your way</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Good times start with a plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Good times start with a plan.</translation>
     </message>
     <message>
         <location line="+46"/>
         <source>Enter the six-digit code sent to your email.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter the six-digit code sent to your email.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Plan moments that bring people together.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plan moments that bring people together.</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+4"/>
         <source>Full name</source>
-        <translation type="unfinished"></translation>
+        <translation>Full name</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Email</source>
-        <translation type="unfinished"></translation>
+        <translation>Email</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Invalid email format</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid email format</translation>
     </message>
     <message>
         <location line="+14"/>
         <location line="+4"/>
         <source>Verification code</source>
-        <translation type="unfinished"></translation>
+        <translation>Verification code</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>New password</source>
-        <translation type="unfinished"></translation>
+        <translation>New password</translation>
     </message>
     <message>
         <location line="+0"/>
         <location line="+8"/>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Password</translation>
     </message>
     <message>
         <location line="-4"/>
         <source>Incorrect email or password</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorrect email or password</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Invalid password</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid password</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Use at least 8 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Use at least 8 characters.</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+72"/>
+        <source>Finish signing in in your browser.</source>
+        <translation>Finish signing in in your browser.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Continue with Google</source>
-        <translation type="unfinished"></translation>
+        <translation>Continue with Google</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Sign in with Apple</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign in with Apple</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>New here?</source>
-        <translation type="unfinished"></translation>
+        <translation>New here?</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Resend code</source>
-        <translation type="unfinished"></translation>
+        <translation>Resend code</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Back to Sign In</source>
-        <translation type="unfinished"></translation>
+        <translation>Back to Sign In</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Already have a code? Verify email</source>
-        <translation type="unfinished"></translation>
+        <translation>Already have a code? Verify email</translation>
     </message>
 </context>
 <context>
@@ -159,7 +169,7 @@
     <message>
         <location filename="../src/views/components/AvatarView.qml" line="+19"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profile</translation>
     </message>
 </context>
 <context>
@@ -169,35 +179,35 @@
         <location line="+11"/>
         <location line="+82"/>
         <source>Create squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Create squad</translation>
     </message>
     <message>
         <location line="-77"/>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>Your squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Your squad</translation>
     </message>
     <message>
         <location line="+4"/>
         <location line="+1"/>
         <source>Squad name</source>
-        <translation type="unfinished"></translation>
+        <translation>Squad name</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+1"/>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+4"/>
         <source>Emoji</source>
-        <translation type="unfinished"></translation>
+        <translation>Emoji</translation>
     </message>
 </context>
 <context>
@@ -205,75 +215,75 @@
     <message>
         <location filename="../src/views/home/HomeView.qml" line="+34"/>
         <source>Notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Notifications</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Unread notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Unread notifications</translation>
     </message>
     <message>
         <location line="+40"/>
         <source>Hello, </source>
-        <translation type="unfinished"></translation>
+        <translation>Hello, </translation>
     </message>
     <message>
         <location line="+0"/>
         <source>friend</source>
-        <translation type="unfinished"></translation>
+        <translation>friend</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Good times start with a plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Good times start with a plan.</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Explore</source>
-        <translation type="unfinished"></translation>
+        <translation>Explore</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Public events</source>
-        <translation type="unfinished"></translation>
+        <translation>Public events</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Upcoming meets</source>
-        <translation type="unfinished"></translation>
+        <translation>Upcoming meets</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Your next memory awaits</source>
-        <translation type="unfinished"></translation>
+        <translation>Your next memory awaits</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a meet and invite your people.</source>
-        <translation type="unfinished"></translation>
+        <translation>Create a meet and invite your people.</translation>
     </message>
 </context>
 <context>
     <name>Main</name>
     <message>
-        <location filename="../src/views/shell/Main.qml" line="+70"/>
+        <location filename="../src/views/shell/Main.qml" line="+71"/>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Sign out of Rondevo?</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign out of Rondevo?</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Sign Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign Out</translation>
     </message>
 </context>
 <context>
@@ -281,22 +291,22 @@
     <message>
         <location filename="../src/views/shell/MainTabs.qml" line="+38"/>
         <source>Home</source>
-        <translation type="unfinished"></translation>
+        <translation>Home</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Meets</source>
-        <translation type="unfinished"></translation>
+        <translation>Meets</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Squads</source>
-        <translation type="unfinished"></translation>
+        <translation>Squads</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profile</translation>
     </message>
 </context>
 <context>
@@ -305,57 +315,57 @@
         <location filename="../src/views/meetings/MeetingDetailView.qml" line="+12"/>
         <location line="+18"/>
         <source>Meet details</source>
-        <translation type="unfinished"></translation>
+        <translation>Meet details</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Meeting unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Meeting unavailable</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Refresh to load the latest data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh to load the latest data.</translation>
     </message>
     <message>
         <location line="+84"/>
         <source>Join event</source>
-        <translation type="unfinished"></translation>
+        <translation>Join event</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Your invitation</source>
-        <translation type="unfinished"></translation>
+        <translation>Your invitation</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Accept</source>
-        <translation type="unfinished"></translation>
+        <translation>Accept</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Decline</source>
-        <translation type="unfinished"></translation>
+        <translation>Decline</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Together</source>
-        <translation type="unfinished"></translation>
+        <translation>Together</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Share the plan</source>
-        <translation type="unfinished"></translation>
+        <translation>Share the plan</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Copied to clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Copied to clipboard</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Members (</source>
-        <translation type="unfinished"></translation>
+        <translation>Members (</translation>
     </message>
 </context>
 <context>
@@ -363,7 +373,7 @@
     <message>
         <location filename="../src/views/components/MeetingRow.qml" line="+45"/>
         <source> members · </source>
-        <translation type="unfinished"></translation>
+        <translation> members · </translation>
     </message>
 </context>
 <context>
@@ -372,42 +382,42 @@
         <location filename="../src/views/meetings/MeetingsView.qml" line="+11"/>
         <location line="+19"/>
         <source>My meets</source>
-        <translation type="unfinished"></translation>
+        <translation>My meets</translation>
     </message>
     <message>
         <location line="-16"/>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Planning</source>
-        <translation type="unfinished"></translation>
+        <translation>Planning</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Confirmed</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmed</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Completed</translation>
     </message>
     <message>
         <location line="+42"/>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>No meetings yet</source>
-        <translation type="unfinished"></translation>
+        <translation>No meetings yet</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a meet or join a public event.</source>
-        <translation type="unfinished"></translation>
+        <translation>Create a meet or join a public event.</translation>
     </message>
 </context>
 <context>
@@ -415,18 +425,18 @@
     <message>
         <location filename="../src/views/components/MemberPicker.qml" line="+24"/>
         <source>Invite members</source>
-        <translation type="unfinished"></translation>
+        <translation>Invite members</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+1"/>
         <source>Find by exact email</source>
-        <translation type="unfinished"></translation>
+        <translation>Find by exact email</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Find</translation>
     </message>
 </context>
 <context>
@@ -435,33 +445,33 @@
         <location filename="../src/views/notifications/NotificationsView.qml" line="+11"/>
         <location line="+25"/>
         <source>Notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Notifications</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Read all</source>
-        <translation type="unfinished"></translation>
+        <translation>Read all</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>You&apos;re all caught up</source>
-        <translation type="unfinished"></translation>
+        <translation>You&apos;re all caught up</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Invites, votes and reminders appear here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Invites, votes and reminders appear here.</translation>
     </message>
     <message>
         <location line="+38"/>
         <source>Unread</source>
-        <translation type="unfinished"></translation>
+        <translation>Unread</translation>
     </message>
     <message>
         <location line="+31"/>
         <location line="+21"/>
         <source>Read</source>
-        <translation type="unfinished"></translation>
+        <translation>Read</translation>
     </message>
 </context>
 <context>
@@ -470,44 +480,44 @@
         <location filename="../src/views/shell/ProfileTab.qml" line="+10"/>
         <location line="+13"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profile</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Appearance</source>
-        <translation type="unfinished"></translation>
+        <translation>Appearance</translation>
     </message>
     <message>
         <location line="+5"/>
         <location line="+5"/>
         <source>Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Theme</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>System</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Light</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Dark</translation>
     </message>
     <message>
         <location line="+5"/>
         <location line="+5"/>
         <source>Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Sign Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Sign Out</translation>
     </message>
 </context>
 <context>
@@ -516,23 +526,23 @@
         <location filename="../src/views/events/PublicEventsView.qml" line="+11"/>
         <location line="+15"/>
         <source>Public events</source>
-        <translation type="unfinished"></translation>
+        <translation>Public events</translation>
     </message>
     <message>
         <location line="+25"/>
         <location line="+1"/>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Search</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>No public events</source>
-        <translation type="unfinished"></translation>
+        <translation>No public events</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a public meet to get everyone together.</source>
-        <translation type="unfinished"></translation>
+        <translation>Create a public meet to get everyone together.</translation>
     </message>
 </context>
 <context>
@@ -541,7 +551,7 @@
         <location filename="../src/views/meetings/RefreshButton.qml" line="+16"/>
         <location line="+3"/>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh</translation>
     </message>
 </context>
 <context>
@@ -549,127 +559,127 @@
     <message>
         <location filename="../src/views/notifications/RelativeAgeLabel.qml" line="+13"/>
         <source>just now</source>
-        <translation type="unfinished"></translation>
+        <translation>just now</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 minute</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 minute</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 minutes</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 minutes</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 minute ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 minute ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 minutes ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 minutes ago</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 hour</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 hour</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 hours</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 hours</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 hour ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 hour ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 hours ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hours ago</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 day</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 day</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 days</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 days</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 day ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 day ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 days ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 days ago</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 week</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 week</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 weeks</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 week ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 week ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 weeks ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 weeks ago</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 month</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 month</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 months</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 months</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 month ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 month ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 months ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 months ago</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 year</source>
-        <translation type="unfinished"></translation>
+        <translation>in 1 year</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 years</source>
-        <translation type="unfinished"></translation>
+        <translation>in %1 years</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 year ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 year ago</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 years ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 years ago</translation>
     </message>
 </context>
 <context>
@@ -677,7 +687,7 @@
     <message>
         <location filename="../src/views/meetings/ScreenHeader.qml" line="+27"/>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Back</translation>
     </message>
 </context>
 <context>
@@ -686,46 +696,46 @@
         <location filename="../src/views/squads/SquadsView.qml" line="+11"/>
         <location line="+15"/>
         <source>Squads</source>
-        <translation type="unfinished"></translation>
+        <translation>Squads</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+3"/>
         <source>Create squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Create squad</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>Find your squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Find your squad</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a group for your favorite people.</source>
-        <translation type="unfinished"></translation>
+        <translation>Create a group for your favorite people.</translation>
     </message>
     <message>
         <location line="+41"/>
         <source> members</source>
-        <translation type="unfinished"></translation>
+        <translation> members</translation>
     </message>
 </context>
 <context>
     <name>rondevo::AuthViewModel</name>
     <message>
-        <location filename="../src/views/auth/AuthViewModel.cpp" line="+111"/>
+        <location filename="../src/views/auth/AuthViewModel.cpp" line="+120"/>
         <source>Please enter a valid email address.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a valid email address.</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Password must contain 8 to 72 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Password must contain 8 to 72 bytes</translation>
     </message>
     <message>
         <location line="+59"/>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
-        <translation type="unfinished"></translation>
+        <translation>Account created, but verification email could not be sent. Please resend the code.</translation>
     </message>
 </context>
 </TS>

@@ -6,152 +6,162 @@
     <message>
         <location filename="../src/views/auth/AuthView.qml" line="+13"/>
         <source>Welcome back</source>
-        <translation type="unfinished"></translation>
+        <translation>Chào mừng bạn trở lại</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Create your account</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo tài khoản</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Verify your email</source>
-        <translation type="unfinished"></translation>
+        <translation>Xác minh email</translation>
     </message>
     <message>
         <location line="+0"/>
         <location line="+215"/>
         <source>Forgot password?</source>
-        <translation type="unfinished"></translation>
+        <translation>Quên mật khẩu?</translation>
     </message>
     <message>
         <location line="-215"/>
         <source>Reset password</source>
-        <translation type="unfinished"></translation>
+        <translation>Đặt lại mật khẩu</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Sign In</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng nhập</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+304"/>
+        <location line="+323"/>
         <source>Sign Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng ký</translation>
     </message>
     <message>
-        <location line="-304"/>
+        <location line="-323"/>
         <source>Verify</source>
-        <translation type="unfinished"></translation>
+        <translation>Xác minh</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Send reset code</source>
-        <translation type="unfinished"></translation>
+        <translation>Gửi mã đặt lại</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Update password</source>
-        <translation type="unfinished"></translation>
+        <translation>Cập nhật mật khẩu</translation>
     </message>
     <message>
         <location line="+75"/>
         <source>Meet your people, your way</source>
-        <translation type="unfinished"></translation>
+        <translation>Gặp hội bạn, theo cách của bạn</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Good times start with a plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cuộc vui bắt đầu từ một kế hoạch.</translation>
     </message>
     <message>
         <location line="+46"/>
         <source>Enter the six-digit code sent to your email.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nhập mã gồm 6 chữ số đã gửi đến email của bạn.</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Plan moments that bring people together.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lên kế hoạch cho những khoảnh khắc gắn kết mọi người.</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+4"/>
         <source>Full name</source>
-        <translation type="unfinished"></translation>
+        <translation>Họ và tên</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Email</source>
-        <translation type="unfinished"></translation>
+        <translation>Email</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Invalid email format</source>
-        <translation type="unfinished"></translation>
+        <translation>Email không đúng định dạng</translation>
     </message>
     <message>
         <location line="+14"/>
         <location line="+4"/>
         <source>Verification code</source>
-        <translation type="unfinished"></translation>
+        <translation>Mã xác minh</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>New password</source>
-        <translation type="unfinished"></translation>
+        <translation>Mật khẩu mới</translation>
     </message>
     <message>
         <location line="+0"/>
         <location line="+8"/>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Mật khẩu</translation>
     </message>
     <message>
         <location line="-4"/>
         <source>Incorrect email or password</source>
-        <translation type="unfinished"></translation>
+        <translation>Email hoặc mật khẩu không đúng</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Invalid password</source>
-        <translation type="unfinished"></translation>
+        <translation>Mật khẩu không hợp lệ</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Use at least 8 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dùng ít nhất 8 ký tự.</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+72"/>
+        <source>Finish signing in in your browser.</source>
+        <translation>Hoàn tất đăng nhập trên trình duyệt của bạn.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Continue with Google</source>
-        <translation type="unfinished"></translation>
+        <translation>Tiếp tục với Google</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Sign in with Apple</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng nhập bằng Apple</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>New here?</source>
-        <translation type="unfinished"></translation>
+        <translation>Chưa có tài khoản?</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Resend code</source>
-        <translation type="unfinished"></translation>
+        <translation>Gửi lại mã</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Back to Sign In</source>
-        <translation type="unfinished"></translation>
+        <translation>Quay lại đăng nhập</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Already have a code? Verify email</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã có mã? Xác minh email</translation>
     </message>
 </context>
 <context>
@@ -159,7 +169,7 @@
     <message>
         <location filename="../src/views/components/AvatarView.qml" line="+19"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Hồ sơ</translation>
     </message>
 </context>
 <context>
@@ -169,35 +179,35 @@
         <location line="+11"/>
         <location line="+82"/>
         <source>Create squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo nhóm</translation>
     </message>
     <message>
         <location line="-77"/>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Hủy</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>Your squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Nhóm của bạn</translation>
     </message>
     <message>
         <location line="+4"/>
         <location line="+1"/>
         <source>Squad name</source>
-        <translation type="unfinished"></translation>
+        <translation>Tên nhóm</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+1"/>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Mô tả</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+4"/>
         <source>Emoji</source>
-        <translation type="unfinished"></translation>
+        <translation>Emoji</translation>
     </message>
 </context>
 <context>
@@ -205,75 +215,75 @@
     <message>
         <location filename="../src/views/home/HomeView.qml" line="+34"/>
         <source>Notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Thông báo</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Unread notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Có thông báo chưa đọc</translation>
     </message>
     <message>
         <location line="+40"/>
         <source>Hello, </source>
-        <translation type="unfinished"></translation>
+        <translation>Xin chào, </translation>
     </message>
     <message>
         <location line="+0"/>
         <source>friend</source>
-        <translation type="unfinished"></translation>
+        <translation>bạn</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Good times start with a plan.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cuộc vui bắt đầu từ một kế hoạch.</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Explore</source>
-        <translation type="unfinished"></translation>
+        <translation>Khám phá</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Public events</source>
-        <translation type="unfinished"></translation>
+        <translation>Sự kiện công khai</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Upcoming meets</source>
-        <translation type="unfinished"></translation>
+        <translation>Buổi hẹn sắp tới</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Your next memory awaits</source>
-        <translation type="unfinished"></translation>
+        <translation>Kỷ niệm mới đang chờ bạn</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a meet and invite your people.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo buổi hẹn và rủ hội bạn tham gia.</translation>
     </message>
 </context>
 <context>
     <name>Main</name>
     <message>
-        <location filename="../src/views/shell/Main.qml" line="+70"/>
+        <location filename="../src/views/shell/Main.qml" line="+71"/>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Sign out of Rondevo?</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng xuất khỏi Rondevo?</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Hủy</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Sign Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng xuất</translation>
     </message>
 </context>
 <context>
@@ -281,22 +291,22 @@
     <message>
         <location filename="../src/views/shell/MainTabs.qml" line="+38"/>
         <source>Home</source>
-        <translation type="unfinished"></translation>
+        <translation>Trang chủ</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Meets</source>
-        <translation type="unfinished"></translation>
+        <translation>Buổi hẹn</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Squads</source>
-        <translation type="unfinished"></translation>
+        <translation>Nhóm</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Hồ sơ</translation>
     </message>
 </context>
 <context>
@@ -305,57 +315,57 @@
         <location filename="../src/views/meetings/MeetingDetailView.qml" line="+12"/>
         <location line="+18"/>
         <source>Meet details</source>
-        <translation type="unfinished"></translation>
+        <translation>Chi tiết buổi hẹn</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Meeting unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Buổi hẹn không khả dụng</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Refresh to load the latest data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Làm mới để tải dữ liệu mới nhất.</translation>
     </message>
     <message>
         <location line="+84"/>
         <source>Join event</source>
-        <translation type="unfinished"></translation>
+        <translation>Tham gia sự kiện</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Your invitation</source>
-        <translation type="unfinished"></translation>
+        <translation>Lời mời dành cho bạn</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Accept</source>
-        <translation type="unfinished"></translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Decline</source>
-        <translation type="unfinished"></translation>
+        <translation>Từ chối</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Together</source>
-        <translation type="unfinished"></translation>
+        <translation>Cùng nhau</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Share the plan</source>
-        <translation type="unfinished"></translation>
+        <translation>Chia sẻ kế hoạch</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Copied to clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã sao chép vào bộ nhớ tạm</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Members (</source>
-        <translation type="unfinished"></translation>
+        <translation>Thành viên (</translation>
     </message>
 </context>
 <context>
@@ -363,7 +373,7 @@
     <message>
         <location filename="../src/views/components/MeetingRow.qml" line="+45"/>
         <source> members · </source>
-        <translation type="unfinished"></translation>
+        <translation> thành viên · </translation>
     </message>
 </context>
 <context>
@@ -372,42 +382,42 @@
         <location filename="../src/views/meetings/MeetingsView.qml" line="+11"/>
         <location line="+19"/>
         <source>My meets</source>
-        <translation type="unfinished"></translation>
+        <translation>Buổi hẹn của tôi</translation>
     </message>
     <message>
         <location line="-16"/>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tất cả</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Planning</source>
-        <translation type="unfinished"></translation>
+        <translation>Đang bàn</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Confirmed</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã chốt</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã xong</translation>
     </message>
     <message>
         <location line="+42"/>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Trạng thái</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>No meetings yet</source>
-        <translation type="unfinished"></translation>
+        <translation>Chưa có buổi hẹn nào</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a meet or join a public event.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo buổi hẹn hoặc tham gia một sự kiện công khai.</translation>
     </message>
 </context>
 <context>
@@ -415,18 +425,18 @@
     <message>
         <location filename="../src/views/components/MemberPicker.qml" line="+24"/>
         <source>Invite members</source>
-        <translation type="unfinished"></translation>
+        <translation>Mời thành viên</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+1"/>
         <source>Find by exact email</source>
-        <translation type="unfinished"></translation>
+        <translation>Tìm theo đúng địa chỉ email</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Tìm</translation>
     </message>
 </context>
 <context>
@@ -435,33 +445,33 @@
         <location filename="../src/views/notifications/NotificationsView.qml" line="+11"/>
         <location line="+25"/>
         <source>Notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Thông báo</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Read all</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã đọc hết</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>You&apos;re all caught up</source>
-        <translation type="unfinished"></translation>
+        <translation>Bạn đã xem hết thông báo</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Invites, votes and reminders appear here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lời mời, bình chọn và lời nhắc sẽ hiện ở đây.</translation>
     </message>
     <message>
         <location line="+38"/>
         <source>Unread</source>
-        <translation type="unfinished"></translation>
+        <translation>Chưa đọc</translation>
     </message>
     <message>
         <location line="+31"/>
         <location line="+21"/>
         <source>Read</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã đọc</translation>
     </message>
 </context>
 <context>
@@ -470,44 +480,44 @@
         <location filename="../src/views/shell/ProfileTab.qml" line="+10"/>
         <location line="+13"/>
         <source>Profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Hồ sơ</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Appearance</source>
-        <translation type="unfinished"></translation>
+        <translation>Giao diện</translation>
     </message>
     <message>
         <location line="+5"/>
         <location line="+5"/>
         <source>Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Chủ đề</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Theo hệ thống</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Sáng</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Tối</translation>
     </message>
     <message>
         <location line="+5"/>
         <location line="+5"/>
         <source>Language</source>
-        <translation type="unfinished"></translation>
+        <translation>Ngôn ngữ</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Sign Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Đăng xuất</translation>
     </message>
 </context>
 <context>
@@ -516,23 +526,23 @@
         <location filename="../src/views/events/PublicEventsView.qml" line="+11"/>
         <location line="+15"/>
         <source>Public events</source>
-        <translation type="unfinished"></translation>
+        <translation>Sự kiện công khai</translation>
     </message>
     <message>
         <location line="+25"/>
         <location line="+1"/>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Tìm kiếm</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>No public events</source>
-        <translation type="unfinished"></translation>
+        <translation>Chưa có sự kiện công khai</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a public meet to get everyone together.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo buổi hẹn công khai để mọi người cùng tụ họp.</translation>
     </message>
 </context>
 <context>
@@ -541,7 +551,7 @@
         <location filename="../src/views/meetings/RefreshButton.qml" line="+16"/>
         <location line="+3"/>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Làm mới</translation>
     </message>
 </context>
 <context>
@@ -549,127 +559,127 @@
     <message>
         <location filename="../src/views/notifications/RelativeAgeLabel.qml" line="+13"/>
         <source>just now</source>
-        <translation type="unfinished"></translation>
+        <translation>vừa xong</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 minute</source>
-        <translation type="unfinished"></translation>
+        <translation>1 phút nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 minutes</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 phút nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 minute ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 phút trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 minutes ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 phút trước</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 hour</source>
-        <translation type="unfinished"></translation>
+        <translation>1 giờ nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 hours</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 giờ nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 hour ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 giờ trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 hours ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 giờ trước</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 day</source>
-        <translation type="unfinished"></translation>
+        <translation>1 ngày nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 days</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ngày nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 day ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 ngày trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 days ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ngày trước</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 week</source>
-        <translation type="unfinished"></translation>
+        <translation>1 tuần nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 tuần nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 week ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 tuần trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 weeks ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 tuần trước</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 month</source>
-        <translation type="unfinished"></translation>
+        <translation>1 tháng nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 months</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 tháng nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 month ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 tháng trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 months ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 tháng trước</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>in 1 year</source>
-        <translation type="unfinished"></translation>
+        <translation>1 năm nữa</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in %1 years</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 năm nữa</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>1 year ago</source>
-        <translation type="unfinished"></translation>
+        <translation>1 năm trước</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>%1 years ago</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 năm trước</translation>
     </message>
 </context>
 <context>
@@ -677,7 +687,7 @@
     <message>
         <location filename="../src/views/meetings/ScreenHeader.qml" line="+27"/>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Quay lại</translation>
     </message>
 </context>
 <context>
@@ -686,46 +696,46 @@
         <location filename="../src/views/squads/SquadsView.qml" line="+11"/>
         <location line="+15"/>
         <source>Squads</source>
-        <translation type="unfinished"></translation>
+        <translation>Nhóm</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+3"/>
         <source>Create squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo nhóm</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>Find your squad</source>
-        <translation type="unfinished"></translation>
+        <translation>Tập hợp nhóm của bạn</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create a group for your favorite people.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tạo nhóm cho những người bạn quý nhất.</translation>
     </message>
     <message>
         <location line="+41"/>
         <source> members</source>
-        <translation type="unfinished"></translation>
+        <translation> thành viên</translation>
     </message>
 </context>
 <context>
     <name>rondevo::AuthViewModel</name>
     <message>
-        <location filename="../src/views/auth/AuthViewModel.cpp" line="+111"/>
+        <location filename="../src/views/auth/AuthViewModel.cpp" line="+120"/>
         <source>Please enter a valid email address.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vui lòng nhập địa chỉ email hợp lệ.</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Password must contain 8 to 72 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>Mật khẩu phải dài từ 8 đến 72 byte</translation>
     </message>
     <message>
         <location line="+59"/>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
-        <translation type="unfinished"></translation>
+        <translation>Đã tạo tài khoản nhưng chưa gửi được email xác minh. Vui lòng gửi lại mã.</translation>
     </message>
 </context>
 </TS>
