@@ -21,8 +21,8 @@ public:
     explicit RunningServer(QStringList extraArguments = {}) {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(RONDEVO_SERVER_BINARY,
-                      {"--data-dir", directory.path(), "--listen", "127.0.0.1:0", "--seed-demo",
-                       "--demo-places", "300", "--threads", "2"} +
+                      QStringList{"--data-dir", directory.path(), "--listen", "127.0.0.1:0",
+                                  "--seed-demo", "--demo-places", "300", "--threads", "2"} +
                           extraArguments);
         static const QRegularExpression caLine("CA certificate: (\\S+)");
         static const QRegularExpression listenLine("Listening on (https://\\S+)");
