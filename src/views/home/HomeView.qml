@@ -34,6 +34,7 @@ Page {
             Accessible.name: qsTr("Notifications")
             Accessible.description: vm.hasUnread ? qsTr("Unread notifications") : ""
             icon.source: Theme.icon("bell")
+            icon.color: Material.toolTextColor
             onClicked: screen.StackView.view.push(
                            Qt.resolvedUrl("../notifications/NotificationsView.qml"))
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Rondevo
 
 // Reloads everything the screen shows: the desktop's pull to refresh.
@@ -13,6 +14,7 @@ ToolButton {
     objectName: screenName + ".refresh"
     enabled: screenModel !== null && !screenModel.refreshing
     icon.source: Theme.icon("arrow.clockwise")
+    icon.color: enabled ? Material.toolTextColor : Material.hintTextColor
     Accessible.name: qsTr("Refresh")
     ToolTip.visible: hovered
     ToolTip.delay: 600
