@@ -71,6 +71,19 @@ private slots:
         cancellation.cancel();
         QCOMPARE(woken, (QStringList{"slept", "long cancelled"}));
     }
+
+    // A session lasts a month: more milliseconds than a timer's int holds.
+    void systemClockWaitsLongerThanATimerCan() {
+        QTest::failOnWarning(QRegularExpression("negative interval"));
+        SystemClock clock;
+        QStringList woken;
+        Cancellation cancellation;
+        auto month = sleeper(clock, std::chrono::hours(24 * 30), "month", woken, &cancellation);
+        QTest::qWait(50);
+        QVERIFY(woken.isEmpty());
+        cancellation.cancel();
+        QCOMPARE(woken, QStringList{"month cancelled"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClock)

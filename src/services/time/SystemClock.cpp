@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace rondevo {
@@ -25,6 +26,25 @@ QCoro::Task<> SystemClock::sleep(std::chrono::nanoseconds delay,
                                  QPointer<Cancellation> cancellation) {
     if (cancellation && cancellation->isCancelled())
         throw CancelledError();
+    // QTimer takes an int of milliseconds: longer waits (a month-long session's expiry) go in
+    // slices, or the interval would overflow and the timer never fire.
+    constexpr std::chrono::nanoseconds longestSlice = std::chrono::hours(24);
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    std::chrono::nanoseconds remaining = delay;
+    for (;;) {
+        const std::chrono::nanoseconds slice =
+            std::clamp(remaining, std::chrono::nanoseconds::zero(), longestSlice);
+        const bool cancelled = co_await sleepOnce(slice, cancellation);
+        if (cancelled)
+            throw CancelledError();
+        if (remaining <= longestSlice)
+            co_return;
+        remaining = deadline - std::chrono::steady_clock::now();
+    }
+}
+
+QCoro::Task<bool> SystemClock::sleepOnce(std::chrono::nanoseconds delay,
+                                         QPointer<Cancellation> cancellation) {
     Wakeup wakeup;
     std::unique_ptr<QTimer, DeleteLater> timer(new QTimer);
     timer->setSingleShot(true);
@@ -35,8 +55,7 @@ QCoro::Task<> SystemClock::sleep(std::chrono::nanoseconds delay,
                          [&wakeup] { wakeup.fire(true); });
     // QTimer counts whole milliseconds; round up so that it never wakes early.
     timer->start(std::chrono::ceil<std::chrono::milliseconds>(delay));
-    if (co_await wakeup.fired())
-        throw CancelledError();
+    co_return co_await wakeup.fired();
 }
 
 } // namespace rondevo

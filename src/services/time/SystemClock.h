@@ -10,6 +10,11 @@ public:
     Instant now() const override;
     QCoro::Task<> sleep(std::chrono::nanoseconds delay,
                         QPointer<Cancellation> cancellation) override;
+
+private:
+    // One timer's wait; true when cancelled.
+    static QCoro::Task<bool> sleepOnce(std::chrono::nanoseconds delay,
+                                       QPointer<Cancellation> cancellation);
 };
 
 } // namespace rondevo
