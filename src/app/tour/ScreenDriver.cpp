@@ -13,14 +13,15 @@ namespace rondevo {
 
 namespace {
 
-QQuickItem* findIn(QQuickItem* item, const QString& identifier) {
+template <class Matches>
+QQuickItem* findIn(QQuickItem* item, const Matches& matches) {
     if (!item || !item->isVisible())
         return nullptr;
-    if (item->objectName() == identifier)
+    if (matches(item->objectName()))
         return item;
     const auto children = item->childItems();
     for (QQuickItem* child : children) {
-        if (QQuickItem* found = findIn(child, identifier))
+        if (QQuickItem* found = findIn(child, matches))
             return found;
     }
     return nullptr;
@@ -36,7 +37,16 @@ QQuickItem* ScreenDriver::find(const QString& identifier) const {
         return nullptr;
     // Popups (dialogs) live in the overlay, a sibling of the content item: search from the root.
     QQuickItem* content = window_->contentItem();
-    return findIn(content->parentItem() ? content->parentItem() : content, identifier);
+    return findIn(content->parentItem() ? content->parentItem() : content,
+                  [&](const QString& name) { return name == identifier; });
+}
+
+QQuickItem* ScreenDriver::findFirst(const QString& prefix) const {
+    if (!window_)
+        return nullptr;
+    QQuickItem* content = window_->contentItem();
+    return findIn(content->parentItem() ? content->parentItem() : content,
+                  [&](const QString& name) { return name.startsWith(prefix); });
 }
 
 QQuickItem* ScreenDriver::waitFor(const QString& identifier,
@@ -66,7 +76,10 @@ void ScreenDriver::press(QQuickItem* item) {
 }
 
 bool ScreenDriver::click(const QString& identifier) {
-    QQuickItem* item = waitFor(identifier);
+    return click(waitFor(identifier));
+}
+
+bool ScreenDriver::click(QQuickItem* item) {
     if (!item)
         return false;
     // A control further down a scrolling form may be off screen: bring it into view first.

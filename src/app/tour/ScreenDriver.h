@@ -21,6 +21,8 @@ public:
 
     // The visible item with this identifier, or null.
     QQuickItem* find(const QString& identifier) const;
+    // The first visible item, depth first, whose identifier starts with the prefix.
+    QQuickItem* findFirst(const QString& prefix) const;
     // Keeps the event loop running until the item is there and visible, or the time is up.
     QQuickItem* waitFor(const QString& identifier,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
@@ -31,6 +33,7 @@ public:
 
     // Clicks the middle of the item.
     bool click(const QString& identifier);
+    bool click(QQuickItem* item);
     // Focuses the field, selects what it holds and types the text over it.
     bool type(const QString& identifier, const QString& text);
     // Lets the window settle (animations, images) for a moment.

@@ -27,10 +27,34 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     }
     // Let the first snapshot arrive and the pictures load.
     driver_.settle(std::chrono::milliseconds(1500));
-    for (const char* tab : {"home", "meets", "squads", "profile"}) {
+    if (!shoot(QStringLiteral("home")))
+        return false;
+    // Screens one step down from home, each left again through its back button.
+    const struct {
+        const char* name;
+        const char* open;
+        const char* back;
+    } fromHome[] = {
+        {"notifications", "home.notifications", "notifications.back"},
+        {"public-events", "home.publicEvents", "events.back"},
+        {"meeting-detail", "home.meeting.", "meeting.back"},
+    };
+    for (const auto& step : fromHome) {
+        const QString open = QLatin1String(step.open);
+        QQuickItem* link = open.endsWith(QLatin1Char('.')) ? driver_.findFirst(open)
+                                                           : driver_.waitFor(open);
+        if (!driver_.click(link))
+            return fail(QStringLiteral("home has no %1").arg(open));
+        if (!driver_.waitFor(QLatin1String(step.back)))
+            return fail(QStringLiteral("%1 did not open").arg(QLatin1String(step.name)));
+        if (!shoot(QLatin1String(step.name)))
+            return false;
+        driver_.click(QLatin1String(step.back));
+        driver_.settle();
+    }
+    for (const char* tab : {"meets", "squads", "profile"}) {
         if (!driver_.click(QStringLiteral("tabs.") + QLatin1String(tab)))
             return fail(QStringLiteral("no %1 tab").arg(QLatin1String(tab)));
-        driver_.settle();
         if (!shoot(QLatin1String(tab)))
             return false;
     }
