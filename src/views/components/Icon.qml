@@ -10,5 +10,7 @@ Impl.IconImage {
     sourceSize: Qt.size(size, size)
     width: size
     height: size
+    implicitWidth: size
+    implicitHeight: size
     fillMode: Image.PreserveAspectFit
 }
