@@ -274,6 +274,12 @@ struct Fields<AvatarResponse> {
 };
 
 template <>
+struct Fields<Challenge> {
+    static constexpr std::tuple list{field("challenge", &Challenge::challenge),
+                                     field("nonce", &Challenge::nonce)};
+};
+
+template <>
 struct Fields<Failure> {
     static constexpr std::tuple list{field("error", &Failure::error)};
 };

@@ -9,6 +9,7 @@ RONDEVO_JSON_RECORD(MeetingResponse)
 RONDEVO_JSON_RECORD(SquadResponse)
 RONDEVO_JSON_RECORD(CurrentResponse)
 RONDEVO_JSON_RECORD(AvatarResponse)
+RONDEVO_JSON_RECORD(Challenge)
 RONDEVO_JSON_RECORD(Failure)
 
 } // namespace rondevo

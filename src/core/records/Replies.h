@@ -51,6 +51,18 @@ struct AvatarResponse {
     friend bool operator==(const AvatarResponse&, const AvatarResponse&) = default;
 };
 
+// Reply of the Apple challenge request. The challenge goes to Apple as the request's state and
+// back to the server beside the identity token; Apple is given the nonce's SHA-256, never the
+// nonce itself.
+struct Challenge {
+    std::string challenge;
+    std::string nonce;
+
+    static Challenge fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const Challenge&, const Challenge&) = default;
+};
+
 // The body the server sends with every non-2xx status.
 struct Failure {
     std::string error;
