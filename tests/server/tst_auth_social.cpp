@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -335,6 +336,10 @@ private slots:
                                        << "/api/auth/google" << 503;
         QTest::newRow("apple challenge") << "POST"
                                          << "/api/auth/apple/challenge" << 503;
+        QTest::newRow("apple sheet") << "GET"
+                                     << "/api/auth/apple/sheet" << 404;
+        QTest::newRow("apple sheet availability") << "GET"
+                                                  << "/api/auth/apple/sheet/available" << 404;
     }
     void developmentRoutesIgnoreRemoteClients() {
         QFETCH(QString, method);
@@ -347,12 +352,100 @@ private slots:
         request.path = path.toStdString();
         request.query.emplace("platform", "ios");
         request.query.emplace("app_challenge", s256(verifier).toStdString());
+        request.query.emplace("state", "a-challenge");
+        request.query.emplace("nonce", sha256Hex("a-nonce").toStdString());
         request.body = "{}";
         request.remoteAddress = "203.0.113.7";
         QCOMPARE(router.dispatch(request).status, remoteStatus);
         request.remoteAddress = "127.0.0.1";
         request.fromLoopback = true;
         QCOMPARE(router.dispatch(request).status, 200);
+    }
+
+    void appleSheetExistsOnlyWithTheDevelopmentProvider() {
+        server_ = std::make_unique<TestServer>();
+        server_->start();
+        for (const std::string& target :
+             {std::string("/api/auth/apple/sheet/available"),
+              "/api/auth/apple/sheet?state=a-challenge&nonce=" + sha256Hex("n").toStdString()}) {
+            const Reply reply = server_->request("GET", target);
+            QCOMPARE(reply.status, 404);
+            QCOMPARE(objectOf(reply.body).value("error").toString(), QString("Not found"));
+        }
+    }
+
+    void appleSheetAsksForAnIdentity() {
+        QCOMPARE(server_->request("GET", "/api/auth/apple/sheet/available").body,
+                 std::string(R"({"ok":true})"));
+        const std::string nonceHash = sha256Hex("a-nonce").toStdString();
+        const QByteArray state = "\"><script>alert('x')</script>&";
+        const Reply page = server_->request(
+            "GET", "/api/auth/apple/sheet?state=" + QUrl::toPercentEncoding(state).toStdString() +
+                       "&nonce=" + nonceHash);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.headers.at("content-type").starts_with("text/html"));
+        QVERIFY(page.body.find("<form method=\"get\" action=\"/api/auth/apple/sheet\">") !=
+                std::string::npos);
+        const std::string escaped = "name=\"state\" value=\"&quot;&gt;&lt;script&gt;"
+                                    "alert(&#39;x&#39;)&lt;/script&gt;&amp;\"";
+        QVERIFY(page.body.find(escaped) != std::string::npos);
+        QVERIFY(page.body.find("<script") == std::string::npos);
+        QVERIFY(page.body.find("name=\"nonce\" value=\"" + nonceHash + '"') != std::string::npos);
+    }
+
+    // The sheet's redirect carries what the native exchange needs, and the server takes it.
+    void appleSheetHandsTheAppWhatTheExchangeTakes() {
+        const QJsonObject issued = appleChallenge();
+        const QString challenge = issued.value("challenge").toString();
+        const QString name = "Lan Phạm & Co #1 + 2";
+        const Reply reply = server_->request(
+            "GET", "/api/auth/apple/sheet?state=" + challenge.toStdString() +
+                       "&nonce=" + sha256Hex(issued.value("nonce").toString()).toStdString() +
+                       "&email=" + QUrl::toPercentEncoding(" Lan@Example.com ").toStdString() +
+                       "&name=" + QUrl::toPercentEncoding(name).toStdString());
+        QCOMPARE(reply.status, 302);
+        const std::string location = reply.headers.at("location");
+        const std::string prefix = "com.tessiva.rondevo://auth/apple#";
+        QVERIFY2(location.starts_with(prefix), location.c_str());
+        // Every value is percent-encoded, so only the item delimiters stand in the clear.
+        const QString fragment = QString::fromStdString(location.substr(prefix.size()));
+        static const QRegularExpression items(
+            "^state=[A-Za-z0-9._~%-]+&identityToken=[A-Za-z0-9._~%-]+&name=[A-Za-z0-9._~%-]*$");
+        QVERIFY2(items.match(fragment).hasMatch(), location.c_str());
+
+        const QUrlQuery query(fragment);
+        QCOMPARE(query.queryItemValue("state", QUrl::FullyDecoded), challenge);
+        QCOMPARE(query.queryItemValue("name", QUrl::FullyDecoded), name);
+        const QString token = query.queryItemValue("identityToken", QUrl::FullyDecoded);
+        QCOMPARE(QJsonDocument::fromJson(token.toUtf8()).object(),
+                 (QJsonObject{{"email", "lan@example.com"},
+                              {"nonce", sha256Hex(issued.value("nonce").toString())}}));
+
+        const Reply session = appleNative(challenge, token, name);
+        QCOMPARE(session.status, 200);
+        const AuthSession signedIn = AuthSession::fromJson(session.body);
+        QCOMPARE(signedIn.user.email, std::string("lan@example.com"));
+        QCOMPARE(QString::fromStdString(signedIn.user.user_metadata.at("full_name")), name);
+    }
+
+    // Rows: the query after the route; each is refused before any page or redirect.
+    void appleSheetRefusesMalformedRequests_data() {
+        QTest::addColumn<QString>("query");
+        const QString hash = sha256Hex("a-nonce");
+        QTest::newRow("no state") << "nonce=" + hash;
+        QTest::newRow("empty state") << "state=&nonce=" + hash;
+        QTest::newRow("state too long") << "state=" + QString(513, 'a') + "&nonce=" + hash;
+        QTest::newRow("no nonce") << "state=c";
+        QTest::newRow("nonce in upper case") << "state=c&nonce=" + hash.toUpper();
+        QTest::newRow("nonce a digit short") << "state=c&nonce=" + hash.left(63);
+        QTest::newRow("the nonce itself") << "state=c&nonce=a-nonce";
+        QTest::newRow("implausible address") << "state=c&nonce=" + hash + "&email=mai%40example";
+    }
+    void appleSheetRefusesMalformedRequests() {
+        QFETCH(QString, query);
+        const Reply reply = server_->request("GET", "/api/auth/apple/sheet?" + query.toStdString());
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.headers.count("location"), std::size_t(0));
     }
 
     void googleSignsInThroughTheCodeFlow() {

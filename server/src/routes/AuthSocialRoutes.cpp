@@ -3,14 +3,17 @@
 #include "app/ServerContext.h"
 #include "auth/AuthService.h"
 #include "auth/EmailAddress.h"
+#include "auth/HttpsFetch.h"
 #include "auth/Pkce.h"
 #include "auth/SocialSignIn.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
 #include "http/Router.h"
 #include "json/JsonWriter.h"
+#include "records/Replies.h"
 #include "storage/Storage.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace rondevo::server {
@@ -20,6 +23,43 @@ namespace {
 // Where the app's browser sheet waits: the code travels in the fragment, which browsers
 // never send on to a server.
 constexpr std::string_view appCallback = "com.tessiva.rondevo://auth/callback#code=";
+// Where the development stand-in for the Apple-ID sheet hands the credential to the app.
+constexpr std::string_view appleSheetCallback = "com.tessiva.rondevo://auth/apple#";
+constexpr std::size_t maxStateBytes = 512;
+
+std::string htmlEscape(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// What the app gives Apple as the nonce: SHA-256 hex of the server's nonce.
+bool isNonceHash(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
 
 // The development identity provider's sign-in page: it asks which e-mail address to sign in
 // as and sends the browser back here with it. The challenge was checked to be base64url, so
@@ -40,6 +80,32 @@ Response developmentSignInPage(std::string_view appChallenge) {
 <p><label>E-mail <input type="email" name="email" required></label></p>
 <p><label>Name <input type="text" name="name"></label></p>
 <p><button type="submit">Sign in</button></p>
+</form></body></html>
+)";
+    return page;
+}
+
+// The development stand-in for the Apple-ID sheet, for desktops that have none: it asks which
+// identity to sign in as and sends the browser back here with it. The state is not checked
+// here (the native exchange does that), so it is escaped like everything else on the page.
+Response developmentAppleSheet(std::string_view state, std::string_view nonce) {
+    Response page;
+    page.contentType = "text/html; charset=utf-8";
+    page.headers.emplace_back("Cache-Control", "no-store");
+    page.body = R"(<!doctype html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width">
+<title>Development Sign in with Apple</title></head>
+<body style="font-family: sans-serif; max-width: 24rem; margin: 2rem auto">
+<h1>Development Sign in with Apple</h1>
+<p>This server signs you in as any e-mail address you type. It is for development only.</p>
+<form method="get" action="/api/auth/apple/sheet">
+<input type="hidden" name="state" value=")" +
+                htmlEscape(state) + R"(">
+<input type="hidden" name="nonce" value=")" +
+                htmlEscape(nonce) + R"(">
+<p><label>E-mail <input type="email" name="email" required></label></p>
+<p><label>Name <input type="text" name="name"></label></p>
+<p><button type="submit">Continue</button></p>
 </form></body></html>
 )";
     return page;
@@ -106,15 +172,47 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
                [social](const Request& request, const RouteParams&) {
                    social->requireProvider(request, "Apple");
                    const AppleChallenge issued = social->issueAppleChallenge();
-                   JsonWriter writer;
-                   writer.beginObject();
-                   writer.key("challenge");
-                   writer.string(issued.challenge);
-                   writer.key("nonce");
-                   writer.string(issued.nonce);
-                   writer.endObject();
-                   return Response::json(200, writer.take());
+                   return Response::json(200, Challenge{issued.challenge, issued.nonce}.toJson());
                });
+
+    // The development stand-in for the Apple-ID sheet: only where the development provider
+    // serves the client; everyone else finds no such route.
+    router.add("GET", "/api/auth/apple/sheet/available",
+               [social](const Request& request, const RouteParams&) {
+                   if (!social->developmentProviderServes(request))
+                       throw HttpError(404, "Not found");
+                   return Response::ok();
+               });
+
+    router.add(
+        "GET", "/api/auth/apple/sheet", [social](const Request& request, const RouteParams&) {
+            if (!social->developmentProviderServes(request))
+                throw HttpError(404, "Not found");
+            const auto state = request.queryValue("state");
+            if (!state || state->empty() || state->size() > maxStateBytes)
+                throw HttpError(400, "state must be the sign-in challenge");
+            const auto nonce = request.queryValue("nonce");
+            if (!nonce || !isNonceHash(*nonce))
+                throw HttpError(400, "nonce must be the SHA-256 of the challenge's nonce: 64 "
+                                     "lowercase hexadecimal digits");
+            const auto email = request.queryValue("email");
+            if (!email)
+                return developmentAppleSheet(*state, *nonce);
+            const std::string address = normalizeEmail(*email);
+            if (!isPlausibleEmail(address))
+                throw HttpError(400, "Enter a valid email address");
+
+            JsonWriter token;
+            token.beginObject();
+            token.key("email");
+            token.string(address);
+            token.key("nonce");
+            token.string(*nonce);
+            token.endObject();
+            return redirectTo(std::string(appleSheetCallback) + "state=" + formEncode(*state) +
+                              "&identityToken=" + formEncode(token.text()) +
+                              "&name=" + formEncode(request.queryValue("name").value_or("")));
+        });
 
     router.add(
         "POST", "/api/auth/apple/native", [social](const Request& request, const RouteParams&) {
