@@ -1,0 +1,34 @@
+#pragma once
+
+// The platform-independent steps of social sign-in: the PKCE proof (RFC 7636, S256) for the
+// browser route, the Apple nonce, the start URL and the reading of the callback.
+
+#include "social/RandomSource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace rondevo::signin {
+
+inline const QString callbackScheme = QStringLiteral("com.tessiva.rondevo");
+
+// Base64url without padding (RFC 4648 section 5): 43 characters for 32 bytes.
+QString base64Url(const QByteArray& bytes);
+// A fresh verifier: 32 random bytes as base64url. None when the random source fails.
+std::optional<QString> makeVerifier(const RandomSource& random);
+// BASE64URL(SHA-256(ASCII(verifier))).
+QString codeChallenge(const QString& verifier);
+// What Apple is given for the server's nonce: SHA-256 of its UTF-8 bytes, 64 lowercase hex
+// digits. The nonce itself stays between the app and the server.
+QString appleNonce(const QString& serverNonce);
+// `base` with the path component "api/auth/google" appended and the query
+// platform=ios&app_challenge=<challenge>.
+QUrl googleStartURL(const QUrl& base, const QString& challenge);
+// The one-time code of a callback com.tessiva.rondevo://auth/callback#…&code=…&…, or none when
+// the URL is anything else.
+std::optional<QString> callbackCode(const QUrl& callback);
+
+} // namespace rondevo::signin
