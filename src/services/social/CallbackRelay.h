@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace rondevo {
+
+// Brings the sign-in callback to the app instance that waits for it. The desktop starts a new
+// process for every com.tessiva.rondevo URL it opens; that process hands the URL over a local
+// socket to the instance already running and exits. The first instance listens on a name of
+// its own user's, so one user's callbacks never reach another's app.
+class CallbackRelay : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{3000};
+    static constexpr qsizetype maxMessageBytes = 64 * 1024;
+
+    // "com.tessiva.rondevo-" followed by the user's login name.
+    static QString defaultServerName();
+    // The first command-line argument that is a com.tessiva.rondevo URL.
+    static std::optional<QUrl> callbackArgument(const QStringList& arguments);
+
+    explicit CallbackRelay(QString serverName = defaultServerName(), QObject* parent = nullptr);
+
+    // Hands `url` to the listening instance and waits until it confirms. False when none
+    // listens or it does not confirm within `timeout`.
+    bool forward(const QUrl& url, std::chrono::milliseconds timeout = defaultTimeout);
+    // Makes this the listening instance. A name left behind by an instance that died is taken
+    // over; false when a live instance holds it (or the socket cannot be made).
+    bool listen();
+    bool isListening() const { return server_.isListening(); }
+    const QString& serverName() const { return serverName_; }
+
+signals:
+    void callbackReceived(const QUrl& url);
+
+private:
+    void serve(QLocalSocket* socket);
+
+    QString serverName_;
+    QLocalServer server_;
+};
+
+} // namespace rondevo
