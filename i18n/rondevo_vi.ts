@@ -223,7 +223,7 @@
         <translation>Có thông báo chưa đọc</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Hello, </source>
         <translation>Xin chào, </translation>
     </message>
@@ -548,7 +548,7 @@
 <context>
     <name>RefreshButton</name>
     <message>
-        <location filename="../src/views/meetings/RefreshButton.qml" line="+16"/>
+        <location filename="../src/views/meetings/RefreshButton.qml" line="+18"/>
         <location line="+3"/>
         <source>Refresh</source>
         <translation>Làm mới</translation>

@@ -1,27 +1,97 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the project: installs the Debian packages, builds the optimised
-# release and starts rondevo-server with the demo city on https://127.0.0.1:8443 until Ctrl-C.
-# The server's data (database, local CA, mail outbox) stays in build/rondevo-data; delete that
-# folder to start over with a fresh city.
+# Brings Rondevo up on this machine: installs the Debian packages, builds the optimised release,
+# starts rondevo-server with the demo city in build/rondevo-data, and starts the app against it.
+#
+# With a display, the app opens as a window; close it (or press Ctrl-C here) to stop both.
+# Without one, the app runs under Xvfb, signs in to the demo account through its own screens,
+# saves a screenshot of each screen to build/screenshots/<time>/, and stops.
+#
+# The demo account's password is never built in: the first start makes a random one and keeps
+# it in build/rondevo-data/demo-password (readable by you only), or takes RONDEVO_DEMO_PASSWORD.
+# Delete build/rondevo-data to start over with a fresh city.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 ./scripts/install-deps.sh
-cmake --preset release
-cmake --build --preset release --target rondevo-server
+cmake --preset release >/dev/null
+cmake --build --preset release --target rondevo-server rondevo rondevo-tour
 
-data=build/rondevo-data
-if [[ ! -e "$data/rondevo.db" && -z "${RONDEVO_DEMO_PASSWORD:-}" ]]; then
-  # The demo account's password is never built in: the person starting the city chooses it.
-  if [[ -t 0 ]]; then
-    read -r -s -p "Choose a password for demo@rondevo.test (8 to 72 bytes): " RONDEVO_DEMO_PASSWORD
-    echo
-    export RONDEVO_DEMO_PASSWORD
-  else
-    echo "Set RONDEVO_DEMO_PASSWORD to the demo account's password for the first start." >&2
-    exit 2
-  fi
+data="$root/build/rondevo-data"
+mkdir -p "$data"
+chmod 700 "$data"
+password_file="$data/demo-password"
+if [[ -n "${RONDEVO_DEMO_PASSWORD:-}" ]]; then
+  password=$RONDEVO_DEMO_PASSWORD
+elif [[ -f "$password_file" ]]; then
+  password=$(cat "$password_file")
+elif [[ -e "$data/rondevo.db" ]]; then
+  echo "This city was made with a password chosen then: set RONDEVO_DEMO_PASSWORD to it," >&2
+  echo "or delete build/rondevo-data to start over." >&2
+  exit 2
+else
+  password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+  (umask 077 && printf '%s' "$password" >"$password_file")
 fi
 
-echo "Demo login: demo@rondevo.test (the server prints where its CA certificate is)"
-exec build/release/server/rondevo-server --data-dir "$data" --seed-demo
+started=()
+stop() {
+  for pid in "${started[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${started[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+# The server picks a free port and says where it listens and which CA it made.
+log="$data/server.log"
+RONDEVO_DEMO_PASSWORD=$password build/release/server/rondevo-server --data-dir "$data" \
+  --listen 127.0.0.1:0 --seed-demo --dev-identity-provider >"$log" 2>&1 &
+started+=($!)
+url=""
+for _ in $(seq 100); do
+  url=$(sed -n 's/^Listening on \(https:[^ ]*\).*/\1/p' "$log" | head -n 1)
+  [[ -n "$url" ]] && break
+  kill -0 "${started[0]}" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.2
+done
+[[ -n "$url" ]] || { echo "rondevo-server did not start; see $log" >&2; exit 1; }
+export RONDEVO_API_URL=$url
+export RONDEVO_CA_FILE="$data/tls/ca.pem"
+
+echo "Server:     $url (log: $log)"
+echo "Demo login: demo@rondevo.test"
+echo "Password:   $password"
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  # The browser hands Google and Apple sign-in back through the app's URL scheme.
+  applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+  mkdir -p "$applications"
+  sed "s|^Exec=rondevo |Exec=$root/build/release/src/app/rondevo |" \
+    src/app/com.tessiva.rondevo.desktop >"$applications/com.tessiva.rondevo.desktop"
+  icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps"
+  mkdir -p "$icons"
+  cp src/app/com.tessiva.rondevo.svg "$icons/"
+  command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
+  command -v xdg-mime >/dev/null &&
+    xdg-mime default com.tessiva.rondevo.desktop x-scheme-handler/com.tessiva.rondevo || true
+  build/release/src/app/rondevo &
+  started+=($!)
+  wait "${started[1]}" || true
+else
+  shots="$root/build/screenshots/$(date +%Y%m%d-%H%M%S)"
+  mkdir -p "$root/build/screenshots"
+  echo "No display: signing in under Xvfb; screenshots go to $shots"
+  RONDEVO_TOUR_PASSWORD=$password QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    scripts/with-scratch-keyring.sh build/release/src/app/rondevo-tour \
+    --email demo@rondevo.test --output "$shots" 2>"$shots.log" &
+  started+=($!)
+  status=0
+  wait "${started[1]}" || status=$?
+  [[ $status -eq 0 ]] || { echo "The tour failed; see $shots.log" >&2; exit "$status"; }
+  echo "Screenshots: $shots"
+fi

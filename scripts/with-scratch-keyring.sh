@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs a test program inside a private D-Bus session with an unlocked GNOME keyring as the
+# Runs a program inside a private D-Bus session with an unlocked GNOME keyring as the
 # Secret Service, in a scratch home that is removed afterwards: the real credential store,
-# without touching the user's own.
+# without touching the user's own. The vault test and the run command's headless tour use it.
 set -eu
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

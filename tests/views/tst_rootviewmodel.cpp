@@ -1,0 +1,139 @@
+#include "shell/InterfacePreferences.h"
+#include "shell/RootViewModel.h"
+#include "support/StoreFixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace rondevo;
+using rondevo::test::StoreFixture;
+
+class TestRootViewModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Loading while restoring, then the tabs with a session and the sign-in screen without.
+    void contentFollowsTheStore() {
+        StoreFixture f;
+        RootViewModel root;
+        root.setStore(f.store.get());
+        QSignalSpy changed(&root, &RootViewModel::contentChanged);
+        QCOMPARE(root.content(), RootViewModel::Loading);
+
+        root.start();
+        QTRY_VERIFY(!f.store->restoring());
+        QCOMPARE(root.content(), RootViewModel::SignIn);
+
+        f.signIn();
+        QCOMPARE(root.content(), RootViewModel::Tabs);
+        f.store->clearSession();
+        QCOMPARE(root.content(), RootViewModel::SignIn);
+        QVERIFY(changed.count() >= 3);
+    }
+
+    // The first activity value is where the app starts; later changes reach the store, and
+    // coming back refreshes without the catalogue, unless the session is still being restored.
+    void foregroundChanges() {
+        StoreFixture f;
+        f.storeSession(StoreFixture::session("tok", StoreFixture::startSeconds + 3600));
+        RootViewModel root;
+        root.setStore(f.store.get());
+
+        root.setActive(true);
+        root.setActive(false);
+        QVERIFY(!f.store->foreground());
+        root.setActive(true); // still restoring: nothing to refresh yet
+        QVERIFY(f.store->foreground());
+        QVERIFY(f.server.requests().isEmpty());
+
+        root.start();
+        QTRY_COMPARE(f.count("GET /api/rondevo/app-data"), 1);
+        QTRY_VERIFY(!f.store->restoring() && !f.store->refreshing());
+        const QString partial = "GET /api/rondevo/app-data?includeLocations=false";
+        root.setActive(false);
+        root.setActive(true);
+        QTRY_COMPARE(f.count(partial), 1);
+        QCOMPARE(f.count("GET /api/rondevo/app-data"), 1);
+    }
+
+    void alertShowsTheLatestErrorUntilDismissed() {
+        StoreFixture f;
+        RootViewModel root;
+        root.setStore(f.store.get());
+        QVERIFY(!root.alertVisible());
+        f.store->setError("First failure");
+        f.store->setError("Second failure");
+        QVERIFY(root.alertVisible());
+        QCOMPARE(root.alertMessage(), QString("Second failure"));
+        root.dismissAlert();
+        QVERIFY(!root.alertVisible());
+        QVERIFY(!f.store->hasError());
+    }
+
+    void signOutConfirmation() {
+        StoreFixture f;
+        RootViewModel root;
+        root.setStore(f.store.get());
+        root.start();
+        QTRY_VERIFY(!f.store->restoring());
+        f.signIn();
+        f.store->setConfirmLogout(true);
+        QVERIFY(root.confirmationVisible());
+        root.cancelSignOut();
+        QVERIFY(!root.confirmationVisible());
+        QVERIFY(f.store->signedIn());
+
+        // A sign-out the server refuses is shown in the alert, and the session stays.
+        f.routes["POST /api/auth/logout"] = {500, "{\"error\":\"Try again later\"}"};
+        f.store->setConfirmLogout(true);
+        root.signOut();
+        QVERIFY(!root.confirmationVisible());
+        QTRY_COMPARE(root.alertMessage(), QString("Try again later"));
+        QVERIFY(f.store->signedIn());
+
+        f.routes["POST /api/auth/logout"] = {200, "{\"ok\":true}"};
+        root.signOut();
+        QTRY_COMPARE(root.content(), RootViewModel::SignIn);
+    }
+
+    void appearanceToScheme_data() {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<int>("scheme");
+        QTest::newRow("system") << "system" << int(InterfacePreferences::System);
+        QTest::newRow("light") << "light" << int(InterfacePreferences::Light);
+        QTest::newRow("dark") << "dark" << int(InterfacePreferences::Dark);
+        QTest::newRow("unknown word") << "sepia" << int(InterfacePreferences::Light);
+        QTest::newRow("empty") << "" << int(InterfacePreferences::Light);
+        QTest::newRow("other case") << "Dark" << int(InterfacePreferences::Light);
+    }
+
+    void appearanceToScheme() {
+        QFETCH(QString, appearance);
+        QFETCH(int, scheme);
+        QCOMPARE(int(InterfacePreferences::schemeOf(appearance)), scheme);
+    }
+
+    // A new language takes effect at once: its table is installed and the locale follows.
+    void languageSwitchesTheTexts() {
+        QSettings settings(QDir::temp().filePath("tst_rootviewmodel.ini"), QSettings::IniFormat);
+        settings.clear();
+        Preferences preferences(settings);
+        InterfacePreferences interface(preferences);
+        interface.applyLanguage();
+        QCOMPARE(interface.language(), QString("vi"));
+        const QString english = "Sign Out";
+        const QString vietnamese = QCoreApplication::translate("ProfileTab", "Sign Out");
+        QVERIFY(vietnamese != english);
+        QCOMPARE(QLocale().name(), QString("vi_VN"));
+
+        QSignalSpy changed(&interface, &InterfacePreferences::languageChanged);
+        interface.setLanguage("en");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(QCoreApplication::translate("ProfileTab", "Sign Out"), english);
+        QCOMPARE(QLocale().language(), QLocale::English);
+        QCOMPARE(settings.value("language").toString(), QString("en"));
+    }
+};
+
+QTEST_MAIN(TestRootViewModel)
+#include "tst_rootviewmodel.moc"
