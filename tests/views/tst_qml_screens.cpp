@@ -67,6 +67,23 @@ private slots:
                               << QStringList{"tabs.home", "tabs.meets", "tabs.squads",
                                              "tabs.profile"};
         QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
+        QTest::newRow("home") << "home/HomeView.qml"
+                              << QStringList{"home", "home.notifications", "home.publicEvents",
+                                             "home.refresh"};
+        QTest::newRow("meets") << "meetings/MeetingsView.qml"
+                               << QStringList{"meetings", "meetings.filter", "meetings.refresh"};
+        QTest::newRow("meeting detail")
+            << "meetings/MeetingDetailView.qml" << QStringList{"meeting", "meeting.unavailable"};
+        QTest::newRow("public events") << "events/PublicEventsView.qml"
+                                       << QStringList{"events", "events.search"};
+        QTest::newRow("notifications") << "notifications/NotificationsView.qml"
+                                       << QStringList{"notifications", "notifications.readAll"};
+        QTest::newRow("squads") << "squads/SquadsView.qml"
+                                << QStringList{"squads", "squads.create"};
+        QTest::newRow("create squad")
+            << "squads/CreateSquadView.qml"
+            << QStringList{"squad.create", "squad.name", "squad.emoji", "squad.description",
+                           "squad.submit", "squad.cancel"};
         QTest::newRow("profile") << "shell/ProfileTab.qml"
                                  << QStringList{"profile.theme", "profile.language",
                                                 "profile.logout"};
@@ -77,8 +94,12 @@ private slots:
         QFETCH(QStringList, identifiers);
         QQmlEngine engine;
         engine.addImportPath(AppAssembly::moduleImportPath());
+        // A screen whose parts fail to load still gets made; its warnings are the failure.
+        QTest::failOnWarning(QRegularExpression(".*"));
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Rondevo/" + file));
-        std::unique_ptr<QObject> screen(component.create());
+        // Sized as a phone-sized window would size it.
+        std::unique_ptr<QObject> screen(
+            component.createWithInitialProperties({{"width", 430}, {"height", 880}}));
         QVERIFY2(screen, qPrintable(component.errorString()));
         for (const QString& identifier : identifiers)
             QVERIFY2(findNamed(screen.get(), identifier), qPrintable(identifier));

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Controls.impl as Impl
 
 // A symbol from the app's icon set, tinted with one colour.
@@ -10,7 +11,8 @@ Impl.IconImage {
     sourceSize: Qt.size(size, size)
     width: size
     height: size
-    implicitWidth: size
-    implicitHeight: size
+    // An image's implicit size is its picture's; layouts take these instead.
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     fillMode: Image.PreserveAspectFit
 }
