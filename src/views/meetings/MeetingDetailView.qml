@@ -84,7 +84,7 @@ Page {
             }
             RowLayout {
                 spacing: 8
-                Icon { symbol: "calendar"; size: 18; color: Theme.accent; Accessible.ignored: true }
+                Icon { symbol: "calendar"; size: 18; color: Theme.accent; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
                 Label {
                     objectName: "meeting.date"
                     Layout.fillWidth: true
@@ -103,7 +103,7 @@ Page {
             RowLayout {
                 visible: vm.hasVenueName
                 spacing: 8
-                Icon { symbol: "mappin.and.ellipse"; size: 18; color: Theme.accent; Accessible.ignored: true }
+                Icon { symbol: "mappin.and.ellipse"; size: 18; color: Theme.accent; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
                 Label {
                     objectName: "meeting.venueName"
                     Layout.fillWidth: true
