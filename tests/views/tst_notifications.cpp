@@ -184,6 +184,9 @@ private slots:
                                             "PATCH /api/rondevo/notifications/read-all"))
                      .body,
                  QByteArray("{}"));
+        // Each read is followed by a refresh; let both end before the store goes.
+        QTRY_COMPARE(f.count("GET /api/rondevo/app-data?includeLocations=false"), 2);
+        QTRY_VERIFY(!f.store->refreshing());
     }
 
     void openingReadsOnlyWhatIsUnread_data() {
