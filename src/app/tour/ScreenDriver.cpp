@@ -56,11 +56,10 @@ QQuickItem* ScreenDriver::waitFor(const QString& identifier,
     return found;
 }
 
-bool ScreenDriver::pump(std::chrono::milliseconds slice) {
+void ScreenDriver::pump(std::chrono::milliseconds slice) {
     QEventLoop loop;
     QTimer::singleShot(slice, &loop, &QEventLoop::quit);
     loop.exec();
-    return true;
 }
 
 void ScreenDriver::press(QQuickItem* item) {

@@ -41,7 +41,7 @@ public:
     QImage screenshot() const;
 
 private:
-    static bool pump(std::chrono::milliseconds slice);
+    static void pump(std::chrono::milliseconds slice);
     void press(QQuickItem* item);
 
     QPointer<QQuickWindow> window_;

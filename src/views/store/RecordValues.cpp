@@ -21,27 +21,13 @@ QVariantMap meeting(const Meeting& meeting) {
         {QStringLiteral("time"), text(meeting.time)},
         {QStringLiteral("type"), text(meeting.type)},
         {QStringLiteral("status"), text(meeting.status)},
-        {QStringLiteral("statusTitle"), capitalizedWords(text(meeting.status))},
+        {QStringLiteral("statusTitle"), titleCase(text(meeting.status))},
         {QStringLiteral("acceptedCount"), meeting.acceptedCount()},
         {QStringLiteral("capacity"),
          meeting.capacity ? QVariant::fromValue(*meeting.capacity) : QVariant(-1)},
         {QStringLiteral("venueName"), text(meeting.venueName)},
         {QStringLiteral("venueAddress"), text(meeting.venueAddress)},
     };
-}
-
-QString capitalizedWords(const QString& text) {
-    QString result = text;
-    bool wordStart = true;
-    for (QChar& c : result) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else if (wordStart) {
-            c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return result;
 }
 
 QString titleCase(const QString& text) {

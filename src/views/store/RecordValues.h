@@ -20,10 +20,8 @@ QVariantMap profile(const Profile& profile);
 // none), venueName, venueAddress
 QVariantMap meeting(const Meeting& meeting);
 
-// "planning" → "Planning", "on the way" → "On The Way": the first letter of each word upper case.
-QString capitalizedWords(const QString& text);
 // "PLANNING" → "Planning", "meeting invite" → "Meeting Invite": each word's first letter upper
-// case and the rest lower case, as the detail and notification lines show record values.
+// case and the rest lower case, as rows, the detail and notification lines show record values.
 QString titleCase(const QString& text);
 
 inline QString text(const std::string& value) { return QString::fromStdString(value); }
