@@ -4,162 +4,126 @@
 <context>
     <name>AuthView</name>
     <message>
-        <location filename="../src/views/auth/AuthView.qml" line="+13"/>
         <source>Welcome back</source>
         <translation>Chào mừng bạn trở lại</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>Create your account</source>
         <translation>Tạo tài khoản</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Verify your email</source>
         <translation>Xác minh email</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+215"/>
         <source>Forgot password?</source>
         <translation>Quên mật khẩu?</translation>
     </message>
     <message>
-        <location line="-215"/>
         <source>Reset password</source>
         <translation>Đặt lại mật khẩu</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Sign In</source>
         <translation>Đăng nhập</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+323"/>
         <source>Sign Up</source>
         <translation>Đăng ký</translation>
     </message>
     <message>
-        <location line="-323"/>
         <source>Verify</source>
         <translation>Xác minh</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Send reset code</source>
         <translation>Gửi mã đặt lại</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>Update password</source>
         <translation>Cập nhật mật khẩu</translation>
     </message>
     <message>
-        <location line="+75"/>
         <source>Meet your people, your way</source>
         <translation>Gặp hội bạn, theo cách của bạn</translation>
     </message>
     <message>
-        <location line="+11"/>
         <source>Good times start with a plan.</source>
         <translation>Cuộc vui bắt đầu từ một kế hoạch.</translation>
     </message>
     <message>
-        <location line="+46"/>
         <source>Enter the six-digit code sent to your email.</source>
         <translation>Nhập mã gồm 6 chữ số đã gửi đến email của bạn.</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Plan moments that bring people together.</source>
         <translation>Lên kế hoạch cho những khoảnh khắc gắn kết mọi người.</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+4"/>
         <source>Full name</source>
         <translation>Họ và tên</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Email</source>
         <translation>Email</translation>
     </message>
     <message>
-        <location line="+4"/>
         <source>Invalid email format</source>
         <translation>Email không đúng định dạng</translation>
     </message>
     <message>
-        <location line="+14"/>
-        <location line="+4"/>
         <source>Verification code</source>
         <translation>Mã xác minh</translation>
     </message>
     <message>
-        <location line="+10"/>
         <source>New password</source>
         <translation>Mật khẩu mới</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+8"/>
         <source>Password</source>
         <translation>Mật khẩu</translation>
     </message>
     <message>
-        <location line="-4"/>
         <source>Incorrect email or password</source>
         <translation>Email hoặc mật khẩu không đúng</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Invalid password</source>
         <translation>Mật khẩu không hợp lệ</translation>
     </message>
     <message>
-        <location line="+15"/>
         <source>Use at least 8 characters.</source>
         <translation>Dùng ít nhất 8 ký tự.</translation>
     </message>
     <message>
-        <location line="+72"/>
         <source>Finish signing in in your browser.</source>
         <translation>Hoàn tất đăng nhập trên trình duyệt của bạn.</translation>
     </message>
     <message>
-        <location line="+7"/>
         <source>Cancel</source>
         <translation>Hủy</translation>
     </message>
     <message>
-        <location line="+15"/>
         <source>Continue with Google</source>
         <translation>Tiếp tục với Google</translation>
     </message>
     <message>
-        <location line="+9"/>
         <source>Sign in with Apple</source>
         <translation>Đăng nhập bằng Apple</translation>
     </message>
     <message>
-        <location line="+11"/>
         <source>New here?</source>
         <translation>Chưa có tài khoản?</translation>
     </message>
     <message>
-        <location line="+17"/>
         <source>Resend code</source>
         <translation>Gửi lại mã</translation>
     </message>
     <message>
-        <location line="+9"/>
         <source>Back to Sign In</source>
         <translation>Quay lại đăng nhập</translation>
     </message>
     <message>
-        <location line="+13"/>
         <source>Already have a code? Verify email</source>
         <translation>Đã có mã? Xác minh email</translation>
     </message>
@@ -167,7 +131,6 @@
 <context>
     <name>AvatarView</name>
     <message>
-        <location filename="../src/views/components/AvatarView.qml" line="+19"/>
         <source>Profile</source>
         <translation>Hồ sơ</translation>
     </message>
@@ -175,37 +138,26 @@
 <context>
     <name>CreateSquadView</name>
     <message>
-        <location filename="../src/views/squads/CreateSquadView.qml" line="+11"/>
-        <location line="+11"/>
-        <location line="+82"/>
         <source>Create squad</source>
         <translation>Tạo nhóm</translation>
     </message>
     <message>
-        <location line="-77"/>
         <source>Cancel</source>
         <translation>Hủy</translation>
     </message>
     <message>
-        <location line="+22"/>
         <source>Your squad</source>
         <translation>Nhóm của bạn</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <location line="+1"/>
         <source>Squad name</source>
         <translation>Tên nhóm</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
         <source>Description</source>
         <translation>Mô tả</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+4"/>
         <source>Emoji</source>
         <translation>Emoji</translation>
     </message>
@@ -213,52 +165,42 @@
 <context>
     <name>HomeView</name>
     <message>
-        <location filename="../src/views/home/HomeView.qml" line="+34"/>
         <source>Notifications</source>
         <translation>Thông báo</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Unread notifications</source>
         <translation>Có thông báo chưa đọc</translation>
     </message>
     <message>
-        <location line="+41"/>
         <source>Hello, </source>
         <translation>Xin chào, </translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>friend</source>
         <translation>bạn</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Good times start with a plan.</source>
         <translation>Cuộc vui bắt đầu từ một kế hoạch.</translation>
     </message>
     <message>
-        <location line="+7"/>
         <source>Explore</source>
         <translation>Khám phá</translation>
     </message>
     <message>
-        <location line="+4"/>
         <source>Public events</source>
         <translation>Sự kiện công khai</translation>
     </message>
     <message>
-        <location line="+9"/>
         <source>Upcoming meets</source>
         <translation>Buổi hẹn sắp tới</translation>
     </message>
     <message>
-        <location line="+4"/>
         <source>Your next memory awaits</source>
         <translation>Kỷ niệm mới đang chờ bạn</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Create a meet and invite your people.</source>
         <translation>Tạo buổi hẹn và rủ hội bạn tham gia.</translation>
     </message>
@@ -266,22 +208,18 @@
 <context>
     <name>Main</name>
     <message>
-        <location filename="../src/views/shell/Main.qml" line="+71"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location line="+15"/>
         <source>Sign out of Rondevo?</source>
         <translation>Đăng xuất khỏi Rondevo?</translation>
     </message>
     <message>
-        <location line="+6"/>
         <source>Cancel</source>
         <translation>Hủy</translation>
     </message>
     <message>
-        <location line="+7"/>
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
     </message>
@@ -289,22 +227,18 @@
 <context>
     <name>MainTabs</name>
     <message>
-        <location filename="../src/views/shell/MainTabs.qml" line="+38"/>
         <source>Home</source>
         <translation>Trang chủ</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Meets</source>
         <translation>Buổi hẹn</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Squads</source>
         <translation>Nhóm</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Profile</source>
         <translation>Hồ sơ</translation>
     </message>
@@ -312,58 +246,46 @@
 <context>
     <name>MeetingDetailView</name>
     <message>
-        <location filename="../src/views/meetings/MeetingDetailView.qml" line="+12"/>
-        <location line="+18"/>
         <source>Meet details</source>
         <translation>Chi tiết buổi hẹn</translation>
     </message>
     <message>
-        <location line="+15"/>
         <source>Meeting unavailable</source>
         <translation>Buổi hẹn không khả dụng</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Refresh to load the latest data.</source>
         <translation>Làm mới để tải dữ liệu mới nhất.</translation>
     </message>
     <message>
-        <location line="+84"/>
         <source>Join event</source>
         <translation>Tham gia sự kiện</translation>
     </message>
     <message>
-        <location line="+9"/>
         <source>Your invitation</source>
         <translation>Lời mời dành cho bạn</translation>
     </message>
     <message>
-        <location line="+11"/>
         <source>Accept</source>
         <translation>Đồng ý</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Decline</source>
         <translation>Từ chối</translation>
     </message>
     <message>
-        <location line="+10"/>
         <source>Together</source>
         <translation>Cùng nhau</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Share the plan</source>
         <translation>Chia sẻ kế hoạch</translation>
     </message>
     <message>
-        <location line="+11"/>
         <source>Copied to clipboard</source>
         <translation>Đã sao chép vào bộ nhớ tạm</translation>
     </message>
     <message>
-        <location line="+20"/>
         <source>Members (</source>
         <translation>Thành viên (</translation>
     </message>
@@ -371,7 +293,6 @@
 <context>
     <name>MeetingRow</name>
     <message>
-        <location filename="../src/views/components/MeetingRow.qml" line="+45"/>
         <source> members · </source>
         <translation> thành viên · </translation>
     </message>
@@ -379,43 +300,34 @@
 <context>
     <name>MeetingsView</name>
     <message>
-        <location filename="../src/views/meetings/MeetingsView.qml" line="+11"/>
-        <location line="+19"/>
         <source>My meets</source>
         <translation>Buổi hẹn của tôi</translation>
     </message>
     <message>
-        <location line="-16"/>
         <source>All</source>
         <translation>Tất cả</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>Planning</source>
         <translation>Đang bàn</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>Confirmed</source>
         <translation>Đã chốt</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Completed</source>
         <translation>Đã xong</translation>
     </message>
     <message>
-        <location line="+42"/>
         <source>Status</source>
         <translation>Trạng thái</translation>
     </message>
     <message>
-        <location line="+20"/>
         <source>No meetings yet</source>
         <translation>Chưa có buổi hẹn nào</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Create a meet or join a public event.</source>
         <translation>Tạo buổi hẹn hoặc tham gia một sự kiện công khai.</translation>
     </message>
@@ -423,18 +335,14 @@
 <context>
     <name>MemberPicker</name>
     <message>
-        <location filename="../src/views/components/MemberPicker.qml" line="+24"/>
         <source>Invite members</source>
         <translation>Mời thành viên</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
         <source>Find by exact email</source>
         <translation>Tìm theo đúng địa chỉ email</translation>
     </message>
     <message>
-        <location line="+9"/>
         <source>Find</source>
         <translation>Tìm</translation>
     </message>
@@ -442,34 +350,26 @@
 <context>
     <name>NotificationsView</name>
     <message>
-        <location filename="../src/views/notifications/NotificationsView.qml" line="+11"/>
-        <location line="+25"/>
         <source>Notifications</source>
         <translation>Thông báo</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Read all</source>
         <translation>Đã đọc hết</translation>
     </message>
     <message>
-        <location line="+23"/>
         <source>You&apos;re all caught up</source>
         <translation>Bạn đã xem hết thông báo</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Invites, votes and reminders appear here.</source>
         <translation>Lời mời, bình chọn và lời nhắc sẽ hiện ở đây.</translation>
     </message>
     <message>
-        <location line="+38"/>
         <source>Unread</source>
         <translation>Chưa đọc</translation>
     </message>
     <message>
-        <location line="+31"/>
-        <location line="+21"/>
         <source>Read</source>
         <translation>Đã đọc</translation>
     </message>
@@ -477,45 +377,34 @@
 <context>
     <name>ProfileTab</name>
     <message>
-        <location filename="../src/views/shell/ProfileTab.qml" line="+10"/>
-        <location line="+13"/>
         <source>Profile</source>
         <translation>Hồ sơ</translation>
     </message>
     <message>
-        <location line="+8"/>
         <source>Appearance</source>
         <translation>Giao diện</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location line="+5"/>
         <source>Theme</source>
         <translation>Chủ đề</translation>
     </message>
     <message>
-        <location line="+4"/>
         <source>System</source>
         <translation>Theo hệ thống</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Light</source>
         <translation>Sáng</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Dark</source>
         <translation>Tối</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location line="+5"/>
         <source>Language</source>
         <translation>Ngôn ngữ</translation>
     </message>
     <message>
-        <location line="+18"/>
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
     </message>
@@ -523,24 +412,18 @@
 <context>
     <name>PublicEventsView</name>
     <message>
-        <location filename="../src/views/events/PublicEventsView.qml" line="+11"/>
-        <location line="+15"/>
         <source>Public events</source>
         <translation>Sự kiện công khai</translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location line="+1"/>
         <source>Search</source>
         <translation>Tìm kiếm</translation>
     </message>
     <message>
-        <location line="+22"/>
         <source>No public events</source>
         <translation>Chưa có sự kiện công khai</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Create a public meet to get everyone together.</source>
         <translation>Tạo buổi hẹn công khai để mọi người cùng tụ họp.</translation>
     </message>
@@ -548,8 +431,6 @@
 <context>
     <name>RefreshButton</name>
     <message>
-        <location filename="../src/views/meetings/RefreshButton.qml" line="+18"/>
-        <location line="+3"/>
         <source>Refresh</source>
         <translation>Làm mới</translation>
     </message>
@@ -557,127 +438,102 @@
 <context>
     <name>RelativeAgeLabel</name>
     <message>
-        <location filename="../src/views/notifications/RelativeAgeLabel.qml" line="+13"/>
         <source>just now</source>
         <translation>vừa xong</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 minute</source>
         <translation>1 phút nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 minutes</source>
         <translation>%1 phút nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 minute ago</source>
         <translation>1 phút trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 minutes ago</source>
         <translation>%1 phút trước</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 hour</source>
         <translation>1 giờ nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 hours</source>
         <translation>%1 giờ nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 hour ago</source>
         <translation>1 giờ trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 hours ago</source>
         <translation>%1 giờ trước</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 day</source>
         <translation>1 ngày nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 days</source>
         <translation>%1 ngày nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 day ago</source>
         <translation>1 ngày trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 days ago</source>
         <translation>%1 ngày trước</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 week</source>
         <translation>1 tuần nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 weeks</source>
         <translation>%1 tuần nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 week ago</source>
         <translation>1 tuần trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 weeks ago</source>
         <translation>%1 tuần trước</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 month</source>
         <translation>1 tháng nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 months</source>
         <translation>%1 tháng nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 month ago</source>
         <translation>1 tháng trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 months ago</source>
         <translation>%1 tháng trước</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>in 1 year</source>
         <translation>1 năm nữa</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>in %1 years</source>
         <translation>%1 năm nữa</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>1 year ago</source>
         <translation>1 năm trước</translation>
     </message>
     <message>
-        <location line="+0"/>
         <source>%1 years ago</source>
         <translation>%1 năm trước</translation>
     </message>
@@ -685,7 +541,6 @@
 <context>
     <name>ScreenHeader</name>
     <message>
-        <location filename="../src/views/meetings/ScreenHeader.qml" line="+27"/>
         <source>Back</source>
         <translation>Quay lại</translation>
     </message>
@@ -693,29 +548,22 @@
 <context>
     <name>SquadsView</name>
     <message>
-        <location filename="../src/views/squads/SquadsView.qml" line="+11"/>
-        <location line="+15"/>
         <source>Squads</source>
         <translation>Nhóm</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+3"/>
         <source>Create squad</source>
         <translation>Tạo nhóm</translation>
     </message>
     <message>
-        <location line="+22"/>
         <source>Find your squad</source>
         <translation>Tập hợp nhóm của bạn</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Create a group for your favorite people.</source>
         <translation>Tạo nhóm cho những người bạn quý nhất.</translation>
     </message>
     <message>
-        <location line="+41"/>
         <source> members</source>
         <translation> thành viên</translation>
     </message>
@@ -723,17 +571,14 @@
 <context>
     <name>rondevo::AuthViewModel</name>
     <message>
-        <location filename="../src/views/auth/AuthViewModel.cpp" line="+120"/>
         <source>Please enter a valid email address.</source>
         <translation>Vui lòng nhập địa chỉ email hợp lệ.</translation>
     </message>
     <message>
-        <location line="+29"/>
         <source>Password must contain 8 to 72 bytes</source>
         <translation>Mật khẩu phải dài từ 8 đến 72 byte</translation>
     </message>
     <message>
-        <location line="+59"/>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
         <translation>Đã tạo tài khoản nhưng chưa gửi được email xác minh. Vui lòng gửi lại mã.</translation>
     </message>

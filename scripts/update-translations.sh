@@ -4,5 +4,5 @@
 # (Qt Linguist, or by hand) and commit both files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-/usr/lib/qt6/bin/lupdate -silent -no-obsolete -locations relative src/views \
+/usr/lib/qt6/bin/lupdate -silent -no-obsolete -locations none src/views \
   -ts i18n/rondevo_vi.ts i18n/rondevo_en.ts
