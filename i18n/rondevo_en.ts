@@ -204,6 +204,10 @@
         <source>Create a meet and invite your people.</source>
         <translation>Create a meet and invite your people.</translation>
     </message>
+    <message>
+        <source>Places &amp; map</source>
+        <translation>Places &amp; map</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>
@@ -241,6 +245,25 @@
     <message>
         <source>Profile</source>
         <translation>Profile</translation>
+    </message>
+</context>
+<context>
+    <name>MapSurface</name>
+    <message>
+        <source>Map</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>North is up</source>
+        <translation>North is up</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Zoom out</translation>
     </message>
 </context>
 <context>
@@ -372,6 +395,40 @@
     <message>
         <source>Read</source>
         <translation>Read</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceCard</name>
+    <message>
+        <source>Directions</source>
+        <translation>Directions</translation>
+    </message>
+</context>
+<context>
+    <name>PlacesMapView</name>
+    <message>
+        <source>Places &amp; map</source>
+        <translation>Places &amp; map</translation>
+    </message>
+    <message>
+        <source>My location</source>
+        <translation>My location</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Group midpoint</source>
+        <translation>Group midpoint</translation>
+    </message>
+    <message>
+        <source>Move the map or search for a place or city.</source>
+        <translation>Move the map or search for a place or city.</translation>
+    </message>
+    <message>
+        <source>Places near group midpoint</source>
+        <translation>Places near group midpoint</translation>
     </message>
 </context>
 <context>
@@ -581,6 +638,21 @@
     <message>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
         <translation>Account created, but verification email could not be sent. Please resend the code.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::PlacesMapViewModel</name>
+    <message>
+        <source>Showing %1 of %2 places in this area. Zoom in to see more.</source>
+        <translation>Showing %1 of %2 places in this area. Zoom in to see more.</translation>
+    </message>
+    <message>
+        <source>%1 places in this area</source>
+        <translation>%1 places in this area</translation>
+    </message>
+    <message>
+        <source>Current location unavailable. You can move the map or search.</source>
+        <translation>Current location unavailable. You can move the map or search.</translation>
     </message>
 </context>
 </TS>

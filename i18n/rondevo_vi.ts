@@ -204,6 +204,10 @@
         <source>Create a meet and invite your people.</source>
         <translation>Tạo buổi hẹn và rủ hội bạn tham gia.</translation>
     </message>
+    <message>
+        <source>Places &amp; map</source>
+        <translation>Địa điểm &amp; bản đồ</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>
@@ -241,6 +245,25 @@
     <message>
         <source>Profile</source>
         <translation>Hồ sơ</translation>
+    </message>
+</context>
+<context>
+    <name>MapSurface</name>
+    <message>
+        <source>Map</source>
+        <translation>Bản đồ</translation>
+    </message>
+    <message>
+        <source>North is up</source>
+        <translation>Hướng bắc ở trên</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Phóng to</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Thu nhỏ</translation>
     </message>
 </context>
 <context>
@@ -372,6 +395,40 @@
     <message>
         <source>Read</source>
         <translation>Đã đọc</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceCard</name>
+    <message>
+        <source>Directions</source>
+        <translation>Chỉ đường</translation>
+    </message>
+</context>
+<context>
+    <name>PlacesMapView</name>
+    <message>
+        <source>Places &amp; map</source>
+        <translation>Địa điểm &amp; bản đồ</translation>
+    </message>
+    <message>
+        <source>My location</source>
+        <translation>Vị trí của tôi</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Tìm kiếm</translation>
+    </message>
+    <message>
+        <source>Group midpoint</source>
+        <translation>Điểm giữa nhóm</translation>
+    </message>
+    <message>
+        <source>Move the map or search for a place or city.</source>
+        <translation>Di chuyển bản đồ hoặc tìm một địa điểm hay thành phố.</translation>
+    </message>
+    <message>
+        <source>Places near group midpoint</source>
+        <translation>Địa điểm gần điểm giữa nhóm</translation>
     </message>
 </context>
 <context>
@@ -581,6 +638,21 @@
     <message>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
         <translation>Đã tạo tài khoản nhưng chưa gửi được email xác minh. Vui lòng gửi lại mã.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::PlacesMapViewModel</name>
+    <message>
+        <source>Showing %1 of %2 places in this area. Zoom in to see more.</source>
+        <translation>Đang hiện %1 trên %2 địa điểm trong khu vực này. Phóng to để xem thêm.</translation>
+    </message>
+    <message>
+        <source>%1 places in this area</source>
+        <translation>%1 địa điểm trong khu vực này</translation>
+    </message>
+    <message>
+        <source>Current location unavailable. You can move the map or search.</source>
+        <translation>Không xác định được vị trí hiện tại. Bạn có thể di chuyển bản đồ hoặc tìm kiếm.</translation>
     </message>
 </context>
 </TS>

@@ -9,7 +9,19 @@
 # The demo account's password is never built in: the first start makes a random one and keeps
 # it in build/rondevo-data/demo-password (readable by you only), or takes RONDEVO_DEMO_PASSWORD.
 # Delete build/rondevo-data to start over with a fresh city.
+#
+# --tiles FILE.mbtiles: the server serves the map tiles of that file and the app draws its maps
+# from them instead of the OpenStreetMap tile service (for machines without internet, or to
+# spare the shared service).
 set -euo pipefail
+tiles=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --tiles) tiles=$(realpath "${2:?--tiles needs an MBTiles file}"); shift 2 ;;
+    --tiles=*) tiles=$(realpath "${1#--tiles=}"); shift ;;
+    *) echo "usage: $0 [--tiles FILE.mbtiles]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -48,8 +60,10 @@ trap 'exit 130' INT TERM
 
 # The server picks a free port and says where it listens and which CA it made.
 log="$data/server.log"
+tile_arguments=()
+[[ -n "$tiles" ]] && tile_arguments=(--tiles "$tiles")
 RONDEVO_DEMO_PASSWORD=$password build/release/server/rondevo-server --data-dir "$data" \
-  --listen 127.0.0.1:0 --seed-demo --dev-identity-provider >"$log" 2>&1 &
+  --listen 127.0.0.1:0 --seed-demo --dev-identity-provider "${tile_arguments[@]}" >"$log" 2>&1 &
 started+=($!)
 url=""
 for _ in $(seq 100); do
@@ -61,6 +75,10 @@ done
 [[ -n "$url" ]] || { echo "rondevo-server did not start; see $log" >&2; exit 1; }
 export RONDEVO_API_URL=$url
 export RONDEVO_CA_FILE="$data/tls/ca.pem"
+if [[ -n "$tiles" ]]; then
+  export RONDEVO_TILE_URL="$url/tiles/{z}/{x}/{y}.png"
+  echo "Map tiles:  $RONDEVO_TILE_URL (from $tiles)"
+fi
 
 echo "Server:     $url (log: $log)"
 echo "Demo login: demo@rondevo.test"

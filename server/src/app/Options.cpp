@@ -96,6 +96,12 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.demoPlaces = number("--demo-places", v, 100, 1'000'000);
          }},
+        {"--tiles",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--tiles needs an MBTiles file (see --help)");
+             o.tilesFile = v;
+         }},
         {"--max-header-bytes",
          [](Options& o, const std::string& v) {
              o.maxHeaderBytes = number("--max-header-bytes", v, 1024, 1024 * 1024);
@@ -224,6 +230,10 @@ Demo city:
                              variable RONDEVO_DEMO_PASSWORD: command lines are visible to
                              other users of the machine
   --demo-places N            places in the demo catalogue (default: 2000; up to 1000000)
+
+Map tiles:
+  --tiles FILE.mbtiles       serve the map tiles of this MBTiles file at
+                             /tiles/{z}/{x}/{y}.png (public, cacheable for a day)
 
 Development (off by default, never in production):
   --dev-identity-provider    a built-in identity provider that completes social sign-in on

@@ -32,6 +32,9 @@ struct Options {
     std::optional<std::string> demoPassword;
     std::size_t demoPlaces = 2000; // --demo-places 100000 for benchmarks
 
+    // Map tiles served at /tiles/{z}/{x}/{y}.png from this MBTiles file, when given.
+    std::optional<std::filesystem::path> tilesFile;
+
     // Development conveniences, off unless asked for.
     bool developmentIdentityProvider = false; // completes social sign-in flows on loopback
     bool failMail = false; // the mail sink refuses every message (tests the 503 path)

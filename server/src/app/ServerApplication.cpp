@@ -3,6 +3,7 @@
 #include "routes/AuthRoutes.h"
 #include "routes/RondevoRoutes.h"
 #include "seed/DemoSeed.h"
+#include "tiles/TileRoutes.h"
 #include "tls/ServerTlsContext.h"
 
 #include <filesystem>
@@ -35,6 +36,10 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
                 [](const Request&, const RouteParams&) { return Response::ok(); });
     registerAuthRoutes(router_, context_, auth_);
     registerRondevoRoutes(router_, context_);
+    if (options_.tilesFile) {
+        tiles_ = std::make_unique<MbTiles>(*options_.tilesFile);
+        registerTileRoutes(router_, *tiles_);
+    }
     http_.bind();
     // With port 0 the system chose one: clients and absolute URLs need the real one.
     options_.listenPort = http_.port();

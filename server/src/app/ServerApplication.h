@@ -10,9 +10,11 @@
 #include "storage/SqliteAccountStorage.h"
 #include "storage/SqliteDatabase.h"
 #include "storage/SqliteRondevoStorage.h"
+#include "tiles/MbTiles.h"
 #include "tls/TlsFiles.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace rondevo::server {
 
@@ -42,6 +44,7 @@ private:
     SqliteRondevoStorage rondevo_;
     AuthService auth_;
     ServerContext context_;
+    std::unique_ptr<MbTiles> tiles_;
     Router router_;
     HttpServer http_;
 };

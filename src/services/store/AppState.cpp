@@ -180,6 +180,7 @@ void AppState::clearSession() {
 
     setSession(std::nullopt);
     data_ = AppData::empty;
+    catalogue_ = PlaceCatalogue();
     emit dataChanged();
     squads_ = SquadData::empty;
     emit squadsChanged();

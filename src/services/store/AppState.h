@@ -3,6 +3,7 @@
 #include "api/APIClient.h"
 #include "api/Cancellation.h"
 #include "config/ApiConfiguration.h"
+#include "geo/PlaceCatalogue.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
@@ -64,6 +65,9 @@ public:
     const std::optional<AuthSession>& session() const { return session_; }
     const AppData& data() const { return data_; }
     const SquadData& squads() const { return squads_; }
+    // data().locations prepared for the map screens, which all share it; rebuilt only when a
+    // refresh brings the catalogue.
+    const PlaceCatalogue& catalogue() const { return catalogue_; }
     bool restoring() const { return restoring_; }
     bool refreshing() const { return refreshing_; }
     QString error() const { return error_.value_or(QString()); }
@@ -80,6 +84,8 @@ public:
 
     const APIClient& api() const { return api_; }
     QUuid generation() const { return generation_; }
+    // The clock the store reads; screens wait through it too (search delays, refresh loops).
+    Clock& clock() const { return clock_; }
 
     // Whether the app is in the foreground; the root view reports every change. Live sharing
     // only polls and posts while it is.
@@ -171,6 +177,7 @@ private:
     std::optional<AuthSession> session_;
     AppData data_ = AppData::empty;
     SquadData squads_ = SquadData::empty;
+    PlaceCatalogue catalogue_;
     bool restoring_ = true;
     bool refreshing_ = false;
     std::optional<QString> error_;

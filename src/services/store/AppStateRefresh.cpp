@@ -98,8 +98,10 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
             data_ = snapshots.app.merging(data_.locations);
             squads_ = std::move(snapshots.squads);
-            if (catalogueIncluded)
+            if (catalogueIncluded) {
                 catalogueFreshAt_ = clock_.now();
+                catalogue_ = PlaceCatalogue(data_.locations);
+            }
             emit dataChanged();
             emit squadsChanged();
             if (preferences_.nativeReminders()) {

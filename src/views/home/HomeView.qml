@@ -99,6 +99,15 @@ Page {
                 onClicked: screen.StackView.view.push(
                                Qt.resolvedUrl("../events/PublicEventsView.qml"))
             }
+            ItemDelegate {
+                objectName: "home.placesMap"
+                Layout.fillWidth: true
+                text: qsTr("Places & map")
+                icon.source: Theme.icon("map")
+                icon.color: Theme.accent
+                Accessible.name: text
+                onClicked: screen.StackView.view.push(Qt.resolvedUrl("../map/PlacesMapView.qml"))
+            }
 
 
             SectionTitle { text: qsTr("Upcoming meets") }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "records/Meeting.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rondevo {
+
+// The place pins a map shows, keyed by place id. A camera movement changes the selection only
+// at its edges, so setPlaces() keeps the rows (and their delegates) of places still shown,
+// removes those gone and appends those new: most pins are neither rebuilt nor moved. Rows are
+// not kept in selection order; pins draw by their own stacking rule. Each row carries its
+// category's pin style, worked out once per category text.
+class PinListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { Id = Qt::UserRole + 1, Name, Category, Latitude, Longitude, Symbol, Color, Teal };
+
+    explicit PinListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(rows_.size()); }
+    QStringList ids() const;
+    Q_INVOKABLE int indexOf(const QString& id) const;
+
+    void setPlaces(const std::vector<Place>& places);
+
+signals:
+    void countChanged();
+
+private:
+    struct Style {
+        QString symbol;
+        QColor color;
+        bool teal = false;
+    };
+    struct Row {
+        std::string key;
+        std::string rawName;
+        std::string rawCategory;
+        QString id;
+        QString name;
+        QString category;
+        double latitude = 0;
+        double longitude = 0;
+        const Style* style = nullptr;
+    };
+    const Style* styleFor(const std::string& category);
+    Row rowFor(const Place& place);
+
+    std::vector<Row> rows_;
+    std::unordered_map<std::string, Style> styles_; // by category text, never shrinks much
+};
+
+} // namespace rondevo

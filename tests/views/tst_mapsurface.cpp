@@ -1,0 +1,221 @@
+#include "map/MapAnnotation.h"
+#include "map/MapCanvas.h"
+#include "shell/AppAssembly.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(RondevoPlugin)
+
+using namespace rondevo;
+
+namespace {
+
+constexpr double cityLat = 10.7769;
+constexpr double cityLng = 106.7009;
+
+// The real map item in a window, with a pin holding a button, on no tile service at all: what
+// a machine without network shows.
+const char* const scene = R"(
+import QtQuick
+import Rondevo
+Item {
+    width: 360; height: 480
+    property int pinClicks: 0
+    MapSurface {
+        id: map
+        objectName: "map"
+        anchors.fill: parent
+        animationDuration: 0
+        settleDelay: 10
+        MapAnnotation {
+            objectName: "pin"
+            latitude: 10.7769; longitude: 106.7009
+            width: 28; height: 36
+            MouseArea { anchors.fill: parent; onClicked: pinClicks++ }
+        }
+        MapAnnotation {
+            objectName: "circle"
+            latitude: 10.7769; longitude: 106.7009
+            anchor: MapAnnotation.Center
+            radiusMetres: 500
+        }
+    }
+}
+)";
+
+} // namespace
+
+class TstMapSurface : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQuickView> view;
+    MapCanvas* map = nullptr;
+
+    void wheel(QPointF at, int angle) {
+        QWheelEvent event(at, view->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(view.get(), &event);
+    }
+
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(view.get(), from + (to - from) * i / steps, 5);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to, 5);
+    }
+
+private slots:
+    void init() {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(AppAssembly::moduleImportPath());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setData(scene, {});
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        map = view->rootObject()->findChild<MapCanvas*>("map");
+        QVERIFY(map);
+        map->setTiles(nullptr);
+        view->resize(360, 480);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        map->setRegion(cityLat, cityLng, 3000, 3000, false);
+    }
+    void cleanup() { view.reset(); }
+
+    // A region in metres shows at least that much ground; the report is what is visible, and a
+    // programmatic move ends a movement without counting as the user's.
+    void regionIsAtLeastWhatWasAsked() {
+        QSignalSpy ended(map, &MapCanvas::movementEnded);
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        map->setRegion(cityLat, cityLng, 1000, 1000, false);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(user.count(), 0);
+        QVERIFY(std::abs(map->latitude() - cityLat) < 1e-9);
+        QVERIFY(std::abs(map->longitude() - cityLng) < 1e-9);
+        QVERIFY(map->latitudeDelta() >= 1000 / 111320.0 * (1 - 1e-9));
+        QVERIFY(map->longitudeDelta() >= 1000 / (111320.0 * std::cos(cityLat * M_PI / 180)) * (1 - 1e-9));
+        // Tall view: the width is what fits exactly, the height shows more.
+        QVERIFY(map->latitudeDelta() > 1.2 * 1000 / 111320.0);
+        // The circle is 1000 m across on the ground, which is the view's width.
+        auto* circle = map->findChild<MapAnnotation*>("circle");
+        QVERIFY(std::abs(circle->width() - map->width()) < 1.5);
+        QCOMPARE(circle->x() + circle->width() / 2, map->width() / 2);
+    }
+
+    void draggingMovesTheMapAndIsTheUsers() {
+        QSignalSpy ended(map, &MapCanvas::movementEnded);
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        const double lngBefore = map->longitude();
+        const double latBefore = map->latitude();
+        drag({250, 300}, {100, 200}); // pull the map left and up: the view moves east and south
+        QCOMPARE(user.count(), 1);
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(map->longitude() > lngBefore);
+        QVERIFY(map->latitude() < latBefore);
+        // The pin stays on its coordinate, anchored at its bottom centre.
+        auto* pin = map->findChild<MapAnnotation*>("pin");
+        const QPointF tip = map->pointOf(cityLat, cityLng);
+        QCOMPARE(pin->x() + pin->width() / 2, tip.x());
+        QCOMPARE(pin->y() + pin->height(), tip.y());
+        QVERIFY(std::abs(tip.x() - (180 - 150)) < 1.5 && std::abs(tip.y() - (240 - 100)) < 1.5);
+    }
+
+    // Pins take clicks, but a drag that starts on a pin moves the map instead of clicking it.
+    void aDragFromAPinMovesTheMap() {
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        const QPoint onPin(180, 240 - 12);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, onPin);
+        QCOMPARE(view->rootObject()->property("pinClicks").toInt(), 1);
+        QCOMPARE(user.count(), 0);
+        const double lngBefore = map->longitude();
+        drag(onPin, onPin + QPoint(-120, 0));
+        QCOMPARE(user.count(), 1);
+        QVERIFY(map->longitude() > lngBefore);
+        QCOMPARE(view->rootObject()->property("pinClicks").toInt(), 1);
+    }
+
+    // A wheel burst zooms about the pointer (the ground under it stays put) and ends as one
+    // movement once the wheel pauses.
+    void wheelZoomsAboutThePointer() {
+        QSignalSpy ended(map, &MapCanvas::movementEnded);
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        const double zoomBefore = map->zoom();
+        const QPointF at(80, 120);
+        const QPointF groundBefore = map->pointOf(cityLat, cityLng);
+        wheel(at, 120);
+        wheel(at, 120);
+        wheel(at, 120);
+        QCOMPARE(user.count(), 1);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(std::abs(map->zoom() - (zoomBefore + 1.5)) < 1e-9);
+        // The city centre was (180, 240) - at - away from the pointer; now 2^1.5 times as far.
+        const QPointF groundAfter = map->pointOf(cityLat, cityLng);
+        const QPointF expected = at + (groundBefore - at) * std::exp2(1.5);
+        QVERIFY(std::abs(groundAfter.x() - expected.x()) < 0.01);
+        QVERIFY(std::abs(groundAfter.y() - expected.y()) < 0.01);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(user.count(), 1);
+    }
+
+    void buttonsAndKeysZoomByOneLevel() {
+        QSignalSpy ended(map, &MapCanvas::movementEnded);
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        const double before = std::round(map->zoom());
+        auto* zoomIn = map->findChild<QQuickItem*>("map.zoomIn");
+        QVERIFY(zoomIn);
+        const QPointF centre = zoomIn->mapToScene({zoomIn->width() / 2, zoomIn->height() / 2});
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(map->zoom(), before + 1);
+        QCOMPARE(user.count(), 1);
+        map->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Minus);
+        QTest::keyClick(view.get(), Qt::Key_Minus);
+        QTRY_COMPARE(ended.count(), 3);
+        QCOMPARE(map->zoom(), before - 1);
+    }
+
+    // An animated programmatic move reports its end once, at the target, and never as the
+    // user's; a drag in the middle of it takes over.
+    void animatedRegionEndsOnce() {
+        map->setProperty("animationDuration", 120);
+        QSignalSpy ended(map, &MapCanvas::movementEnded);
+        QSignalSpy user(map, &MapCanvas::userMoved);
+        map->setRegion(10.80, 106.72, 3000, 3000);
+        QVERIFY(map->moving());
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(user.count(), 0);
+        QVERIFY(std::abs(map->latitude() - 10.80) < 1e-9);
+        QVERIFY(!map->moving());
+
+        map->setRegion(cityLat, cityLng, 3000, 3000);
+        drag({200, 200}, {100, 200});
+        QCOMPARE(user.count(), 1);
+        QTRY_COMPARE(ended.count(), 2); // the interrupted animation reported no end of its own
+        QVERIFY(std::abs(map->latitude() - cityLat) > 1e-4);
+    }
+
+    // Before the map has a size, a region waits for one instead of fitting a 0 × 0 view.
+    void regionWaitsForASize() {
+        MapCanvas canvas;
+        canvas.setTiles(nullptr);
+        QSignalSpy ended(&canvas, &MapCanvas::movementEnded);
+        canvas.setRegion(cityLat, cityLng, 3000, 3000);
+        QCOMPARE(ended.count(), 0);
+        canvas.setSize({400, 400});
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(std::abs(canvas.longitudeDelta() - 3000 / (111320.0 * std::cos(cityLat * M_PI / 180))) < 1e-9);
+    }
+};
+
+QTEST_MAIN(TstMapSurface)
+#include "tst_mapsurface.moc"

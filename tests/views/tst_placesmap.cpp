@@ -1,0 +1,402 @@
+#include "ViewFixture.h"
+#include "map/PinListModel.h"
+#include "map/PlacesMapViewModel.h"
+#include "map/PositionSource.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace rondevo;
+using namespace rondevo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double cityLat = 10.7769;
+constexpr double cityLng = 106.7009;
+// Degrees of latitude per metre, as the app measures.
+constexpr double perMetre = 1 / 111320.0;
+
+QJsonObject placeJson(const QString& id, const QString& name, double lat, double lng,
+                      const QString& category = "Quán ăn", double rating = 4.5,
+                      const QJsonValue& ratingLabel = QJsonValue::Undefined) {
+    QJsonObject json{{"id", id},          {"name", name},  {"address", "1 Đồng Khởi"},
+                     {"category", category}, {"lat", lat}, {"lng", lng},
+                     {"image", ""},       {"rating", rating}, {"avgDistance", "1 km"}};
+    if (!ratingLabel.isUndefined())
+        json["ratingLabel"] = ratingLabel;
+    return json;
+}
+
+QJsonObject profileAt(const QString& id, const QString& name, double lat, double lng) {
+    QJsonObject profile = profileJson(id, name);
+    profile["location"] = QJsonObject{{"lat", lat}, {"lng", lng}, {"area", "Q1"}};
+    return profile;
+}
+
+// n places spread over a few hundred metres around the city centre.
+QJsonArray placesAroundCentre(int n, const QString& prefix = "p") {
+    QJsonArray places;
+    for (int i = 0; i < n; ++i)
+        places.append(placeJson(prefix + QString::number(i), "Place " + QString::number(i),
+                                cityLat + (i % 20 - 10) * 30 * perMetre,
+                                cityLng + (i / 20 - 10) * 30 * perMetre));
+    return places;
+}
+
+// A position the test hands out when it chooses: requests wait until answered.
+class ScriptedPositionSource : public QObject, public PositionSource {
+    Q_OBJECT
+
+public:
+    int requests = 0;
+
+    QCoro::Task<GeoPoint> current() override {
+        ++requests;
+        const auto [ok, lat, lng] = co_await qCoro(this, &ScriptedPositionSource::answered);
+        if (!ok)
+            throw APIError(0, QStringLiteral("Location timed out. Try again."));
+        co_return GeoPoint{lat, lng};
+    }
+    void succeed(double lat, double lng) { emit answered(true, lat, lng); }
+    void fail() { emit answered(false, 0, 0); }
+
+signals:
+    void answered(bool ok, double lat, double lng);
+};
+
+struct MapFixture : ViewFixture {
+    ScriptedPositionSource position;
+    PlacesMapViewModel map;
+
+    MapFixture() { map.setPositionSource(&position); }
+    void open() {
+        load();
+        map.setStore(store.get());
+    }
+    // The map came to rest showing size × size metres around the point.
+    void showAround(double lat, double lng, double metres) {
+        map.cameraMoved(lat, lng, metres * perMetre,
+                        metres * perMetre / std::cos(lat * M_PI / 180));
+    }
+};
+
+struct Requested {
+    double lat, lng, northSouth, eastWest;
+};
+
+Requested lastRequest(const QSignalSpy& spy) {
+    const QList<QVariant> args = spy.last();
+    return {args[0].toDouble(), args[1].toDouble(), args[2].toDouble(), args[3].toDouble()};
+}
+
+} // namespace
+
+class TestPlacesMap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void countTexts_data() {
+        QTest::addColumn<int>("inView");
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<bool>("emptyHint");
+        QTest::newRow("more than shown")
+            << 400 << "Showing 150 of 400 places in this area. Zoom in to see more." << false;
+        QTest::newRow("all shown") << 12 << "12 places in this area" << false;
+        QTest::newRow("none") << 0 << "0 places in this area" << true;
+    }
+    void countTexts() {
+        QFETCH(int, inView);
+        QFETCH(QString, countText);
+        QFETCH(bool, emptyHint);
+        MapFixture f;
+        QJsonArray places = placesAroundCentre(inView);
+        places.append(placeJson("far", "Far away", 10.9, 106.9)); // never in view
+        f.appData["locations"] = places;
+        f.open();
+        f.showAround(cityLat, cityLng, 1500);
+        QCOMPARE(f.map.countText(), countText);
+        QCOMPARE(f.map.showsEmptyHint(), emptyHint);
+        QCOMPARE(f.map.pins()->count(), std::min(inView, 150));
+    }
+
+    // Typing "pho" and pausing moves the camera to the nearest match anywhere in the catalogue;
+    // keystrokes within 350 ms of each other restart the wait.
+    void searchJumpWaitsForAPause() {
+        MapFixture f;
+        QJsonArray places = placesAroundCentre(5);
+        places.append(placeJson("pho-far", "Phở Hòa", 10.90, 106.60));
+        places.append(placeJson("pho-near", "PHỞ 24", 10.80, 106.70));
+        places.append(placeJson("pho-nowhere", "Phở gánh", 0, 0)); // no position: never a jump
+        f.appData["locations"] = places;
+        f.open();
+        f.map.setSelected("p1");
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+
+        f.map.setSearch("p");
+        f.clock.advance(200ms);
+        f.map.setSearch("ph");
+        f.clock.advance(300ms);
+        f.map.setSearch("pho ");
+        f.clock.advance(349ms);
+        QCOMPARE(moves.count(), 0);
+        QCOMPARE(f.map.selected(), QString("p1"));
+        f.clock.advance(1ms);
+        QCOMPARE(moves.count(), 1);
+        const Requested move = lastRequest(moves);
+        QCOMPARE(move.lat, 10.80);
+        QCOMPARE(move.lng, 106.70);
+        QCOMPARE(move.northSouth, 3000.0);
+        QCOMPARE(move.eastWest, 3000.0);
+        QCOMPARE(f.map.selected(), QString());
+        // The pins are the matches around the new centre.
+        QCOMPARE(f.map.pins()->ids(), QStringList{"pho-near"});
+
+        // Clearing the field jumps nowhere.
+        f.map.setSearch("   ");
+        f.clock.advance(1s);
+        QCOMPARE(moves.count(), 1);
+    }
+
+    void searchJumpStaysInsideTheMidpointCircle() {
+        MapFixture f;
+        // The user and one friend 1 km apart: midpoint between them, radius 275 m... at least 250.
+        f.appData["currentUser"] = profileAt("u1", "Linh", cityLat, cityLng);
+        f.appData["friends"] = QJsonArray{profileAt("u2", "Minh", cityLat + 1000 * perMetre, cityLng)};
+        f.appData["locations"] = QJsonArray{
+            placeJson("pho-centre", "Phở ngon", cityLat + 500 * perMetre, cityLng + 50 * perMetre),
+            placeJson("pho-closer", "Phở gần", cityLat + 1500 * perMetre, cityLng),
+        };
+        f.open();
+        QVERIFY(f.map.midpointAvailable());
+        QCOMPARE(f.map.midpointRadius(), 275.0);
+        // Looking from just north of the friend: the nearer match lies outside the circle.
+        f.showAround(cityLat + 1400 * perMetre, cityLng, 3000);
+        f.map.setMidpointOnly(true);
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+        f.map.setSearch("pho");
+        f.clock.advance(350ms);
+        QCOMPARE(moves.count(), 1);
+        QVERIFY(std::abs(lastRequest(moves).lat - (cityLat + 500 * perMetre)) < 1e-9);
+    }
+
+    void midpointSwitchMovesTheCamera() {
+        MapFixture f;
+        f.appData["currentUser"] = profileAt("u1", "Linh", cityLat, cityLng);
+        f.open();
+        f.map.setSelected("something");
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+
+        // One position: radius 250 m, so 1000 m × 1000 m around it.
+        f.map.setMidpointOnly(true);
+        QCOMPARE(f.map.selected(), QString());
+        QVERIFY(f.map.showsMidpoint());
+        QCOMPARE(moves.count(), 1);
+        Requested move = lastRequest(moves);
+        QCOMPARE(move.northSouth, 1000.0);
+        QCOMPARE(move.eastWest, 1000.0);
+        QCOMPARE(move.lat, cityLat);
+        QCOMPARE(f.map.region().latitudeDelta, 1000 * perMetre);
+
+        // Off without a known position: the camera stays.
+        f.map.setMidpointOnly(false);
+        QCOMPARE(moves.count(), 1);
+
+        // Off with a known position: 3000 m × 3000 m around it.
+        f.map.userMoved();
+        f.map.locate(true);
+        f.position.succeed(10.75, 106.65);
+        QCOMPARE(moves.count(), 2);
+        f.map.setMidpointOnly(true);
+        f.map.setMidpointOnly(false);
+        QCOMPARE(moves.count(), 4);
+        move = lastRequest(moves);
+        QCOMPARE(move.lat, 10.75);
+        QCOMPARE(move.northSouth, 3000.0);
+    }
+
+    void withoutPositionsThereIsNoMidpoint() {
+        MapFixture f;
+        f.appData["currentUser"] = profileAt("u1", "Linh", 0, 0);
+        f.appData["friends"] = QJsonArray{profileAt("u2", "Minh", 91, 106)};
+        f.appData["locations"] = placesAroundCentre(3);
+        f.open();
+        QVERIFY(!f.map.midpointAvailable());
+        // Already on (as a later refresh may find it): every place in view shows, no circle.
+        f.map.setMidpointOnly(true);
+        QVERIFY(!f.map.showsMidpoint());
+        f.showAround(cityLat, cityLng, 2000);
+        QCOMPARE(f.map.total(), 3);
+    }
+
+    // A fix that arrives after the user moved the map leaves the camera alone, unless the user
+    // asked for it with the button.
+    void locateRespectsTheUsersCamera() {
+        MapFixture f;
+        f.appData["currentUser"] = profileAt("u1", "Linh", 10.78, 106.69);
+        f.open();
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+        f.map.appear();
+        QCOMPARE(moves.count(), 1); // to the user's home
+        QCOMPARE(lastRequest(moves).lat, 10.78);
+        QVERIFY(f.map.locating());
+        f.map.locate(true); // one request at a time
+        QCOMPARE(f.position.requests, 1);
+
+        f.map.userMoved();
+        QVERIFY(f.map.userMovedMap());
+        f.position.succeed(10.7, 106.6);
+        QVERIFY(!f.map.locating());
+        QVERIFY(f.map.hasCurrentPosition());
+        QCOMPARE(moves.count(), 1);
+
+        f.map.locate(true);
+        f.position.succeed(10.71, 106.61);
+        QCOMPARE(moves.count(), 2);
+        QCOMPARE(lastRequest(moves).lat, 10.71);
+    }
+
+    void appearWithoutInterferenceCentresOnTheFix() {
+        MapFixture f;
+        f.open();
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+        f.map.appear();
+        f.position.succeed(10.72, 106.62);
+        QCOMPARE(lastRequest(moves).lat, 10.72);
+        // A search typed meanwhile would have kept the camera, as would the midpoint switch.
+        f.map.setSearch("x");
+        f.map.locate(false);
+        f.position.succeed(10.5, 106.5);
+        QCOMPARE(lastRequest(moves).lat, 10.72);
+    }
+
+    void locationFailureShowsOneNotice() {
+        MapFixture f;
+        f.open();
+        f.map.locate(false);
+        f.position.fail();
+        QCOMPARE(f.map.locationMessage(),
+                 QString("Current location unavailable. You can move the map or search."));
+        QVERIFY(!f.map.locating());
+        QVERIFY(!f.map.hasCurrentPosition());
+        QVERIFY(!f.store->hasError());
+        f.map.locate(false);
+        f.position.succeed(10.7, 106.6);
+        QCOMPARE(f.map.locationMessage(), QString());
+        // Without any source of positions, the same notice.
+        PlacesMapViewModel bare;
+        bare.setStore(f.store.get());
+        bare.locate(true);
+        QTRY_VERIFY(!bare.locating());
+        QVERIFY(!bare.locationMessage().isEmpty());
+    }
+
+    // A location result that arrives after the screen closed is dropped without harm.
+    void closingWhileLocatingDropsTheResult() {
+        MapFixture f;
+        f.open();
+        auto map = std::make_unique<PlacesMapViewModel>();
+        map->setStore(f.store.get());
+        map->setPositionSource(&f.position);
+        map->locate(true);
+        map.reset();
+        f.position.succeed(10.7, 106.6);
+        QVERIFY(!f.store->hasError());
+    }
+
+    void onlyTheFirstFiftyFriendsInView() {
+        MapFixture f;
+        QJsonArray friends;
+        friends.append(profileAt("away", "Away", 11.5, 107.5));
+        for (int i = 0; i < 60; ++i)
+            friends.append(profileAt("f" + QString::number(i), "Friend " + QString::number(i),
+                                     cityLat + i * perMetre, cityLng));
+        f.appData["friends"] = friends;
+        f.open();
+        f.showAround(cityLat, cityLng, 2000);
+        const RowListModel* shown = f.map.friends();
+        QCOMPARE(shown->count(), 50);
+        QCOMPARE(shown->ids().first(), QString("f0"));
+        QCOMPARE(shown->ids().last(), QString("f49"));
+    }
+
+    void cardShowsTheSelectedPlaceWhileInView_data() {
+        QTest::addColumn<QJsonValue>("ratingLabel");
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("ratingText");
+        QTest::newRow("number") << QJsonValue(QJsonValue::Undefined) << 4.0 << "4.0";
+        QTest::newRow("rounded") << QJsonValue(QJsonValue::Undefined) << 4.26 << "4.3";
+        QTest::newRow("label instead") << QJsonValue("New") << 4.26 << "New";
+    }
+    void cardShowsTheSelectedPlaceWhileInView() {
+        QFETCH(QJsonValue, ratingLabel);
+        QFETCH(double, rating);
+        QFETCH(QString, ratingText);
+        MapFixture f;
+        f.appData["locations"] = QJsonArray{
+            placeJson("c1", "Cộng Cà Phê", cityLat, cityLng, "Cà phê", rating, ratingLabel)};
+        f.open();
+        f.showAround(cityLat, cityLng, 1000);
+        f.map.setSelected("c1");
+        QVERIFY(f.map.hasSelectedPlace());
+        QCOMPARE(f.map.selectedPlace().value("name").toString(), QString("Cộng Cà Phê"));
+        QCOMPARE(f.map.selectedPlace().value("ratingText").toString(), ratingText);
+        // Out of view the card hides, the selection stays and comes back with the place.
+        f.showAround(11.5, 107.5, 1000);
+        QVERIFY(!f.map.hasSelectedPlace());
+        QCOMPARE(f.map.selected(), QString("c1"));
+        f.showAround(cityLat, cityLng, 1000);
+        QVERIFY(f.map.hasSelectedPlace());
+    }
+
+    // A movement changes the pins at the edges only: the others keep their rows (and delegates).
+    void pinsAreKeyed() {
+        MapFixture f;
+        f.appData["locations"] = placesAroundCentre(100);
+        f.open();
+        f.showAround(cityLat, cityLng, 700);
+        PinListModel* pins = f.map.pins();
+        const int before = pins->count();
+        QVERIFY(before > 20 && before < 100);
+        const int kept = pins->indexOf("p50");
+        QVERIFY(kept >= 0);
+        const QPersistentModelIndex survivor = pins->index(kept);
+        QSignalSpy resets(pins, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(pins, &QAbstractItemModel::dataChanged);
+        f.showAround(cityLat + 60 * perMetre, cityLng, 700);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(survivor.isValid());
+        QCOMPARE(survivor.data(PinListModel::Id).toString(), QString("p50"));
+        QCOMPARE(survivor.data(PinListModel::Symbol).toString(), QString("fork.knife"));
+        // Every pin shown is in the selection, exactly once.
+        QStringList ids = pins->ids();
+        ids.removeDuplicates();
+        QCOMPARE(ids.size(), pins->count());
+        QCOMPARE(pins->count(), f.map.shownCount());
+    }
+
+    // The store prepares the catalogue once per refresh that brings it, and every map screen
+    // reads the same one.
+    void catalogueIsSharedAndKeptAcrossPartialRefreshes() {
+        MapFixture f;
+        f.appData["locations"] = placesAroundCentre(10);
+        f.open();
+        const Place* first = &f.store->catalogue().places().front();
+        f.reload(); // without the catalogue
+        QCOMPARE(&f.store->catalogue().places().front(), first);
+        PlacesMapViewModel other;
+        other.setStore(f.store.get());
+        other.cameraMoved(cityLat, cityLng, 0.02, 0.02);
+        QCOMPARE(other.total(), 10);
+        f.appData["locations"] = placesAroundCentre(4, "q");
+        QVERIFY(await(f.store->refresh(true)).value);
+        QCOMPARE(f.store->catalogue().size(), std::size_t(4));
+        QCOMPARE(other.total(), 4);
+    }
+};
+
+QTEST_MAIN(TestPlacesMap)
+#include "tst_placesmap.moc"
