@@ -68,7 +68,7 @@ private slots:
                                              "tabs.profile"};
         QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
         QTest::newRow("home") << "home/HomeView.qml"
-                              << QStringList{"home", "home.notifications", "home.publicEvents",
+                              << QStringList{"home", "home.notifications", "home.publicEvents", "home.placesMap",
                                              "home.refresh"};
         QTest::newRow("meets") << "meetings/MeetingsView.qml"
                                << QStringList{"meetings", "meetings.filter", "meetings.refresh"};
@@ -78,6 +78,11 @@ private slots:
                                        << QStringList{"events", "events.search"};
         QTest::newRow("notifications") << "notifications/NotificationsView.qml"
                                        << QStringList{"notifications", "notifications.readAll"};
+        QTest::newRow("places map") << "map/PlacesMapView.qml"
+                                    << QStringList{"places", "places.search", "places.locate",
+                                                   "places.map", "map.result-count",
+                                                   "places.midpointOnly", "map.zoomIn",
+                                                   "map.attribution"};
         QTest::newRow("squads") << "squads/SquadsView.qml"
                                 << QStringList{"squads", "squads.create"};
         QTest::newRow("create squad")

@@ -52,12 +52,45 @@ bool ScreenTour::run(const QString& email, const QString& password) {
         driver_.click(QLatin1String(step.back));
         driver_.settle();
     }
+    if (!tourPlacesMap())
+        return false;
     for (const char* tab : {"meets", "squads", "profile"}) {
         if (!driver_.click(QStringLiteral("tabs.") + QLatin1String(tab)))
             return fail(QStringLiteral("no %1 tab").arg(QLatin1String(tab)));
         if (!shoot(QLatin1String(tab)))
             return false;
     }
+    return true;
+}
+
+// The places map as it opens, with a pin selected and its card, with the group midpoint, and
+// zoomed out until more places match than it pins.
+bool ScreenTour::tourPlacesMap() {
+    if (!driver_.click(driver_.waitFor(QStringLiteral("home.placesMap"))))
+        return fail(QStringLiteral("home has no places map link"));
+    if (!driver_.waitFor(QStringLiteral("places.back")))
+        return fail(QStringLiteral("the places map did not open"));
+    driver_.settle(std::chrono::milliseconds(1500));
+    if (!shoot(QStringLiteral("places-map")))
+        return false;
+    if (!driver_.click(driver_.findFirst(QStringLiteral("place.pin."))))
+        return fail(QStringLiteral("the places map shows no pin"));
+    if (!shoot(QStringLiteral("places-map-selected")))
+        return false;
+    if (driver_.click(QStringLiteral("places.midpointOnly"))) {
+        driver_.settle(std::chrono::milliseconds(1200));
+        if (!shoot(QStringLiteral("places-map-midpoint")))
+            return false;
+        driver_.click(QStringLiteral("places.midpointOnly"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        driver_.click(QStringLiteral("map.zoomOut"));
+        driver_.settle(std::chrono::milliseconds(500));
+    }
+    if (!shoot(QStringLiteral("places-map-wide")))
+        return false;
+    driver_.click(QStringLiteral("places.back"));
+    driver_.settle();
     return true;
 }
 

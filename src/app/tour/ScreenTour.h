@@ -18,6 +18,7 @@ public:
     const QStringList& report() const { return report_; }
 
 private:
+    bool tourPlacesMap();
     bool shoot(const QString& name);
     bool fail(const QString& why);
 

@@ -17,15 +17,16 @@
 
 namespace rondevo {
 
-size_t qHash(const mercator::TileId& tile, size_t seed) {
+size_t mercator::qHash(const TileId& tile, size_t seed) {
     return ::qHash(qint64(tile.z) << 58 ^ qint64(tile.x) << 29 ^ qint64(tile.y), seed);
 }
 
 TileFetcher::Settings TileFetcher::Settings::fromBuildAndEnvironment() {
     Settings settings;
-    const QString overridden = qEnvironmentVariable("RONDEVO_TILE_URL");
-    settings.urlTemplate =
-        overridden.isEmpty() ? QString::fromUtf8(buildSettings::tileUrl) : overridden;
+    // Set but empty: no tiles at all, only the map's own background (tests, offline demos).
+    settings.urlTemplate = qEnvironmentVariableIsSet("RONDEVO_TILE_URL")
+                               ? qEnvironmentVariable("RONDEVO_TILE_URL")
+                               : QString::fromUtf8(buildSettings::tileUrl);
     settings.userAgent = QStringLiteral("Rondevo/%1 (com.tessiva.rondevo; Qt desktop)")
                              .arg(QString::fromUtf8(buildSettings::appVersion));
     const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -121,8 +122,9 @@ void TileFetcher::finished(QNetworkReply* reply, mercator::TileId tile) {
         // with every failure.
         Failure& failure = failures_[tile];
         ++failure.count;
-        const auto pause = std::min(settings_.firstRetry * (1LL << std::min(failure.count - 1, 20)),
-                                    settings_.longestRetry);
+        const std::chrono::milliseconds pause = std::min<std::chrono::milliseconds>(
+            settings_.firstRetry * (1LL << std::min(failure.count - 1, 20)),
+            settings_.longestRetry);
         failure.retryAt = QDeadlineTimer(pause);
     } else {
         failures_.remove(tile);

@@ -18,7 +18,9 @@ class QNetworkReply;
 
 namespace rondevo {
 
-size_t qHash(const mercator::TileId& tile, size_t seed = 0);
+namespace mercator {
+size_t qHash(const TileId& tile, size_t seed = 0);
+}
 
 // Where map tiles come from: an XYZ URL template ("https://host/{z}/{x}/{y}.png") fetched as a
 // well-behaved client of a shared tile service: a User-Agent naming the app, at most two
@@ -39,8 +41,8 @@ public:
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{std::chrono::minutes(5)};
 
-        // The build setting RONDEVO_TILE_URL, or the environment variable of that name;
-        // the disk cache under the user's cache folder.
+        // The build setting RONDEVO_TILE_URL, or the environment variable of that name (set
+        // but empty: no tiles); the disk cache under the user's cache folder.
         static Settings fromBuildAndEnvironment();
     };
 
