@@ -25,7 +25,7 @@ QByteArray png(QColor colour) {
 
 TileFetcher::Settings settingsFor(const ScriptedHttpsServer& server, const QString& cache = {}) {
     TileFetcher::Settings settings;
-    settings.urlTemplate = server.baseUrl("/tiles/{z}/{x}/{y}.png").toString();
+    settings.urlTemplate = server.baseUrl("/tiles/").toString() + "{z}/{x}/{y}.png";
     settings.userAgent = "Rondevo/0.1.0 (test)";
     settings.cacheDirectory = cache;
     settings.firstRetry = std::chrono::minutes(1);

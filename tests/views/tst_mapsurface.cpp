@@ -5,7 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickView>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,8 +26,9 @@ constexpr double cityLng = 106.7009;
 const char* const scene = R"(
 import QtQuick
 import Rondevo
-Item {
+Window {
     width: 360; height: 480
+    visible: true
     property int pinClicks: 0
     MapSurface {
         id: map
@@ -56,7 +57,8 @@ Item {
 class TstMapSurface : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> view;
     MapCanvas* map = nullptr;
 
     void wheel(QPointF at, int angle) {
@@ -76,20 +78,22 @@ class TstMapSurface : public QObject {
 
 private slots:
     void init() {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(AppAssembly::moduleImportPath());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setData(scene, {});
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        map = view->rootObject()->findChild<MapCanvas*>("map");
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent component(engine.get());
+        component.setData(scene, QUrl());
+        view.reset(qobject_cast<QQuickWindow*>(component.create()));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        map = view->findChild<MapCanvas*>("map");
         QVERIFY(map);
         map->setTiles(nullptr);
-        view->resize(360, 480);
-        view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         map->setRegion(cityLat, cityLng, 3000, 3000, false);
     }
-    void cleanup() { view.reset(); }
+    void cleanup() {
+        view.reset();
+        engine.reset();
+    }
 
     // A region in metres shows at least that much ground; the report is what is visible, and a
     // programmatic move ends a movement without counting as the user's.
@@ -134,13 +138,13 @@ private slots:
         QSignalSpy user(map, &MapCanvas::userMoved);
         const QPoint onPin(180, 240 - 12);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, onPin);
-        QCOMPARE(view->rootObject()->property("pinClicks").toInt(), 1);
+        QCOMPARE(view->property("pinClicks").toInt(), 1);
         QCOMPARE(user.count(), 0);
         const double lngBefore = map->longitude();
         drag(onPin, onPin + QPoint(-120, 0));
         QCOMPARE(user.count(), 1);
         QVERIFY(map->longitude() > lngBefore);
-        QCOMPARE(view->rootObject()->property("pinClicks").toInt(), 1);
+        QCOMPARE(view->property("pinClicks").toInt(), 1);
     }
 
     // A wheel burst zooms about the pointer (the ground under it stays put) and ends as one

@@ -3,6 +3,7 @@
 #include "map/PlacesMapViewModel.h"
 #include "map/PositionSource.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -46,25 +47,37 @@ QJsonArray placesAroundCentre(int n, const QString& prefix = "p") {
     return places;
 }
 
-// A position the test hands out when it chooses: requests wait until answered.
+// A position the test hands out when it chooses: requests wait until answered, and answering
+// returns once the waiting request has taken the answer.
 class ScriptedPositionSource : public QObject, public PositionSource {
     Q_OBJECT
 
 public:
     int requests = 0;
+    int waiting = 0;
 
     QCoro::Task<GeoPoint> current() override {
         ++requests;
+        ++waiting;
         const auto [ok, lat, lng] = co_await qCoro(this, &ScriptedPositionSource::answered);
+        --waiting;
         if (!ok)
             throw APIError(0, QStringLiteral("Location timed out. Try again."));
         co_return GeoPoint{lat, lng};
     }
-    void succeed(double lat, double lng) { emit answered(true, lat, lng); }
-    void fail() { emit answered(false, 0, 0); }
+    void succeed(double lat, double lng) { answer(true, lat, lng); }
+    void fail() { answer(false, 0, 0); }
 
 signals:
     void answered(bool ok, double lat, double lng);
+
+private:
+    void answer(bool ok, double lat, double lng) {
+        emit answered(ok, lat, lng);
+        if (!QTest::qWaitFor([this] { return waiting == 0; }, 2000))
+            qWarning("nobody was waiting for a position");
+        QCoreApplication::processEvents();
+    }
 };
 
 struct MapFixture : ViewFixture {
@@ -172,9 +185,9 @@ private slots:
         f.open();
         QVERIFY(f.map.midpointAvailable());
         QCOMPARE(f.map.midpointRadius(), 275.0);
+        f.map.setMidpointOnly(true);
         // Looking from just north of the friend: the nearer match lies outside the circle.
         f.showAround(cityLat + 1400 * perMetre, cityLng, 3000);
-        f.map.setMidpointOnly(true);
         QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
         f.map.setSearch("pho");
         f.clock.advance(350ms);
@@ -288,6 +301,7 @@ private slots:
         // Without any source of positions, the same notice.
         PlacesMapViewModel bare;
         bare.setStore(f.store.get());
+        bare.setPositionSource(nullptr);
         bare.locate(true);
         QTRY_VERIFY(!bare.locating());
         QVERIFY(!bare.locationMessage().isEmpty());
@@ -356,7 +370,7 @@ private slots:
         MapFixture f;
         f.appData["locations"] = placesAroundCentre(100);
         f.open();
-        f.showAround(cityLat, cityLng, 700);
+        f.showAround(cityLat, cityLng, 500);
         PinListModel* pins = f.map.pins();
         const int before = pins->count();
         QVERIFY(before > 20 && before < 100);
@@ -365,7 +379,7 @@ private slots:
         const QPersistentModelIndex survivor = pins->index(kept);
         QSignalSpy resets(pins, &QAbstractItemModel::modelReset);
         QSignalSpy changed(pins, &QAbstractItemModel::dataChanged);
-        f.showAround(cityLat + 60 * perMetre, cityLng, 700);
+        f.showAround(cityLat + 60 * perMetre, cityLng, 500);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 0);
         QVERIFY(survivor.isValid());
@@ -385,13 +399,16 @@ private slots:
         f.appData["locations"] = placesAroundCentre(10);
         f.open();
         const Place* first = &f.store->catalogue().places().front();
-        f.reload(); // without the catalogue
+        f.appData["locations"] = QJsonArray{};
+        f.appData["locationsIncluded"] = false;
+        f.reload(); // without the catalogue: the cached one stays
         QCOMPARE(&f.store->catalogue().places().front(), first);
         PlacesMapViewModel other;
         other.setStore(f.store.get());
         other.cameraMoved(cityLat, cityLng, 0.02, 0.02);
         QCOMPARE(other.total(), 10);
         f.appData["locations"] = placesAroundCentre(4, "q");
+        f.appData["locationsIncluded"] = true;
         QVERIFY(await(f.store->refresh(true)).value);
         QCOMPARE(f.store->catalogue().size(), std::size_t(4));
         QCOMPARE(other.total(), 4);

@@ -4,6 +4,9 @@
 #include "map/TileFetcher.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QStyleHints>
 
@@ -556,9 +559,9 @@ void MapCanvas::paintGraticule(QPainter* painter) {
 }
 
 std::vector<MapCanvas::TileSlot> MapCanvas::tileSlots() const {
-    std::vector<TileSlot> slots;
+    std::vector<TileSlot> placed;
     if (width() <= 0 || height() <= 0)
-        return slots;
+        return placed;
     const int z = std::clamp(int(std::floor(camera_.zoom + 0.5)), minZoom, maxZoom);
     const int n = 1 << z;
     const double tilePixels = tileSize * std::exp2(camera_.zoom - z);
@@ -575,14 +578,14 @@ std::vector<MapCanvas::TileSlot> MapCanvas::tileSlots() const {
             const QRectF rect(originX + tx * tilePixels, originY + ty * tilePixels, tilePixels,
                               tilePixels);
             const QPointF offset = rect.center() - QPointF(width() / 2, height() / 2);
-            slots.push_back(
+            placed.push_back(
                 {{z, ((tx % n) + n) % n, ty}, rect, std::hypot(offset.x(), offset.y())});
         }
     }
     // The middle of the view first: it is what the user looks at, and what is fetched first.
-    std::sort(slots.begin(), slots.end(),
+    std::sort(placed.begin(), placed.end(),
               [](const TileSlot& a, const TileSlot& b) { return a.distance < b.distance; });
-    return slots;
+    return placed;
 }
 
 // On the GUI thread, where the fetcher lives: asks for the tiles the view shows and lacks.

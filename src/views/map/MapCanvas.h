@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/PlaceViewport.h"
+#include "map/TileFetcher.h"
 #include "map/WebMercator.h"
 
 #include <QColor>
@@ -17,7 +18,6 @@
 namespace rondevo {
 
 class MapAnnotation;
-class TileFetcher;
 
 // The map itself: a Web Mercator camera (centre and fractional zoom, north up), the raster tiles
 // under it over a neutral background with a faint graticule (all that shows where no tile

@@ -37,8 +37,8 @@ MapAnnotation {
         id: icon
         category: pin.category
         selected: pin.selected
-        symbol: pin.styled ? pin.symbol : style().symbol
-        pinColor: pin.styled ? pin.pinColor : (style().teal ? Theme.teal : style().color)
+        symbol: pin.styled ? pin.symbol : icon.style().symbol
+        pinColor: pin.styled ? pin.pinColor : (icon.style().teal ? Theme.teal : icon.style().color)
     }
     MouseArea {
         anchors.fill: parent

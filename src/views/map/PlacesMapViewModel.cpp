@@ -1,5 +1,6 @@
 #include "PlacesMapViewModel.h"
 
+#include "DesktopPositionSource.h"
 #include "MapLinks.h"
 #include "api/APIError.h"
 #include "map/WebMercator.h"
@@ -26,6 +27,11 @@ PlacesMapViewModel::PlacesMapViewModel(QObject* parent)
     : ScreenModel(parent)
     , pins_(new PinListModel(this))
     , friends_(new RowListModel({"id", "name", "latitude", "longitude"}, this)) {}
+
+void PlacesMapViewModel::setPositionSource(PositionSource* source) {
+    positionSource_ = source;
+    positionSourceChosen_ = true;
+}
 
 PlacesMapViewModel::~PlacesMapViewModel() {
     *alive_ = false;
@@ -139,6 +145,12 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
     const std::shared_ptr<bool> alive = alive_;
     std::optional<GeoPoint> position;
     try {
+        if (!positionSourceChosen_) {
+            // Made on first use: asking the desktop for a position service is not free.
+            ownPositionSource_ = std::make_unique<DesktopPositionSource>();
+            positionSource_ = ownPositionSource_.get();
+            positionSourceChosen_ = true;
+        }
         if (!positionSource_)
             throw APIError(0, QStringLiteral("Positioning is not available."));
         const GeoPoint found = co_await positionSource_->current();

@@ -89,9 +89,9 @@ public:
     const PlaceViewport& region() const { return region_; }
     static PlaceViewport initialRegion();
 
-    // Where locate() gets the position; the screen's own, kept by the caller. None: every
-    // request fails as positioning being unavailable.
-    void setPositionSource(PositionSource* source) { positionSource_ = source; }
+    // Where locate() gets the position: the desktop's position service unless another source
+    // (kept by the caller) is set. None: every request fails as positioning being unavailable.
+    void setPositionSource(PositionSource* source);
 
     // The screen appeared: the camera goes to the user's home, then the position is asked for.
     Q_INVOKABLE void appear();
@@ -144,7 +144,9 @@ private:
     QVariantMap selectedPlace_;
     PinListModel* pins_;
     RowListModel* friends_;
+    std::unique_ptr<PositionSource> ownPositionSource_;
     PositionSource* positionSource_ = nullptr;
+    bool positionSourceChosen_ = false;
     std::unique_ptr<Cancellation> searchTask_;
     // Ends with the screen: the appear task and a location result that arrives afterwards.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
