@@ -55,7 +55,9 @@ private slots:
         QTRY_COMPARE(server.requests().size(), 2);
         QTest::qWait(50);
         QCOMPARE(server.requests().size(), 2); // the other two wait their turn
-        QCOMPARE(server.requests().first().target, QByteArray("/tiles/15/26096/15397.png"));
+        // The most wanted two, in whichever order they reach the server.
+        QSet<QByteArray> first{server.requests().at(0).target, server.requests().at(1).target};
+        QCOMPARE(first, (QSet<QByteArray>{"/tiles/15/26096/15397.png", "/tiles/15/26097/15397.png"}));
         QCOMPARE(server.requests().first().header("user-agent").value_or(""),
                  QByteArray("Rondevo/0.1.0 (test)"));
 
