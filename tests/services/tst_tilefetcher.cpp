@@ -121,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTileFetcher)
+QTEST_GUILESS_MAIN(TestTileFetcher)
 #include "tst_tilefetcher.moc"

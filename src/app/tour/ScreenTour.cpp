@@ -63,8 +63,8 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     return true;
 }
 
-// The places map as it opens, with a pin selected and its card, with the group midpoint, and
-// zoomed out until more places match than it pins.
+// The places map as it opens (more places in view than it pins), with a pin selected and its
+// card, closer in (every place in view pinned), and with the group midpoint.
 bool ScreenTour::tourPlacesMap() {
     if (!driver_.click(driver_.waitFor(QStringLiteral("home.placesMap"))))
         return fail(QStringLiteral("home has no places map link"));
@@ -77,18 +77,17 @@ bool ScreenTour::tourPlacesMap() {
         return fail(QStringLiteral("the places map shows no pin"));
     if (!shoot(QStringLiteral("places-map-selected")))
         return false;
+    for (int i = 0; i < 2; ++i) {
+        driver_.click(QStringLiteral("map.zoomIn"));
+        driver_.settle(std::chrono::milliseconds(500));
+    }
+    if (!shoot(QStringLiteral("places-map-close")))
+        return false;
     if (driver_.click(QStringLiteral("places.midpointOnly"))) {
         driver_.settle(std::chrono::milliseconds(1200));
         if (!shoot(QStringLiteral("places-map-midpoint")))
             return false;
-        driver_.click(QStringLiteral("places.midpointOnly"));
     }
-    for (int i = 0; i < 3; ++i) {
-        driver_.click(QStringLiteral("map.zoomOut"));
-        driver_.settle(std::chrono::milliseconds(500));
-    }
-    if (!shoot(QStringLiteral("places-map-wide")))
-        return false;
     driver_.click(QStringLiteral("places.back"));
     driver_.settle();
     return true;
