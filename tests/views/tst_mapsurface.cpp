@@ -42,6 +42,11 @@ Window {
             width: 28; height: 36
             MouseArea { anchors.fill: parent; onClicked: pinClicks++ }
         }
+        MapMarker {
+            objectName: "marker"
+            latitude: 10.78; longitude: 106.70
+            title: "Linh"
+        }
         MapAnnotation {
             objectName: "circle"
             latitude: 10.7769; longitude: 106.7009

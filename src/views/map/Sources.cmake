@@ -14,6 +14,7 @@ list(APPEND views_qml
   map/PlaceMapIcon.qml
   map/PlaceMapButton.qml
   map/MapSymbolIcon.qml
+  map/MapMarker.qml
   map/PlaceCard.qml
   map/PlacesMapView.qml
 )
