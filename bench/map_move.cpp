@@ -53,8 +53,8 @@ void selectionAndPins(benchmark::State& state) {
     std::size_t step = 0;
     for (auto _ : state) {
         const PlaceViewport& viewport = data.viewports[step++ % data.viewports.size()];
-        const PlaceViewport::Selection selection = viewport.selection(data.catalogue, "");
-        pins.setPlaces(selection.places);
+        PlaceViewport::Selection selection = viewport.selection(data.catalogue, "");
+        pins.setPlaces(std::move(selection.places));
         benchmark::DoNotOptimize(pins.count());
     }
 }

@@ -2,7 +2,6 @@
 
 #include "map/PlaceStyle.h"
 
-#include <unordered_set>
 
 namespace rondevo {
 
@@ -16,12 +15,13 @@ QVariant PinListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
     const Row& row = rows_[std::size_t(index.row())];
+    const Place& place = *row.place;
     switch (role) {
-    case Id: return row.id;
-    case Name: return row.name;
-    case Category: return row.category;
-    case Latitude: return row.latitude;
-    case Longitude: return row.longitude;
+    case Id: return QString::fromStdString(place.id);
+    case Name: return QString::fromStdString(place.name);
+    case Category: return QString::fromStdString(place.category);
+    case Latitude: return place.lat;
+    case Longitude: return place.lng;
     case Symbol: return row.style->symbol;
     case Color: return row.style->color;
     case Teal: return row.style->teal;
@@ -38,13 +38,14 @@ QHash<int, QByteArray> PinListModel::roleNames() const {
 QStringList PinListModel::ids() const {
     QStringList out;
     for (const Row& row : rows_)
-        out << row.id;
+        out << QString::fromStdString(row.place->id);
     return out;
 }
 
 int PinListModel::indexOf(const QString& id) const {
+    const std::string key = id.toStdString();
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id)
+        if (rows_[i].place->id == key)
             return int(i);
     return -1;
 }
@@ -61,62 +62,63 @@ const PinListModel::Style* PinListModel::styleFor(const std::string& category) {
     return &found->second;
 }
 
-PinListModel::Row PinListModel::rowFor(const Place& place) {
-    return {place.id,
-            place.name,
-            place.category,
-            QString::fromStdString(place.id),
-            QString::fromStdString(place.name),
-            QString::fromStdString(place.category),
-            place.lat,
-            place.lng,
-            styleFor(place.category)};
-}
-
-void PinListModel::setPlaces(const std::vector<Place>& places) {
+void PinListModel::setPlaces(std::vector<Place> places) {
     const std::size_t countBefore = rows_.size();
+    // The places to show by id; what is left after matching the rows is new.
     std::unordered_map<std::string_view, const Place*> wanted;
-    wanted.reserve(places.size());
+    wanted.reserve(places.size() * 2);
     for (const Place& place : places)
         wanted.emplace(place.id, &place);
 
+    std::vector<const Place*> matched(rows_.size(), nullptr);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const auto found = wanted.find(rows_[i].place->id);
+        if (found == wanted.end())
+            continue;
+        matched[i] = found->second;
+        wanted.erase(found);
+    }
+
     // Rows of places no longer shown go, in runs from the end so the indexes stay valid.
     for (std::size_t end = rows_.size(); end > 0;) {
-        if (wanted.count(rows_[end - 1].key)) {
+        if (matched[end - 1]) {
             --end;
             continue;
         }
         std::size_t begin = end - 1;
-        while (begin > 0 && !wanted.count(rows_[begin - 1].key))
+        while (begin > 0 && !matched[begin - 1])
             --begin;
         beginRemoveRows({}, int(begin), int(end - 1));
         rows_.erase(rows_.begin() + std::ptrdiff_t(begin), rows_.begin() + std::ptrdiff_t(end));
+        matched.erase(matched.begin() + std::ptrdiff_t(begin), matched.begin() + std::ptrdiff_t(end));
         endRemoveRows();
         end = begin;
     }
 
-    // Rows that stay take the place's current values; only a real change is signalled.
-    std::unordered_set<std::string_view> present;
-    present.reserve(rows_.size());
+    // Rows that stay point at the new copy of their place; only a real change is signalled.
+    std::vector<int> changed;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
-        present.insert(row.key);
-        const Place& place = *wanted.at(row.key);
-        if (row.latitude == place.lat && row.longitude == place.lng &&
-            row.rawName == place.name && row.rawCategory == place.category)
-            continue;
-        row = rowFor(place);
-        emit dataChanged(index(int(i)), index(int(i)));
+        const Place& now = *matched[i];
+        const Place& before = *row.place;
+        const bool same = before.lat == now.lat && before.lng == now.lng &&
+                          before.name == now.name && before.category == now.category;
+        if (!same && before.category != now.category)
+            row.style = styleFor(now.category);
+        row.place = &now;
+        if (!same)
+            changed.push_back(int(i));
     }
+    places_ = std::move(places); // the rows' places move with the vector's buffer
+    for (int i : changed)
+        emit dataChanged(index(i), index(i));
 
-    std::vector<Row> added;
-    for (const Place& place : places)
-        if (!present.count(place.id))
-            added.push_back(rowFor(place));
-    if (!added.empty()) {
-        beginInsertRows({}, int(rows_.size()), int(rows_.size() + added.size() - 1));
-        rows_.insert(rows_.end(), std::make_move_iterator(added.begin()),
-                     std::make_move_iterator(added.end()));
+    if (!wanted.empty()) {
+        const std::size_t first = rows_.size();
+        beginInsertRows({}, int(first), int(first + wanted.size() - 1));
+        for (const Place& place : places_)
+            if (wanted.count(place.id))
+                rows_.push_back({&place, styleFor(place.category)});
         endInsertRows();
     }
     if (rows_.size() != countBefore)

@@ -35,7 +35,9 @@ public:
     QStringList ids() const;
     Q_INVOKABLE int indexOf(const QString& id) const;
 
-    void setPlaces(const std::vector<Place>& places);
+    // The places shown from now on, nearest first as the selection gives them.
+    void setPlaces(std::vector<Place> places);
+    const std::vector<Place>& places() const { return places_; }
 
 signals:
     void countChanged();
@@ -46,20 +48,15 @@ private:
         QColor color;
         bool teal = false;
     };
+    // A row points into places_; texts stay in UTF-8 until a delegate reads them (most rows
+    // of a movement are never read again, and a new row is read once).
     struct Row {
-        std::string key;
-        std::string rawName;
-        std::string rawCategory;
-        QString id;
-        QString name;
-        QString category;
-        double latitude = 0;
-        double longitude = 0;
+        const Place* place = nullptr;
         const Style* style = nullptr;
     };
     const Style* styleFor(const std::string& category);
-    Row rowFor(const Place& place);
 
+    std::vector<Place> places_;
     std::vector<Row> rows_;
     std::unordered_map<std::string, Style> styles_; // by category text, never shrinks much
 };

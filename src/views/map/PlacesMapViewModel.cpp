@@ -236,10 +236,9 @@ void PlacesMapViewModel::updateSelection() {
     const std::string query = search_.trimmed().toStdString();
     PlaceViewport::Selection selection = region_.selection(
         catalogue, query, midpointOnly_ ? center_ : std::nullopt, PlaceViewport::defaultLimit);
-    shownPlaces_ = std::move(selection.places);
-    shown_ = int(shownPlaces_.size());
+    shown_ = int(selection.places.size());
     total_ = selection.total;
-    pins_->setPlaces(shownPlaces_);
+    pins_->setPlaces(std::move(selection.places));
     updateFriends();
     updateSelectedPlace();
     emit valuesChanged();
@@ -268,7 +267,7 @@ void PlacesMapViewModel::updateSelectedPlace() {
     if (selected_.isEmpty())
         return;
     const std::string id = selected_.toStdString();
-    for (const Place& place : shownPlaces_) {
+    for (const Place& place : pins_->places()) {
         if (place.id != id)
             continue;
         selectedPlace_ = {

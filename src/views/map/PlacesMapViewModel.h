@@ -138,7 +138,6 @@ private:
     bool userMovedMap_ = false;
     PlaceViewport region_ = initialRegion();
     std::optional<MeetingCenter> center_;
-    std::vector<Place> shownPlaces_;
     int shown_ = 0;
     int total_ = 0;
     QVariantMap selectedPlace_;
