@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "map/MapLinks.h"
 #include "map/PinListModel.h"
 #include "map/PlacesMapViewModel.h"
 #include "map/PositionSource.h"
@@ -390,6 +391,15 @@ private slots:
         ids.removeDuplicates();
         QCOMPARE(ids.size(), pins->count());
         QCOMPARE(pins->count(), f.map.shownCount());
+    }
+
+    // Directions name the destination only: the start is wherever the user is.
+    void directionsLinks() {
+        QCOMPARE(MapLinks::geoLink(10.7769, 106.7009, "Phở (Hòa) & Co").toString(QUrl::FullyEncoded),
+                 QString("geo:10.776900,106.700900?q=10.776900,106.700900(Ph%E1%BB%9F%20H%C3%B2a%20%26%20Co)"));
+        QCOMPARE(MapLinks::webDirections(10.7769, 106.7009).toString(QUrl::FullyEncoded),
+                 QString("https://www.openstreetmap.org/directions?engine=fossgis_osrm_car"
+                         "&route=%3B10.776900%2C106.700900"));
     }
 
     // The store prepares the catalogue once per refresh that brings it, and every map screen
