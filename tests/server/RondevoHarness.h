@@ -35,6 +35,7 @@ public:
     RondevoStorage& storage() { return context().storage.rondevo; }
     AccountStorage& accounts() { return context().storage.accounts; }
     AuthService& auth() { return server_.application().auth(); }
+    TestServer& server() { return server_; }
     Instant now() const { return server_.now(); }
     void advance(std::chrono::seconds by) { server_.advance(by); }
 
@@ -48,8 +49,8 @@ public:
     // GET goes without a body; everything else with `body` (an empty JSON object by default).
     Reply call(const std::string& method, const std::string& target, const std::string& token,
                const std::string& body = "{}",
-               const std::string& contentType = "application/json") {
-        std::map<std::string, std::string> headers;
+               const std::string& contentType = "application/json",
+               std::map<std::string, std::string> headers = {}) {
         if (!token.empty())
             headers["Authorization"] = "Bearer " + token;
         if (method == "GET")

@@ -7,6 +7,8 @@
 #include "http/HttpServer.h"
 #include "http/RequestLog.h"
 #include "http/Router.h"
+#include "idempotency/IdempotencyGuard.h"
+#include "idempotency/IdempotencyStore.h"
 #include "storage/SqliteAccountStorage.h"
 #include "storage/SqliteDatabase.h"
 #include "storage/SqliteRondevoStorage.h"
@@ -45,6 +47,8 @@ private:
     AuthService auth_;
     ServerContext context_;
     std::unique_ptr<MbTiles> tiles_;
+    IdempotencyStore idempotency_;
+    IdempotencyGuard idempotencyGuard_;
     Router router_;
     HttpServer http_;
 };

@@ -67,12 +67,21 @@ Response Router::dispatch(const Request& request) const {
         }
         RouteParams params;
         matches(route.segments, segments, &params);
+        const auto apply = [&]() -> Response {
+            try {
+                return route.handler(request, params);
+            } catch (const HttpError& error) {
+                return Response::error(error.status(), error.what());
+            } catch (const DecodeError& error) {
+                return Response::error(400, std::string("Invalid request body: ") + error.what());
+            } catch (const std::exception&) {
+                return Response::error(500, "Internal server error");
+            }
+        };
+        if (!guard_)
+            return apply();
         try {
-            return route.handler(request, params);
-        } catch (const HttpError& error) {
-            return Response::error(error.status(), error.what());
-        } catch (const DecodeError& error) {
-            return Response::error(400, std::string("Invalid request body: ") + error.what());
+            return guard_(request, apply);
         } catch (const std::exception&) {
             return Response::error(500, "Internal server error");
         }

@@ -29,7 +29,12 @@ using Handler = std::function<Response(const Request&, const RouteParams&)>;
 // {"error": …} body.
 class Router {
 public:
+    // Wraps every call of a matched route's handler (`apply`), e.g. to answer a repeated
+    // request without running it again.
+    using Guard = std::function<Response(const Request&, const std::function<Response()>& apply)>;
+
     void add(std::string method, std::string pattern, Handler handler);
+    void setGuard(Guard guard) { guard_ = std::move(guard); }
     Response dispatch(const Request& request) const;
 
 private:
@@ -39,6 +44,7 @@ private:
         Handler handler;
     };
     std::vector<Route> routes_;
+    Guard guard_;
 };
 
 } // namespace rondevo::server

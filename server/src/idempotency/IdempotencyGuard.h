@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "http/Request.h"
+#include "http/Response.h"
+#include "idempotency/IdempotencyStore.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace rondevo::server {
+
+// Applies every write at most once. A request other than GET may carry an `Idempotency-Key`
+// header; the first completed reply to a key is remembered per user (per key alone without a
+// session) and a repeat of the same request is answered with it, without running the route
+// again. The same key with another method, target or body answers 422. While the first
+// request with a key is still running, a repeat waits for its reply.
+class IdempotencyGuard {
+public:
+    static constexpr std::size_t maxKeyLength = 128;
+
+    // `sessionOwner`: the user a bearer token belongs to, whether or not the session is still
+    // valid; none for a token the server never issued.
+    using SessionOwner = std::function<std::optional<std::string>(const Request&)>;
+
+    IdempotencyGuard(IdempotencyStore& store, SessionOwner sessionOwner, Clock now,
+                     std::chrono::milliseconds waitForFirst = std::chrono::seconds(30));
+
+    // Runs `apply` (the route) unless the request repeats one already answered.
+    Response handle(const Request& request, const std::function<Response()>& apply);
+
+private:
+    IdempotencyStore& store_;
+    SessionOwner sessionOwner_;
+    Clock now_;
+    std::chrono::milliseconds waitForFirst_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::set<std::string> running_; // scope '\n' key of requests being applied
+};
+
+} // namespace rondevo::server

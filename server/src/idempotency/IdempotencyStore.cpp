@@ -1,0 +1,186 @@
+#include "idempotency/IdempotencyStore.h"
+
+#include "storage/SqliteDatabase.h"
+
+#include <cstring>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace rondevo::server {
+
+namespace {
+
+// Hash of a context label and the parts, each length-prefixed so that no two different
+// (scope, key) pairs produce the same input.
+std::string keyedDigest(std::string_view label, std::string_view scope, std::string_view key,
+                        std::size_t size) {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium failed to initialise");
+    crypto_generichash_state state;
+    std::string digest(size, '\0');
+    crypto_generichash_init(&state, nullptr, 0, size);
+    for (const std::string_view part : {label, scope, key}) {
+        const std::uint64_t length = part.size();
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
+                                  sizeof length);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
+                                  part.size());
+    }
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(digest.data()), size);
+    return digest;
+}
+
+std::string rowId(std::string_view scope, std::string_view key) {
+    const std::string digest = keyedDigest("row", scope, key, 32);
+    std::string hex(digest.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(digest.data()),
+                   digest.size());
+    hex.pop_back();
+    return hex;
+}
+
+std::string sealingKey(std::string_view scope, std::string_view key) {
+    return keyedDigest("seal", scope, key, crypto_secretbox_KEYBYTES);
+}
+
+void appendField(std::string& out, std::string_view field) {
+    const std::uint32_t length = static_cast<std::uint32_t>(field.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out.append(field);
+}
+
+std::string_view takeField(std::string_view& in) {
+    std::uint32_t length = 0;
+    if (in.size() < sizeof length)
+        throw std::runtime_error("stored reply is truncated");
+    std::memcpy(&length, in.data(), sizeof length);
+    in.remove_prefix(sizeof length);
+    if (in.size() < length)
+        throw std::runtime_error("stored reply is truncated");
+    const std::string_view field = in.substr(0, length);
+    in.remove_prefix(length);
+    return field;
+}
+
+std::string serialise(const Response& reply) {
+    std::string out;
+    appendField(out, std::to_string(reply.status));
+    appendField(out, reply.contentType);
+    appendField(out, std::to_string(reply.headers.size()));
+    for (const auto& [name, value] : reply.headers) {
+        appendField(out, name);
+        appendField(out, value);
+    }
+    appendField(out, reply.body);
+    return out;
+}
+
+Response deserialise(std::string_view in) {
+    Response reply;
+    reply.status = std::stoi(std::string(takeField(in)));
+    reply.contentType = takeField(in);
+    const std::size_t headers = std::stoul(std::string(takeField(in)));
+    for (std::size_t i = 0; i < headers; ++i) {
+        std::string name(takeField(in));
+        reply.headers.emplace_back(std::move(name), std::string(takeField(in)));
+    }
+    reply.body = takeField(in);
+    return reply;
+}
+
+std::string toBase64(const std::string& bytes) {
+    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();
+    return text;
+}
+
+std::optional<std::string> fromBase64(const std::string& text) {
+    std::string bytes(text.size(), '\0');
+    std::size_t size = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                          text.size(), nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+        return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+}
+
+// Nonce, then the reply encrypted and authenticated under `key`, as base64 text.
+std::string seal(const std::string& plain, const std::string& key) {
+    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), out,
+                          reinterpret_cast<const unsigned char*>(key.data()));
+    return toBase64(sealed);
+}
+
+std::optional<std::string> open(std::string_view sealed, const std::string& key) {
+    if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+    std::string plain(sealed.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES,
+                      '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   in + crypto_secretbox_NONCEBYTES,
+                                   sealed.size() - crypto_secretbox_NONCEBYTES, in,
+                                   reinterpret_cast<const unsigned char*>(key.data())) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+} // namespace
+
+IdempotencyStore::IdempotencyStore(SqliteDatabase& database)
+    : IdempotencyStore(database, Limits{}) {}
+
+IdempotencyStore::IdempotencyStore(SqliteDatabase& database, Limits limits)
+    : database_(database)
+    , limits_(limits) {}
+
+std::optional<IdempotencyStore::Entry>
+IdempotencyStore::find(std::string_view scope, std::string_view key, std::int64_t nowEpoch) {
+    std::string fingerprint;
+    std::string sealed;
+    {
+        auto held = database_.lock();
+        Statement row = held.prepare("SELECT fingerprint, reply FROM idempotent_replies "
+                                     "WHERE id = ?1 AND created_at_epoch > ?2");
+        row.bindAll(rowId(scope, key), nowEpoch - limits_.keepSeconds);
+        if (!row.step())
+            return std::nullopt;
+        fingerprint = row.text(0);
+        sealed = row.text(1);
+    }
+    const auto bytes = fromBase64(sealed);
+    const auto plain = bytes ? open(*bytes, sealingKey(scope, key)) : std::nullopt;
+    if (!plain)
+        return std::nullopt;
+    return Entry{std::move(fingerprint), deserialise(*plain)};
+}
+
+void IdempotencyStore::remember(std::string_view scope, std::string_view key, const Entry& entry,
+                                std::int64_t nowEpoch) {
+    const std::string sealed = seal(serialise(entry.reply), sealingKey(scope, key));
+    const std::size_t share = scope.empty() ? limits_.anonymous : limits_.perUser;
+    database_.transaction([&](SqliteDatabase::Lock& held) {
+        held.prepare("INSERT OR REPLACE INTO idempotent_replies "
+                     "(id, scope, fingerprint, reply, created_at_epoch) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5)")
+            .bindAll(rowId(scope, key), scope, entry.fingerprint, std::string_view(sealed),
+                     nowEpoch)
+            .run();
+        held.prepare("DELETE FROM idempotent_replies WHERE created_at_epoch <= ?1")
+            .bindAll(nowEpoch - limits_.keepSeconds)
+            .run();
+        held.prepare("DELETE FROM idempotent_replies WHERE scope = ?1 AND id IN ("
+                     "SELECT id FROM idempotent_replies WHERE scope = ?1 "
+                     "ORDER BY created_at_epoch DESC, rowid DESC LIMIT -1 OFFSET ?2)")
+            .bindAll(scope, static_cast<std::int64_t>(share))
+            .run();
+    });
+}
+
+} // namespace rondevo::server

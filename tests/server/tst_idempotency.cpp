@@ -1,0 +1,204 @@
+#include "RondevoWorld.h"
+#include "idempotency/IdempotencyGuard.h"
+#include "idempotency/IdempotencyStore.h"
+#include "records/Account.h"
+#include "storage/SqliteDatabase.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::map<std::string, std::string> keyed(const std::string& key) {
+    return {{"Idempotency-Key", key}};
+}
+
+} // namespace
+
+// Writes carrying an Idempotency-Key are applied at most once; a repeat gets the first reply.
+class IdempotencyTest : public QObject {
+    Q_OBJECT
+
+    static Reply send(RondevoWorld& world, const RondevoHarness::Account& who,
+                      const std::string& method, const std::string& target,
+                      const std::string& body, const std::string& key) {
+        return world.server.call(method, target, who.token, body, "application/json", keyed(key));
+    }
+
+private slots:
+    void aRepeatedWriteIsAppliedOnceAndAnsweredAlike() {
+        RondevoWorld world;
+        const std::string messages = world.fill("/api/rondevo/squads/{squad}/messages/text");
+        const std::size_t before = world.squadData(world.owner).messages.size();
+        const Reply first =
+            send(world, world.owner, "POST", messages, R"({"content":"once"})", "key-1");
+        const Reply again =
+            send(world, world.owner, "POST", messages, R"({"content":"once"})", "key-1");
+        QCOMPARE(first.status, 200);
+        QCOMPARE(again.status, first.status);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(world.squadData(world.owner).messages.size(), before + 1);
+
+        // A refusal is remembered as well: the repeat does not slip through on a second try.
+        const std::string vote = world.fill("/api/rondevo/polls/{poll}/vote");
+        const Reply refused = send(world, world.outsider, "POST", vote,
+                                   R"({"locationId":"place-1"})", "key-2");
+        QCOMPARE(refused.status, 404);
+        QCOMPARE(send(world, world.outsider, "POST", vote, R"({"locationId":"place-1"})", "key-2")
+                     .body,
+                 refused.body);
+    }
+
+    void keysBelongToTheirUser() {
+        RondevoWorld world;
+        const std::string messages = world.fill("/api/rondevo/squads/{squad}/messages/text");
+        const std::size_t before = world.squadData(world.owner).messages.size();
+        send(world, world.owner, "POST", messages, R"({"content":"hi"})", "shared");
+        send(world, world.friendOfOwner, "POST", messages, R"({"content":"hi"})", "shared");
+        QCOMPARE(world.squadData(world.owner).messages.size(), before + 2);
+    }
+
+    void aKeyReusedForAnotherRequestIsRefused_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("other body") << "POST" << "/api/rondevo/squads/{squad}/messages/text"
+                                    << R"({"content":"two"})";
+        QTest::newRow("other path") << "POST" << "/api/rondevo/squads/{squad}/messages/image"
+                                    << R"({"content":"one"})";
+        QTest::newRow("other method") << "PATCH" << "/api/rondevo/notifications/read-all"
+                                      << R"({"content":"one"})";
+    }
+    void aKeyReusedForAnotherRequestIsRefused() {
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(QString, body);
+        RondevoWorld world;
+        const std::size_t before = world.squadData(world.owner).messages.size();
+        QCOMPARE(send(world, world.owner, "POST",
+                      world.fill("/api/rondevo/squads/{squad}/messages/text"),
+                      R"({"content":"one"})", "k")
+                     .status,
+                 200);
+        const Reply reused = send(world, world.owner, method.toStdString(),
+                                  world.fill(target.toStdString()), body.toStdString(), "k");
+        QCOMPARE(reused.status, 422);
+        QCOMPARE(world.squadData(world.owner).messages.size(), before + 1);
+    }
+
+    void keysAreBounded_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("status");
+        QTest::newRow("uuid") << "0f8e3c1a-6f43-4b53-9bb2-6c1d9f0f7a11" << 200;
+        QTest::newRow("longest") << QString(128, 'k') << 200;
+        QTest::newRow("too long") << QString(129, 'k') << 400;
+        QTest::newRow("blank inside") << "a b" << 400;
+        QTest::newRow("not ASCII") << "ключ" << 400;
+    }
+    void keysAreBounded() {
+        QFETCH(QString, key);
+        QFETCH(int, status);
+        RondevoWorld world;
+        QCOMPARE(send(world, world.owner, "POST",
+                      world.fill("/api/rondevo/squads/{squad}/messages/text"),
+                      R"({"content":"x"})", key.toStdString())
+                     .status,
+                 status);
+    }
+
+    void aKeyIsForgottenAfterADay() {
+        RondevoWorld world;
+        const std::string messages = world.fill("/api/rondevo/squads/{squad}/messages/text");
+        const std::size_t before = world.squadData(world.owner).messages.size();
+        send(world, world.owner, "POST", messages, R"({"content":"x"})", "k");
+        world.server.advance(23h + 59min);
+        send(world, world.owner, "POST", messages, R"({"content":"x"})", "k");
+        QCOMPARE(world.squadData(world.owner).messages.size(), before + 1);
+        world.server.advance(2min);
+        send(world, world.owner, "POST", messages, R"({"content":"x"})", "k");
+        QCOMPARE(world.squadData(world.owner).messages.size(), before + 2);
+    }
+
+    // Sign-up, sign-in and the other writes without a session are keyed by the key alone. The
+    // remembered sign-in holds a bearer token, which must not lie in the database in the clear.
+    void writesWithoutASessionAreCoveredAndStoredSealed() {
+        RondevoHarness harness;
+        TestServer& server = harness.server();
+        const std::string signUp =
+            R"({"fullName":"Mai","email":"mai@example.test","password":"correct horse"})";
+        const auto post = [&](const std::string& path, const std::string& body,
+                              const std::string& key) {
+            return server.request("POST", path, body, keyed(key));
+        };
+        QCOMPARE(post("/api/auth/signup", signUp, "s").status, 200);
+        QCOMPARE(post("/api/auth/signup", signUp, "s").status, 200);
+        QCOMPARE(harness.auth().outbox().messages("mai@example.test").size(), std::size_t(1));
+
+        const std::string code = harness.auth().outbox().messages("mai@example.test")[0].code;
+        const std::string verify =
+            "{\"email\":\"mai@example.test\",\"token\":\"" + code + "\"}";
+        const Reply verified = post("/api/auth/verify", verify, "v");
+        QCOMPARE(verified.status, 200);
+        // The code works once; the repeat is still answered with the session it made.
+        const Reply repeated = post("/api/auth/verify", verify, "v");
+        QCOMPARE(repeated.status, 200);
+        QCOMPARE(repeated.body, verified.body);
+        QCOMPARE(post("/api/auth/verify", verify, "other").status, 400);
+
+        const std::string token = AuthSession::fromJson(verified.body).access_token;
+        SqliteDatabase database(server.dataDirectory() / "rondevo.db");
+        auto held = database.lock();
+        Statement rows = held.prepare("SELECT id || scope || fingerprint || reply "
+                                      "FROM idempotent_replies");
+        int count = 0;
+        while (rows.step()) {
+            ++count;
+            QVERIFY(rows.text(0).find(token) == std::string::npos);
+            QVERIFY(rows.text(0).find("mai@example.test") == std::string::npos);
+        }
+        QCOMPARE(count, 3); // sign-up, verification, and the refused verification
+    }
+
+    // A transport re-send can arrive while the first request is still being applied.
+    void aRepeatArrivingDuringTheFirstWaitsForItsReply() {
+        QTemporaryDir directory;
+        SqliteDatabase database(std::filesystem::path(directory.path().toStdString()) / "t.db");
+        IdempotencyStore store(database);
+        IdempotencyGuard guard(
+            store, [](const Request&) { return std::optional<std::string>("u"); },
+            [] { return Instant(std::chrono::sys_seconds(1772416800s)); });
+        Request request;
+        request.method = "POST";
+        request.path = "/api/rondevo/squads/s/messages/text";
+        request.headers = {{"idempotency-key", "k"}, {"authorization", "Bearer t"}};
+        request.body = R"({"content":"x"})";
+
+        std::atomic<int> applied = 0;
+        const auto slowWrite = [&] {
+            const int n = ++applied;
+            std::this_thread::sleep_for(100ms);
+            return Response::json(200, std::to_string(n));
+        };
+        Response first;
+        Response second;
+        std::thread a([&] { first = guard.handle(request, slowWrite); });
+        std::this_thread::sleep_for(20ms);
+        std::thread b([&] { second = guard.handle(request, slowWrite); });
+        a.join();
+        b.join();
+        QCOMPARE(applied.load(), 1);
+        QCOMPARE(second.status, 200);
+        QCOMPARE(second.body, first.body);
+    }
+};
+
+QTEST_GUILESS_MAIN(IdempotencyTest)
+#include "tst_idempotency.moc"
