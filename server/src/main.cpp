@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
         // On standard output, for scripts that start the server and need to trust it.
         std::cout << "CA certificate: " << server.tlsFiles().caCertificate.string() << '\n'
                   << "Listening on " << server.context().options.baseUrl() << std::endl;
+        if (!options->devOutbox)
+            std::cerr << "No mail transport: verification and reset codes cannot be sent "
+                         "(--dev-outbox keeps them in the data directory for development)\n";
 
         stopSignals.async_wait([](const boost::system::error_code&, int) {});
         signals.run();

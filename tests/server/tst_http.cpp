@@ -68,6 +68,31 @@ private slots:
                    " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n"
                    "0\r\n\r\n"
             << 400 << "Malformed request" << false;
+        // Framing a proxy could read otherwise: the rest would run as a second request.
+        const std::string smuggled = "GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        for (const char* coding : {"xchunked", "gzip", "chunked, identity", "identity",
+                                   "gzip, chunked"})
+            QTest::newRow(("Transfer-Encoding: " + std::string(coding)).c_str())
+                << "POST " + login + " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: " +
+                       coding + "\r\n\r\n" + smuggled
+                << 400 << "Malformed request" << false;
+        QTest::newRow("Transfer-Encoding twice")
+            << "POST " + login +
+                   " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled
+            << 400 << "Malformed request" << false;
+        QTest::newRow("Content-Length and Transfer-Encoding")
+            << "POST " + login +
+                   " HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled
+            << 400 << "Malformed request" << false;
+        QTest::newRow("HTTP/1.1 without Host")
+            << std::string("GET /api/health HTTP/1.1\r\n\r\n") << 400 << "Malformed request"
+            << false;
+        QTest::newRow("two Host headers")
+            << std::string("GET /api/health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n") << 400
+            << "Malformed request" << false;
+
         QTest::newRow("encoded slash inside a path segment")
             << std::string("GET /api/rondevo/profiles/a%2Fb/avatar HTTP/1.1\r\nHost: x\r\n\r\n")
             << 400 << "Malformed request target" << true;

@@ -34,6 +34,7 @@ private slots:
                                                                  "10000",
                                                                  "--dev-identity-provider",
                                                                  "--fail-mail",
+                                                                 "--dev-outbox",
                                                                  "--max-header-bytes",
                                                                  "8192",
                                                                  "--max-body-bytes",
@@ -45,6 +46,9 @@ private slots:
                                                                  "--request-timeout=12",
                                                                  "--max-connections",
                                                                  "64",
+                                                                 "--max-connections-per-address",
+                                                                 "8",
+                                                                 "--handshake-timeout=3",
                                                                  "--threads",
                                                                  "3"}),
                                                       std::nullopt);
@@ -54,7 +58,10 @@ private slots:
         QCOMPARE(options->listenPort, 9443);
         QCOMPARE(options->baseUrl(), std::string("https://rondevo.example"));
         QVERIFY(options->sessionLifetime == hours(24 * 7));
-        QVERIFY(options->seedDemo && options->developmentIdentityProvider && options->failMail);
+        QVERIFY(options->seedDemo && options->developmentIdentityProvider && options->failMail &&
+                options->devOutbox);
+        QCOMPARE(options->maxConnectionsPerAddress, std::size_t(8));
+        QVERIFY(options->handshakeTimeout == std::chrono::seconds(3));
         QCOMPARE(options->demoPlaces, std::size_t(10000));
         QVERIFY(!options->demoPassword);
         QCOMPARE(options->maxHeaderBytes, std::size_t(8192));
@@ -195,6 +202,8 @@ private slots:
                                    "--max-body-bytes",   "--max-avatar-bytes",
                                    "--idle-timeout",     "--request-timeout",
                                    "--max-connections",  "--threads",
+                                   "--max-connections-per-address", "--handshake-timeout",
+                                   "--dev-outbox",
                                    "--google-client-id", "--google-auth-url",
                                    "--google-token-url", "--google-jwks-url",
                                    "--apple-client-id",  "--apple-jwks-url",

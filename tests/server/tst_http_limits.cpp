@@ -2,6 +2,12 @@
 
 #include <QTest>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 
 using namespace rondevo::server::testing;
@@ -31,15 +37,25 @@ class HttpLimitsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void turnsAwayConnectionsBeyondTheLimit() {
+    // Every slot busy with a request: a newcomer is told why and closed.
+    void turnsAwayConnectionsWhenEverySlotIsBusy_data() {
+        QTest::addColumn<bool>("perAddress");
+        QTest::newRow("overall limit") << false;
+        QTest::newRow("limit per address") << true;
+    }
+    void turnsAwayConnectionsWhenEverySlotIsBusy() {
+        QFETCH(bool, perAddress);
         TestServer server;
-        server.options().maxConnections = 2;
+        (perAddress ? server.options().maxConnectionsPerAddress : server.options().maxConnections) =
+            2;
         server.start();
 
+        // Each holds a request that has begun but not ended.
         auto first = server.connect();
         auto second = server.connect();
-        first->send(health);
-        QCOMPARE(first->receive()->status, 200);
+        first->send("GET /api/health HTTP/1.1\r\n");
+        second->send("GET /api/health HTTP/1.1\r\n");
+        std::this_thread::sleep_for(200ms);
 
         const auto third = server.connect();
         const auto refused = third->receive(5s);
@@ -49,10 +65,61 @@ private slots:
         QVERIFY(!third->receive(3s)); // and closed
 
         // The connections held keep working; a freed slot is available again.
-        second->send(health);
+        second->send("Host: localhost\r\n\r\n");
         QCOMPARE(second->receive()->status, 200);
         first.reset();
         QVERIFY(answersWithin(server, 5s));
+    }
+
+    // Idle connections (between requests, or never used) give way to newcomers, the one idle
+    // longest first: opening connections and sending nothing does not lock others out.
+    void closesTheLongestIdleConnectionToMakeRoom_data() {
+        QTest::addColumn<bool>("perAddress");
+        QTest::newRow("overall limit") << false;
+        QTest::newRow("limit per address") << true;
+    }
+    void closesTheLongestIdleConnectionToMakeRoom() {
+        QFETCH(bool, perAddress);
+        TestServer server;
+        (perAddress ? server.options().maxConnectionsPerAddress : server.options().maxConnections) =
+            2;
+        server.start();
+
+        const auto used = server.connect();
+        used->send(health);
+        QCOMPARE(used->receive()->status, 200); // idle since its reply
+        std::this_thread::sleep_for(100ms);
+        const auto unused = server.connect(); // idle since its handshake, later
+        std::this_thread::sleep_for(100ms);
+
+        const auto newcomer = server.connect();
+        newcomer->send(health);
+        const auto reply = newcomer->receive(5s);
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        QVERIFY(!used->receive(3s)); // closed to make room
+        unused->send(health);
+        QCOMPARE(unused->receive(3s)->status, 200);
+    }
+
+    // A client that connects and never completes the TLS handshake is let go soon.
+    void endsAnUnfinishedHandshake() {
+        TestServer server;
+        server.options().handshakeTimeout = 300ms;
+        server.options().idleTimeout = 30s;
+        server.start();
+
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::socket socket(io);
+        socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+        const timeval patience{5, 0}; // a server that never lets go fails instead of hanging
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        const auto started = steady_clock::now();
+        char byte;
+        boost::system::error_code error;
+        socket.read_some(boost::asio::buffer(&byte, 1), error); // blocks until the server closes
+        QVERIFY(error);
+        QVERIFY(steady_clock::now() - started < 3s);
     }
 
     void closesIdleConnections_data() {

@@ -3,6 +3,11 @@
 
 #include <QTest>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+
 #include <fstream>
 #include <memory>
 #include <openssl/pem.h>
@@ -75,6 +80,49 @@ private slots:
         QCOMPARE(X509_check_host(leaf.get(), "localhost", 0, 0, nullptr), 1);
         QCOMPARE(X509_check_ip_asc(leaf.get(), "::1", 0), 1);
         QCOMPARE(X509_check_issued(ca.get(), leaf.get()), X509_V_OK);
+    }
+
+    // TLS 1.3, and TLS 1.2 only with ECDHE and an AEAD cipher.
+    void offersOnlyModernProtocolsAndSuites_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("ciphers");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("TLS 1.3") << TLS1_3_VERSION << "" << true;
+        QTest::newRow("TLS 1.2, ECDHE with AES-GCM")
+            << TLS1_2_VERSION << "ECDHE-ECDSA-AES128-GCM-SHA256" << true;
+        QTest::newRow("TLS 1.2, ECDHE with ChaCha20")
+            << TLS1_2_VERSION << "ECDHE-ECDSA-CHACHA20-POLY1305" << true;
+        QTest::newRow("TLS 1.2, CBC with SHA-1") << TLS1_2_VERSION << "ECDHE-ECDSA-AES128-SHA"
+                                                 << false;
+        QTest::newRow("TLS 1.2, CBC with SHA-384")
+            << TLS1_2_VERSION << "ECDHE-ECDSA-AES256-SHA384" << false;
+        QTest::newRow("TLS 1.1") << TLS1_1_VERSION << "ALL:@SECLEVEL=0" << false;
+    }
+    void offersOnlyModernProtocolsAndSuites() {
+        QFETCH(int, version);
+        QFETCH(QString, ciphers);
+        QFETCH(bool, accepted);
+        namespace asio = boost::asio;
+        asio::io_context io;
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        SSL_CTX_set_min_proto_version(tls.native_handle(), version);
+        SSL_CTX_set_max_proto_version(tls.native_handle(), version);
+        if (!ciphers.isEmpty())
+            QVERIFY(SSL_CTX_set_cipher_list(tls.native_handle(), ciphers.toLatin1().constData()));
+        asio::ssl::stream<asio::ip::tcp::socket> stream(io, tls);
+        stream.next_layer().connect({asio::ip::make_address("127.0.0.1"), server.port()});
+        boost::system::error_code error;
+        stream.handshake(asio::ssl::stream_base::client, error);
+        QCOMPARE(!error, accepted);
+    }
+
+    void theServerCertificateLivesAtMost398Days() {
+        const auto leaf = certificate(TlsFiles::ensureIn(server.dataDirectory()).serverCertificate);
+        int days = 0;
+        int seconds = 0;
+        QVERIFY(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(leaf.get()),
+                               X509_get0_notAfter(leaf.get())));
+        QVERIFY(days * 86400L + seconds <= 398 * 86400L);
     }
 
     void keysAreReadableByTheOwnerOnly() {

@@ -126,6 +126,14 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.maxConnections = number("--max-connections", v, 1, 1'000'000);
          }},
+        {"--max-connections-per-address",
+         [](Options& o, const std::string& v) {
+             o.maxConnectionsPerAddress = number("--max-connections-per-address", v, 1, 1'000'000);
+         }},
+        {"--handshake-timeout",
+         [](Options& o, const std::string& v) {
+             o.handshakeTimeout = seconds(number("--handshake-timeout", v, 1, 3600));
+         }},
         {"--google-client-id", nonEmpty("--google-client-id", &Options::googleClientId)},
         {"--google-auth-url", httpsUrl("--google-auth-url", &Options::googleAuthUrl)},
         {"--google-token-url", httpsUrl("--google-token-url", &Options::googleTokenUrl)},
@@ -151,6 +159,7 @@ const std::map<std::string, bool Options::*>& flagOptions() {
         {"--seed-demo", &Options::seedDemo},
         {"--dev-identity-provider", &Options::developmentIdentityProvider},
         {"--fail-mail", &Options::failMail},
+        {"--dev-outbox", &Options::devOutbox},
     };
     return flags;
 }
@@ -238,6 +247,8 @@ Map tiles:
 Development (off by default, never in production):
   --dev-identity-provider    a built-in identity provider that completes social sign-in on
                              loopback
+  --dev-outbox               keep mail in <data>/outbox.jsonl and serve it at /api/dev/outbox
+                             to clients on loopback; without it no mail can be sent
   --fail-mail                the mail sink refuses every message, to exercise the client's
                              "could not send the code" path
 
@@ -263,8 +274,15 @@ Limits:
   --idle-timeout SECONDS     an idle keep-alive connection closes after this (default: 30)
   --request-timeout SECONDS  a whole request must arrive within this, counted from its first
                              byte (default: 30); slower: 408 and the connection closes
-  --max-connections N        connections served at once (default: 512); beyond it a new
-                             connection gets 503 "Server busy"
+  --max-connections N        connections served at once (default: 512); beyond it the
+                             longest-idle connection is closed to make room, and when none
+                             is idle a new connection gets 503 "Server busy"
+  --max-connections-per-address N
+                             the same, for the connections of one client address
+                             (default: 64)
+  --handshake-timeout SECONDS
+                             a new connection must complete its TLS handshake within this
+                             (default: 5)
   --threads N                worker threads (default: 0, one per processor core)
 
   -h, --help                 show this help and exit

@@ -38,6 +38,9 @@ struct Options {
     // Development conveniences, off unless asked for.
     bool developmentIdentityProvider = false; // completes social sign-in flows on loopback
     bool failMail = false; // the mail sink refuses every message (tests the 503 path)
+    // Mail goes to a file in the data directory, readable through /api/dev/outbox on loopback.
+    // Without it there is no mail transport: every send fails.
+    bool devOutbox = false;
 
     // Real identity providers, each on when its client id is set. The Google client secret
     // comes from the environment only (RONDEVO_GOOGLE_CLIENT_SECRET). The endpoints are the
@@ -60,6 +63,8 @@ struct Options {
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
     std::size_t maxConnections = 512;
+    std::size_t maxConnectionsPerAddress = 64;
+    std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
     unsigned threads = 0; // 0: one per core
 
     // The base URL clients reach this server at (public base URL, or https://address:port).

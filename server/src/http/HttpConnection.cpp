@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -58,6 +59,30 @@ std::uint32_t headerLimit(std::size_t bytes) {
         std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Framing this server and every proxy in front of it must read alike (RFC 9112, 6.1 and 6.3):
+// a body is delimited by exactly one Content-Length or by Transfer-Encoding "chunked" alone.
+// Another coding, or a final coding that is not chunked, would leave the body to be read as
+// the next request; so would disagreeing about a message that has both headers. HTTP/1.1
+// also requires exactly one Host.
+template <class Fields>
+bool framedUnambiguously(const Fields& fields, unsigned version) {
+    const auto codings = fields.count(http::field::transfer_encoding);
+    if (codings > 0) {
+        if (codings > 1 || fields.count(http::field::content_length) > 0)
+            return false;
+        const auto field = fields[http::field::transfer_encoding];
+        std::string_view value(field.data(), field.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (!boost::beast::iequals(boost::beast::string_view(value.data(), value.size()),
+                                   "chunked"))
+            return false;
+    }
+    return version < 11 || fields.count(http::field::host) == 1;
+}
+
 // Errors that mean the client went away: nobody is left to answer.
 bool clientLeft(const error_code& error) {
     return error == http::error::end_of_stream || error == asio::error::eof ||
@@ -67,11 +92,10 @@ bool clientLeft(const error_code& error) {
 
 } // namespace
 
-HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, bool countsAsOpen)
+HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings)
     : stream_(std::move(socket), settings.tls)
     , deadline_(stream_.get_executor())
-    , settings_(settings)
-    , countsAsOpen_(countsAsOpen) {
+    , settings_(settings) {
     error_code error;
     const auto remote = stream_.next_layer().remote_endpoint(error);
     if (!error) {
@@ -84,8 +108,21 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 }
 
 HttpConnection::~HttpConnection() {
-    if (countsAsOpen_)
-        --settings_.openConnections;
+    if (slot_)
+        settings_.connections.release(slot_);
+}
+
+bool HttpConnection::admit() {
+    slot_ = settings_.connections.admit(remoteAddress_, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            asio::post(self->stream_.get_executor(), [self] { self->close(); });
+    });
+    return slot_ != 0;
+}
+
+void HttpConnection::setIdle(bool idle) {
+    if (slot_)
+        settings_.connections.setIdle(slot_, idle);
 }
 
 void HttpConnection::armDeadline(steady_clock::duration timeout) {
@@ -104,7 +141,7 @@ void HttpConnection::armDeadline(steady_clock::duration timeout) {
 
 asio::awaitable<bool> HttpConnection::handshake() {
     error_code error;
-    armDeadline(settings_.options.requestTimeout);
+    armDeadline(settings_.options.handshakeTimeout);
     co_await stream_.async_handshake(asio::ssl::stream_base::server, capturing(error));
     co_return !error;
 }
@@ -133,12 +170,14 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     if (buffer_.size() == 0) {
         // Between requests the client may take up to the idle time-out to start the next one.
         armDeadline(options.idleTimeout);
+        setIdle(true);
         const std::size_t received =
             co_await stream_.async_read_some(buffer_.prepare(4096), capturing(error));
         if (error)
             co_return false;
         buffer_.commit(received);
     }
+    setIdle(false);
 
     // From its first byte, the whole request must arrive within the request time-out.
     const auto started = steady_clock::now();
@@ -161,6 +200,10 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
 
     const std::string method(parser.get().method_string());
     const std::string target(parser.get().target());
+    if (!framedUnambiguously(parser.get(), parser.get().version())) {
+        co_await sendErrorAndClose(400, "Malformed request", method, target, started);
+        co_return false;
+    }
     const std::size_t bodyLimit =
         isAvatarUpload(method, target) ? options.maxAvatarBytes : options.maxJsonBodyBytes;
     if (parser.content_length() && *parser.content_length() > bodyLimit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/ConnectionRegistry.h"
 #include "http/RequestLog.h"
 
 // clang-format off
@@ -32,7 +33,7 @@ struct ConnectionSettings {
     const Router& router;
     boost::asio::ssl::context& tls;
     LogSink log;
-    std::atomic<std::size_t>& openConnections; // connections being served right now
+    ConnectionRegistry& connections; // the slots of the connections being served
 };
 
 // One accepted TCP connection, served by a coroutine on the socket's strand. It reads a request
@@ -43,14 +44,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     using Socket = boost::asio::ip::tcp::socket;
 
-    // `countsAsOpen`: the connection holds one of the server's connection slots, which it
-    // gives back when it ends.
-    HttpConnection(Socket socket, const ConnectionSettings& settings, bool countsAsOpen);
+    HttpConnection(Socket socket, const ConnectionSettings& settings);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
-    // Serves requests until the client leaves, a limit is hit or a time-out fires.
+    // Takes one of the server's connection slots (which the connection gives back when it
+    // ends), possibly closing an idle connection to make room; false when none is free.
+    bool admit();
+    // Serves requests until the client leaves, a limit is hit, a time-out fires or the
+    // connection is evicted to make room for another.
     boost::asio::awaitable<void> serve();
     // Answers the first request with 503 "Server busy" and closes: for connections beyond the
     // limit, so that the client learns why instead of seeing a reset.
@@ -74,6 +77,7 @@ private:
     // error reply before the client reads it.
     boost::asio::awaitable<void> lingerAndClose();
     void close();
+    void setIdle(bool idle);
 
     // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
     void armDeadline(std::chrono::steady_clock::duration timeout);
@@ -85,7 +89,7 @@ private:
     const ConnectionSettings& settings_;
     std::string remoteAddress_;
     bool fromLoopback_ = false;
-    bool countsAsOpen_;
+    std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none
 };
 
 } // namespace rondevo::server

@@ -20,12 +20,19 @@ namespace {
 
 // A plain function rather than a capturing lambda: the frame owns the connection, with no
 // lambda object that could be gone when the coroutine resumes.
-asio::awaitable<void> serve(std::shared_ptr<HttpConnection> connection, bool admitted) {
-    if (admitted)
-        co_await connection->serve();
-    else
-        co_await connection->refuseAsBusy();
+asio::awaitable<void> serve(std::shared_ptr<HttpConnection> connection) {
+    co_await connection->serve();
 }
+
+asio::awaitable<void> refuse(std::shared_ptr<HttpConnection> connection,
+                             std::atomic<std::size_t>& refusing) {
+    co_await connection->refuseAsBusy();
+    --refusing;
+}
+
+// Telling a refused client why costs a handshake; beyond this many at once, refused
+// connections are simply closed.
+constexpr std::size_t maxExplainedRefusals = 64;
 
 } // namespace
 
@@ -33,7 +40,8 @@ HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::
                        LogSink log)
     : options_(options)
     , tls_(std::move(tls))
-    , settings_{options, router, tls_, std::move(log), openConnections_}
+    , connections_(options.maxConnections, options.maxConnectionsPerAddress)
+    , settings_{options, router, tls_, std::move(log), connections_}
     , acceptor_(io_) {}
 
 HttpServer::~HttpServer() {
@@ -86,12 +94,15 @@ asio::awaitable<void> HttpServer::acceptConnections() {
             continue;
         }
 
-        const bool admitted = openConnections_.fetch_add(1) < options_.maxConnections;
-        if (!admitted)
-            --openConnections_;
         const auto executor = socket.get_executor();
-        auto connection = std::make_shared<HttpConnection>(std::move(socket), settings_, admitted);
-        asio::co_spawn(executor, serve(std::move(connection), admitted), asio::detached);
+        auto connection = std::make_shared<HttpConnection>(std::move(socket), settings_);
+        if (connection->admit()) {
+            asio::co_spawn(executor, serve(std::move(connection)), asio::detached);
+        } else if (refusing_.fetch_add(1) < maxExplainedRefusals) {
+            asio::co_spawn(executor, refuse(std::move(connection), refusing_), asio::detached);
+        } else {
+            --refusing_; // the connection closes as it goes out of scope
+        }
     }
 }
 

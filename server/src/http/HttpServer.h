@@ -18,8 +18,8 @@ class Router;
 struct Options;
 
 // The HTTPS listener: accepts on Options' address and port, serves each connection with an
-// HttpConnection on worker threads, and turns away connections beyond Options::maxConnections
-// with 503 "Server busy".
+// HttpConnection on worker threads, and turns away connections for which no slot can be freed
+// (ConnectionRegistry) with 503 "Server busy".
 class HttpServer {
 public:
     // `options`, `router` and `log`'s targets must outlive the server.
@@ -43,7 +43,8 @@ private:
 
     const Options& options_;
     boost::asio::ssl::context tls_;
-    std::atomic<std::size_t> openConnections_ = 0;
+    ConnectionRegistry connections_;
+    std::atomic<std::size_t> refusing_ = 0; // connections being told 503 right now
     ConnectionSettings settings_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;

@@ -8,10 +8,21 @@ namespace rondevo::server {
 boost::asio::ssl::context serverTlsContext(const TlsFiles& files) {
     namespace ssl = boost::asio::ssl;
     ssl::context context(ssl::context::tls_server);
-    if (SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION) != 1)
+    SSL_CTX* native = context.native_handle();
+    if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
         throw std::runtime_error("TLS set-up failed: cannot require TLS 1.2");
+    // TLS 1.2 only with forward-secret key exchange and AEAD ciphers (the CBC suites are open to
+    // padding-oracle timing attacks such as Lucky Thirteen); TLS 1.3's suites all qualify. The
+    // client picks among them, as they are all sound.
+    if (SSL_CTX_set_cipher_list(native, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                        "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                        "ECDHE-ECDSA-CHACHA20-POLY1305:"
+                                        "ECDHE-RSA-CHACHA20-POLY1305") != 1 ||
+        SSL_CTX_set1_groups_list(native, "X25519:P-256:P-384") != 1)
+        throw std::runtime_error("TLS set-up failed: cannot choose the cipher suites");
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression |
                         ssl::context::single_dh_use);
+    SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION);
     // The chain file holds only the server certificate: clients trust the CA file directly.
     context.use_certificate_chain_file(files.serverCertificate.string());
     context.use_private_key_file(files.serverKey.string(), ssl::context::pem);

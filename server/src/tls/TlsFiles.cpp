@@ -140,13 +140,14 @@ void createAuthority(const TlsFiles& files) {
     writeCertificate(files.caCertificate, certificate.get());
 }
 
-// 825 days: the longest validity that every major client platform accepts for a server
-// certificate.
+// 398 days in all (one day back, for clocks slightly behind, and 397 ahead): the longest
+// lifetime browsers and the current TLS guidance accept for a server certificate.
+constexpr long serverCertificateDays = 397;
 void createServerCertificate(const TlsFiles& files) {
     const Key caKey = readKey(files.caKey);
     const Certificate ca = readCertificate(files.caCertificate);
     const Key key = newKey();
-    const Certificate certificate = newCertificate(key.get(), "localhost", 825);
+    const Certificate certificate = newCertificate(key.get(), "localhost", serverCertificateDays);
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(ca.get()));
     addExtension(certificate.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
@@ -160,11 +161,17 @@ void createServerCertificate(const TlsFiles& files) {
     writeCertificate(files.serverCertificate, certificate.get());
 }
 
-bool expiresWithinADay(const std::filesystem::path& certificateFile) {
+// About to expire, or made by an earlier version with a longer lifetime than is accepted now.
+bool needsRenewal(const std::filesystem::path& certificateFile) {
     const Certificate certificate = readCertificate(certificateFile);
     const time_t tomorrow = time(nullptr) + 24 * 3600;
-    return X509_cmp_time(X509_get0_notAfter(certificate.get()), const_cast<time_t*>(&tomorrow)) <=
-           0;
+    if (X509_cmp_time(X509_get0_notAfter(certificate.get()), const_cast<time_t*>(&tomorrow)) <= 0)
+        return true;
+    int days = 0;
+    int seconds = 0;
+    return ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(certificate.get()),
+                          X509_get0_notAfter(certificate.get())) != 1 ||
+           days > serverCertificateDays + 1;
 }
 
 } // namespace
@@ -181,7 +188,7 @@ TlsFiles TlsFiles::ensureIn(const std::filesystem::path& dataDirectory) {
         createAuthority(files);
     // A new authority needs a new server certificate; so does one about to expire.
     if (newAuthority || !fs::exists(files.serverCertificate) || !fs::exists(files.serverKey) ||
-        expiresWithinADay(files.serverCertificate))
+        needsRenewal(files.serverCertificate))
         createServerCertificate(files);
     return files;
 }
