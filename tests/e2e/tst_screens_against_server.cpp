@@ -180,6 +180,18 @@ private slots:
         QObject::connect(&picker, &MemberPickerModel::selectionEdited, &form,
                          &CreateSquadViewModel::setMembers);
 
+        // Someone the first person never dealt with is found only when their account is public.
+        picker.setEmail(third->email);
+        QVERIFY(await(picker.runFind()).value);
+        QVERIFY(picker.hasError());
+        const QJsonObject publicAccount{{"shareMyLocation", false},
+                                        {"meetingInvites", true},
+                                        {"pollReminders", false},
+                                        {"privateAccount", false}};
+        QVERIFY(await(third->store->mutate("/api/rondevo/profiles/" + third->id() + "/settings",
+                                           "PATCH", publicAccount))
+                    .value);
+
         picker.setEmail(third->email.toUpper());
         QVERIFY(await(picker.runFind()).value);
         QVERIFY2(!picker.hasError(), qPrintable(picker.error()));

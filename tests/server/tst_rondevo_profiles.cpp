@@ -102,7 +102,7 @@ private slots:
         QFETCH(int, status);
         RondevoWorld world;
         const Reply response =
-            world.server.call("POST", "/api/rondevo/profiles/lookup", world.outsider.token,
+            world.server.call("POST", "/api/rondevo/profiles/lookup", world.owner.token,
                               R"({"email":")" + email.toStdString() + R"("})");
         QCOMPARE(response.status, status);
         if (status == 200) {
@@ -111,6 +111,48 @@ private slots:
             QCOMPARE(found.email, std::string("friend@example.test"));
             QVERIFY(!found.settings); // settings stay with their owner
         }
+    }
+
+    // A private account is found only by those it opened up to; a lookup never carries a home.
+    void lookupRespectsPrivateAccounts() {
+        RondevoWorld world;
+        const std::string friendId = world.friendOfOwner.id;
+        world.server.call("PATCH", "/api/rondevo/profiles/" + friendId + "/location",
+                          world.friendOfOwner.token,
+                          R"({"address":"12 Lê Lợi","lat":10.77,"lng":106.7})");
+        const auto lookUp = [&](const RondevoHarness::Account& who) {
+            return world.server.call("POST", "/api/rondevo/profiles/lookup", who.token,
+                                     R"({"email":"friend@example.test"})");
+        };
+        const Reply unknown = lookUp(world.outsider);
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(unknown.body,
+                 lookUp(world.server.signIn("Other")).body); // same as for no such account
+        const Reply byFriend = lookUp(world.owner);
+        QCOMPARE(byFriend.status, 200);
+        QCOMPARE(Profile::fromJson(byFriend.body).location, UserLocation{});
+
+        world.server.call("PATCH", "/api/rondevo/profiles/" + friendId + "/settings",
+                          world.friendOfOwner.token, settingsBody(false));
+        const Reply open = lookUp(world.outsider);
+        QCOMPARE(open.status, 200);
+        QCOMPARE(Profile::fromJson(open.body).location, UserLocation{});
+    }
+
+    void lookupsAreRateLimitedPerUser() {
+        RondevoWorld world;
+        const auto lookUp = [&](const RondevoHarness::Account& who) {
+            return world.server
+                .call("POST", "/api/rondevo/profiles/lookup", who.token,
+                      R"({"email":"nobody@example.test"})")
+                .status;
+        };
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(lookUp(world.outsider), 404);
+        QCOMPARE(lookUp(world.outsider), 429);
+        QCOMPARE(lookUp(world.owner), 404); // another user has their own allowance
+        world.server.advance(std::chrono::minutes(15));
+        QCOMPARE(lookUp(world.outsider), 404);
     }
 
     void everyoneSeesWhomTheyShareSomethingWith() {
@@ -123,22 +165,89 @@ private slots:
         const std::string runId = RondevoWorld::field(
             world.post(stranger, "/api/rondevo/meetings", run.toJson()), "meetingId");
 
-        // The owner: their friend (meeting and squad), the public account and the organiser of
-        // a public event; not the outsider.
+        // The owner: their friend (meeting and squad) and the organiser of a public event; not
+        // the outsider, nor an account merely for being public.
         QCOMPARE(namesOf(world.appData(world.owner).users),
-                 (std::vector<std::string>{"Friend", "Open", "Owner", "Stranger"}));
-        // The outsider shares nothing private: only public accounts and public events.
+                 (std::vector<std::string>{"Friend", "Owner", "Stranger"}));
         QCOMPARE(namesOf(world.appData(world.outsider).users),
-                 (std::vector<std::string>{"Open", "Outsider", "Stranger"}));
+                 (std::vector<std::string>{"Outsider", "Stranger"}));
+        // Joining an event shows its people to its organiser, not to everyone else.
         world.server.call("POST", "/api/rondevo/meetings/" + runId + "/join-public",
                           world.outsider.token);
+        QCOMPARE(namesOf(world.appData(stranger).users),
+                 (std::vector<std::string>{"Outsider", "Stranger"}));
         QCOMPARE(namesOf(world.appData(world.owner).users),
-                 (std::vector<std::string>{"Friend", "Open", "Outsider", "Owner", "Stranger"}));
+                 (std::vector<std::string>{"Friend", "Owner", "Stranger"}));
 
-        // E-mail addresses only go to friends.
+        // E-mail addresses only go to those their owner opened up to.
         for (const Profile& user : world.appData(world.owner).users)
             QCOMPARE(user.email.empty(), user.name != "Friend" && user.name != "Owner");
         QCOMPARE(namesOf(world.appData(world.owner).friends), std::vector<std::string>{"Friend"});
+    }
+
+    // Being put in a squad or invited by someone reveals nothing of you to them; an act of yours
+    // towards them does, and the home location only while you share it.
+    void onlyYourOwnActsRevealYourAddressAndHome_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("sharesHome");
+        QTest::addColumn<bool>("emailShown");
+        QTest::addColumn<bool>("homeShown");
+        QTest::newRow("invited and put in a squad") << "" << true << false << false;
+        QTest::newRow("accepted, not sharing") << "accept" << false << true << false;
+        QTest::newRow("accepted, sharing") << "accept" << true << true << true;
+        QTest::newRow("declined, sharing") << "decline" << true << false << false;
+        QTest::newRow("wrote in the squad, sharing") << "write" << true << true << true;
+    }
+    void onlyYourOwnActsRevealYourAddressAndHome() {
+        QFETCH(QString, act);
+        QFETCH(bool, sharesHome);
+        QFETCH(bool, emailShown);
+        QFETCH(bool, homeShown);
+        RondevoWorld world;
+        const auto me = world.server.signIn("Me");
+        const auto stranger = world.server.signIn("Stranger");
+        const UserLocation home{10.77, 106.7, "12 Lê Lợi"};
+        world.server.call("PATCH", "/api/rondevo/profiles/" + me.id + "/location", me.token,
+                          R"({"address":"12 Lê Lợi","lat":10.77,"lng":106.7})");
+        world.server.call(
+            "PATCH", "/api/rondevo/profiles/" + me.id + "/settings", me.token,
+            std::string(R"({"shareMyLocation":)") + (sharesHome ? "true" : "false") +
+                R"(,"meetingInvites":true,"pollReminders":true,"privateAccount":true})");
+        const std::string meetingId = RondevoWorld::field(
+            world.post(stranger, "/api/rondevo/meetings", world.newMeeting(me.id)), "meetingId");
+        const std::string squadId = RondevoWorld::field(
+            world.post(stranger, "/api/rondevo/squads",
+                       R"({"name":"Crew","emoji":"","description":"","color":"#7C3AED",)"
+                       R"("memberIds":[")" + me.id + R"("]})"),
+            "squadId");
+        if (act == "accept" || act == "decline")
+            QCOMPARE(world.server
+                         .call("PATCH", "/api/rondevo/meetings/" + meetingId + "/respond",
+                               me.token,
+                               act == "accept" ? R"({"status":"accepted"})"
+                                               : R"({"status":"declined"})")
+                         .status,
+                     200);
+        if (act == "write")
+            world.post(me, "/api/rondevo/squads/" + squadId + "/messages/text",
+                       R"({"content":"hi"})");
+
+        const AppData seen = world.appData(stranger);
+        const auto mine = std::find_if(seen.users.begin(), seen.users.end(),
+                                       [&](const Profile& p) { return p.id == me.id; });
+        QVERIFY(mine != seen.users.end());
+        QCOMPARE(mine->name, std::string("Me"));
+        QCOMPARE(!mine->email.empty(), emailShown);
+        QCOMPARE(mine->location, homeShown ? home : UserLocation{});
+        QVERIFY(!mine->settings);
+        // Friends are those who opened up to each other.
+        QCOMPARE(seen.friends.size(), std::size_t(emailShown ? 1 : 0));
+        // The stranger opened up by inviting: their own address reaches me.
+        const AppData mySnapshot = world.appData(me);
+        for (const Profile& user : mySnapshot.users)
+            if (user.id == stranger.id)
+                QCOMPARE(user.email, std::string("stranger@example.test"));
+        QCOMPARE(mySnapshot.currentUser->location, home); // my own, always
     }
 
     void avatarsAreStoredAndServedPublicly() {

@@ -4,6 +4,7 @@
 #include "records/Squad.h"
 #include "seed/DemoPlaces.h"
 #include "seed/DemoSeed.h"
+#include "storage/SqliteDatabase.h"
 #include "text/TextFold.h"
 
 #include <QTest>
@@ -128,6 +129,29 @@ private slots:
                             server.call("GET", "/api/rondevo/squads", token).body);
         }
         QCOMPARE(views[0], views[1]);
+    }
+
+    // Seeding stopped part-way (here by a write that fails after the places, the people and the
+    // meetings) leaves nothing behind, so the next start seeds the whole city.
+    void anInterruptedSeedLeavesNothingHalfDone() {
+        RondevoHarness server([](Options& options) {
+            options.demoPassword = password;
+            options.demoPlaces = 120;
+        });
+        SqliteDatabase side(server.options().dataDirectory / "rondevo.db");
+        side.lock().exec("CREATE TRIGGER crash BEFORE INSERT ON squads "
+                         "BEGIN SELECT RAISE(ABORT, 'interrupted'); END");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, seedDemoCity(server.context()));
+        QCOMPARE(server.storage().placeCount(), std::size_t(0));
+        QVERIFY(!server.accounts().findUserByEmail(demoEmail));
+
+        side.lock().exec("DROP TRIGGER crash");
+        seedDemoCity(server.context());
+        QCOMPARE(server.storage().placeCount(), std::size_t(120));
+        const std::string token =
+            server.auth().logIn(demoEmail, password, "127.0.0.1").access_token;
+        QVERIFY(SquadData::fromJson(server.call("GET", "/api/rondevo/squads", token).body)
+                    .squads.size() >= 2);
     }
 
     void withoutAPasswordTheDemoAccountCannotSignIn() {

@@ -1,5 +1,6 @@
 #include "domain/BillRules.h"
 
+#include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
 
@@ -22,10 +23,22 @@ bool isMember(const Squad& squad, const std::string& userId) {
 } // namespace
 
 void requireValidBill(const Bill& bill, const Squad& squad) {
-    requireText(bill.title, "Bill title", 200);
-    requireText(bill.currency, "Currency", 8);
-    if (!std::isfinite(bill.total) || bill.total <= 0)
-        throw HttpError(400, "The total must be a positive amount");
+    requireText(bill.title, "Bill title", limits::billTitle);
+    if (bill.meetingTitle)
+        requireOptionalText(*bill.meetingTitle, "Meeting title", limits::meetingTitle);
+    const bool isoCode = bill.currency.size() == 3 &&
+                         std::all_of(bill.currency.begin(), bill.currency.end(),
+                                     [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!isoCode)
+        throw HttpError(400, "Currency must be a three-letter ISO 4217 code such as \"VND\"");
+    // At least one unit of the currency (0.001 USD cannot be paid), at most a trillion units:
+    // every amount stays exact in a double to the smallest unit.
+    if (!std::isfinite(bill.total) || bill.total < smallestUnit(bill.currency) ||
+        bill.total > limits::maxBillTotal)
+        throw HttpError(400, "The total must be a positive amount of at most 1,000,000,000,000 "
+                             "and at least the currency's smallest unit");
+    if (bill.splits.size() > limits::billShares)
+        throw HttpError(400, "A bill can have at most 100 shares");
     if (!isMember(squad, bill.paidBy))
         throw HttpError(400, "The payer must be a member of the squad");
     if (bill.splits.empty())
@@ -40,6 +53,8 @@ void requireValidBill(const Bill& bill, const Squad& squad) {
             throw HttpError(400, "Each member can have only one share");
         if (!std::isfinite(split.amount) || split.amount < 0)
             throw HttpError(400, "Shares cannot be negative");
+        if (split.amount > bill.total)
+            throw HttpError(400, "A share cannot exceed the total");
         sum += split.amount;
     }
     // Half a unit, plus a hair for the binary representation of decimal amounts.

@@ -1,6 +1,7 @@
 #include "domain/NewMeetingRules.h"
 
 #include "app/Random.h"
+#include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
 #include "time/DateTools.h"
@@ -18,13 +19,20 @@ std::optional<std::string> unlessEmpty(const std::string& text) {
 } // namespace
 
 Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std::string id) {
-    requireText(request.title, "Title", 200);
+    requireText(request.title, "Title", limits::meetingTitle);
+    requireOptionalText(request.description, "Description", limits::meetingDescription,
+                        Lines::Several);
+    requireOptionalText(request.emoji, "Emoji", limits::emoji);
+    requireOptionalText(request.venueName, "Venue name", limits::venueName);
+    requireOptionalText(request.venueAddress, "Venue address", limits::venueAddress);
+    if (request.memberIds.size() > limits::invitees)
+        throw HttpError(400, "A meeting can invite at most 100 people at once");
     if (!DateTools::meetingDate(request.date, request.time))
         throw HttpError(400, "Date and time must be a real date (yyyy-MM-dd) and time (HH:mm)");
     if (request.type != "private" && request.type != "public")
         throw HttpError(400, "Type must be \"private\" or \"public\"");
     const bool isPublic = request.type == "public";
-    if (isPublic && (request.capacity < 2 || request.capacity > 1000))
+    if (isPublic && (request.capacity < limits::minCapacity || request.capacity > limits::maxCapacity))
         throw HttpError(400, "Capacity of a public meeting must be 2 to 1000");
 
     Meeting meeting;

@@ -1,5 +1,6 @@
 #include "routes/AuthRoutes.h"
 
+#include "app/ServerContext.h"
 #include "auth/AuthService.h"
 #include "http/JsonBody.h"
 #include "http/Router.h"
@@ -73,7 +74,8 @@ void registerAuthRoutes(Router& router, ServerContext& context, AuthService& aut
     });
 
     registerSocialSignInRoutes(router, context, auth);
-    registerDevOutboxRoutes(router, auth.outbox());
+    if (context.options.devOutbox)
+        registerDevOutboxRoutes(router, auth.outbox());
 }
 
 } // namespace rondevo::server

@@ -2,9 +2,11 @@
 
 #include "app/ServerContext.h"
 #include "auth/AuthService.h"
+#include "auth/ClientNetwork.h"
 #include "auth/EmailAddress.h"
 #include "auth/HttpsFetch.h"
 #include "auth/Pkce.h"
+#include "auth/RateLimiter.h"
 #include "auth/SocialSignIn.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
@@ -168,9 +170,14 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
                 200, social->exchangeGoogleCode(body.text("code"), body.text("verifier")).toJson());
         });
 
+    // Each challenge is a stored row until it expires: a client network may ask for a few
+    // sign-ins' worth at a time, not fill the table.
+    auto challenges = std::make_shared<RateLimiter>(context.now, std::chrono::minutes(10));
     router.add("POST", "/api/auth/apple/challenge",
-               [social](const Request& request, const RouteParams&) {
+               [social, challenges](const Request& request, const RouteParams&) {
                    social->requireProvider(request, "Apple");
+                   if (!challenges->allow({{clientNetwork(request.remoteAddress), 20}}))
+                       throw HttpError(429, "Too many attempts. Wait a few minutes and try again.");
                    const AppleChallenge issued = social->issueAppleChallenge();
                    return Response::json(200, Challenge{issued.challenge, issued.nonce}.toJson());
                });

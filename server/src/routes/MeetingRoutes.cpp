@@ -1,4 +1,5 @@
 #include "app/Random.h"
+#include "domain/InputLimits.h"
 #include "domain/MeetingAccess.h"
 #include "domain/NewMeetingRules.h"
 #include "domain/TextRules.h"
@@ -46,7 +47,7 @@ Response createMeeting(ServerContext& context, const Request& request) {
     storage.createMeeting(meeting, caller.timestamp,
                           invitationsFor(meeting, notified, caller.timestamp));
     for (const std::string& userId : invitees)
-        storage.addFriendship(caller.userId, userId);
+        storage.openUpTo(caller.userId, userId);
     return Response::json(200, MeetingResponse{meeting.id}.toJson());
 }
 
@@ -75,6 +76,8 @@ Response respond(ServerContext& context, const Request& request, const std::stri
         join(context.storage.rondevo, meeting, caller); // an invitation holds no seat
     else
         context.storage.rondevo.setMemberStatus(meeting.id, caller.userId, status);
+    if (status == "accepted")
+        context.storage.rondevo.openUpTo(caller.userId, meeting.createdBy);
     return Response::ok();
 }
 
@@ -90,8 +93,10 @@ Response shareLocation(ServerContext& context, const Request& request, const std
         const JsonBody body(request.body);
         share =
             LocationShare{body.number("lat"), body.number("lng"), std::nullopt, caller.timestamp};
-        if (body.has("label"))
+        if (body.has("label")) {
             share->label = body.text("label");
+            requireOptionalText(*share->label, "Label", limits::shareLabel);
+        }
         requireCoordinate(share->lat, share->lng);
     }
     context.storage.rondevo.setLocationShare(meeting.id, caller.userId, share);

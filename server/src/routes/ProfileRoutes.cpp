@@ -1,4 +1,6 @@
 #include "auth/ProfileDefaults.h"
+#include "auth/RateLimiter.h"
+#include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
@@ -6,6 +8,8 @@
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
 #include "storage/RondevoStorage.h"
+
+#include <memory>
 
 namespace rondevo::server {
 
@@ -26,24 +30,38 @@ Caller owner(ServerContext& context, const Request& request, const std::string& 
     return caller;
 }
 
-Response lookup(ServerContext& context, const Request& request) {
+// Lookups a user may make in lookupWindow: enough to add a squad's worth of people by
+// address, too few to test a list of addresses for accounts.
+constexpr std::size_t lookupsPerUser = 30;
+constexpr std::chrono::seconds lookupWindow = std::chrono::minutes(15);
+
+Response lookup(ServerContext& context, const Request& request, RateLimiter& limiter) {
     const Caller caller = authenticate(context, request);
+    if (!limiter.allow({{caller.userId, lookupsPerUser}}))
+        throw HttpError(429, "Too many lookups. Wait a few minutes and try again.");
     RondevoStorage& storage = context.storage.rondevo;
     const std::string email = JsonBody(request.body).text("email");
+    if (email.size() > limits::emailAddress + 64) // room for blanks around an address
+        throw HttpError(400, "Enter a valid email address");
     const auto userId = storage.userIdByEmail(trimmed(email));
     const auto profile = userId ? storage.profile(*userId) : std::nullopt;
-    if (!profile)
+    // A private account is found only by the people it opened up to; nobody learns whether
+    // the address is taken otherwise.
+    const bool findable = profile && (caller.is(profile->id) || !profile->settings ||
+                                      !profile->settings->privateAccount ||
+                                      storage.openTo(caller.userId).contains(profile->id));
+    if (!findable)
         throw HttpError(404, "No account uses this e-mail address");
-    Profile found = presentProfile(*profile, context.options, true);
-    if (!caller.is(found.id))
-        found.settings.reset();
+    // The caller typed the address; the home location never travels through a lookup.
+    const Profile found =
+        presentProfile(*profile, context.options, {true, false, caller.is(profile->id)});
     return Response::json(200, found.toJson());
 }
 
 Response setName(ServerContext& context, const Request& request, const std::string& userId) {
     owner(context, request, userId);
     const std::string name(trimmed(JsonBody(request.body).text("fullName")));
-    requireText(name, "Name", 100);
+    requireText(name, "Name", limits::personName);
     context.storage.rondevo.setName(userId, name, initialsOf(name));
     return Response::ok();
 }
@@ -53,8 +71,7 @@ Response setLocation(ServerContext& context, const Request& request, const std::
     const JsonBody body(request.body);
     const UserLocation location{body.number("lat"), body.number("lng"), body.text("address")};
     requireCoordinate(location.lat, location.lng);
-    if (location.area.size() > 300)
-        throw HttpError(400, "Address is too long");
+    requireOptionalText(location.area, "Address", limits::homeAddress);
     context.storage.rondevo.setHomeLocation(userId, location);
     return Response::ok();
 }
@@ -68,9 +85,10 @@ Response setSettings(ServerContext& context, const Request& request, const std::
 } // namespace
 
 void registerProfileRoutes(Router& router, ServerContext& context) {
+    auto lookups = std::make_shared<RateLimiter>(context.now, lookupWindow);
     router.add("POST", "/api/rondevo/profiles/lookup",
-               [&context](const Request& request, const RouteParams&) {
-                   return lookup(context, request);
+               [&context, lookups](const Request& request, const RouteParams&) {
+                   return lookup(context, request, *lookups);
                });
     router.add("PATCH", "/api/rondevo/profiles/{userId}/name",
                [&context](const Request& request, const RouteParams& params) {

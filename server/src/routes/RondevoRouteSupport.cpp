@@ -31,11 +31,22 @@ std::string avatarUrl(const Options& options, std::string_view file) {
     return options.baseUrl() + "/avatars/" + std::string(file);
 }
 
-Profile presentProfile(Profile profile, const Options& options, bool showEmail) {
+Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool openToViewer) {
+    if (profile.id == viewerId)
+        return {true, true, true};
+    const bool sharesHome = profile.settings && profile.settings->shareMyLocation;
+    return {openToViewer, openToViewer && sharesHome, false};
+}
+
+Profile presentProfile(Profile profile, const Options& options, Disclosure disclosure) {
     if (profile.avatar)
         profile.avatar = avatarUrl(options, *profile.avatar);
-    if (!showEmail)
+    if (!disclosure.email)
         profile.email.clear();
+    if (!disclosure.home)
+        profile.location = UserLocation{};
+    if (!disclosure.settings)
+        profile.settings.reset();
     return profile;
 }
 

@@ -31,9 +31,22 @@ Caller authenticate(ServerContext& context, const Request& request);
 // The meeting, when the caller may see it; notFound() otherwise.
 Meeting visibleMeeting(ServerContext& context, const Caller& caller, std::string_view meetingId);
 
-// A stored profile as the caller may see it: the avatar file as an absolute URL, and the
-// e-mail address only for the caller themself and their friends (others get an empty text).
-Profile presentProfile(Profile profile, const Options& options, bool showEmail);
+// What a viewer learns of a profile besides its id, name, initials, colour and avatar (the
+// privacy rule of server/README.md).
+struct Disclosure {
+    bool email = false;
+    bool home = false;
+    bool settings = false;
+};
+
+// The disclosure rule. `profile` carries its settings; `openToViewer`: its owner opened up to
+// the viewer (RondevoStorage::openUpTo).
+Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool openToViewer);
+
+// A stored profile as the caller may see it: the avatar file as an absolute URL; an e-mail
+// address withheld is an empty text, a home location withheld is (0, 0) with no area, the
+// position that stands for none.
+Profile presentProfile(Profile profile, const Options& options, Disclosure disclosure);
 std::string avatarUrl(const Options& options, std::string_view file);
 
 } // namespace rondevo::server

@@ -20,17 +20,18 @@ bool wantsLocations(const Request& request) {
 AppData snapshotOf(ServerContext& context, const Caller& caller, bool includeLocations) {
     RondevoStorage& storage = context.storage.rondevo;
     AppData data;
-    std::set<std::string> friendIds;
-    for (Profile& profile : storage.friendsOf(caller.userId)) {
-        friendIds.insert(profile.id);
-        data.friends.push_back(presentProfile(std::move(profile), context.options, true));
-    }
+    const std::set<std::string> openToCaller = storage.openTo(caller.userId);
+    const auto present = [&](Profile profile) {
+        const Disclosure disclosure =
+            disclosureOf(profile, caller.userId, openToCaller.contains(profile.id));
+        return presentProfile(std::move(profile), context.options, disclosure);
+    };
+    for (Profile& profile : storage.friendsOf(caller.userId))
+        data.friends.push_back(present(std::move(profile)));
     if (auto self = storage.profile(caller.userId))
-        data.currentUser = presentProfile(std::move(*self), context.options, true);
-    for (Profile& profile : storage.visibleProfiles(caller.userId)) {
-        const bool showEmail = caller.is(profile.id) || friendIds.count(profile.id) > 0;
-        data.users.push_back(presentProfile(std::move(profile), context.options, showEmail));
-    }
+        data.currentUser = present(std::move(*self));
+    for (Profile& profile : storage.visibleProfiles(caller.userId))
+        data.users.push_back(present(std::move(profile)));
     data.meetings = storage.meetingsOf(caller.userId);
     data.publicMeetings = storage.publicMeetings();
     data.notifications = storage.notificationsOf(caller.userId);

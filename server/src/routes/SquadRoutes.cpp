@@ -1,5 +1,6 @@
 #include "app/Random.h"
 #include "domain/BillRules.h"
+#include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
@@ -49,15 +50,19 @@ Response createSquad(ServerContext& context, const Request& request) {
                 {caller.userId},
                 caller.userId,
                 caller.timestamp};
-    requireText(squad.name, "Squad name", 100);
-    if (squad.description.size() > 1000)
-        throw HttpError(400, "Description is too long");
+    requireText(squad.name, "Squad name", limits::squadName);
+    requireOptionalText(squad.emoji, "Emoji", limits::emoji);
+    requireOptionalText(squad.description, "Description", limits::squadDescription,
+                        Lines::Several);
     static const std::regex colour("#[0-9A-Fa-f]{6}");
     if (!std::regex_match(squad.color, colour))
         throw HttpError(400, "color must be a colour written #RRGGBB");
     if (squad.emoji.empty())
         squad.emoji = "👥";
-    for (const std::string& id : body.texts("memberIds"))
+    const std::vector<std::string> memberIds = body.texts("memberIds");
+    if (memberIds.size() > limits::invitees)
+        throw HttpError(400, "A squad can take at most 100 people at once");
+    for (const std::string& id : memberIds)
         if (std::find(squad.members.begin(), squad.members.end(), id) == squad.members.end())
             squad.members.push_back(id);
     RondevoStorage& storage = context.storage.rondevo;
@@ -65,7 +70,7 @@ Response createSquad(ServerContext& context, const Request& request) {
         throw HttpError(400, "Every member must be an existing user");
     storage.createSquad(squad);
     for (const std::string& member : squad.members)
-        storage.addFriendship(caller.userId, member);
+        storage.openUpTo(caller.userId, member);
     return Response::json(200, SquadResponse{squad.id}.toJson());
 }
 
@@ -78,7 +83,7 @@ Response post(ServerContext& context, const Request& request, const std::string&
                          {},      std::nullopt, caller.timestamp, std::nullopt};
     if (type == "text") {
         message.content = body.text("content");
-        requireText(message.content, "Message", 4000);
+        requireText(message.content, "Message", limits::messageText, Lines::Several);
     } else if (type == "image") {
         message.content = body.text("imageUrl");
         if (!isHttpsLink(message.content))
@@ -93,6 +98,9 @@ Response post(ServerContext& context, const Request& request, const std::string&
         message.bill = std::move(bill);
     }
     context.storage.rondevo.addMessage(message);
+    // Writing to the squad is taking part in it: the writer opens up to its members.
+    for (const std::string& member : squad.members)
+        context.storage.rondevo.openUpTo(caller.userId, member);
     return Response::ok();
 }
 
@@ -100,7 +108,7 @@ Response react(ServerContext& context, const Request& request, const std::string
     const Caller caller = authenticate(context, request);
     const SquadMessage message = memberMessage(context, caller, messageId);
     const std::string emoji = JsonBody(request.body).text("emoji");
-    requireText(emoji, "Emoji", 32);
+    requireText(emoji, "Emoji", limits::emoji);
     context.storage.rondevo.toggleReaction(message.id, emoji, caller.userId, caller.timestamp);
     return Response::ok();
 }

@@ -57,6 +57,11 @@ std::vector<std::string> createPeople(ServerContext& context, SplitMix64& random
         const double lat = 10.7769 + random.between(-0.05, 0.05);
         const double lng = 106.7009 + random.between(-0.05, 0.05);
         context.storage.rondevo.setHomeLocation(user.id, {lat, lng, std::string(person.area)});
+        // The demo people share their homes with friends, so that the map has them to show.
+        context.storage.rondevo.setSettings(user.id, {.shareMyLocation = true,
+                                                      .meetingInvites = true,
+                                                      .pollReminders = false,
+                                                      .privateAccount = true});
         ids.push_back(user.id);
     }
     return ids;
@@ -70,11 +75,15 @@ void seedDemoCity(ServerContext& context) {
         return;
     SplitMix64 random(demoSeed);
     const std::vector<Place> places = demoPlaces(context.options.demoPlaces, random.next());
-    storage.addPlaces(places);
-
-    const Instant now = context.now();
-    const std::vector<std::string> people = createPeople(context, random, formatTimestamp(now));
-    seedDemoCommunity(storage, people, places, now, random);
+    // One transaction: a start interrupted at any point leaves no half city behind (the
+    // places alone would make every later start skip seeding).
+    storage.atomically([&] {
+        storage.addPlaces(places);
+        const Instant now = context.now();
+        const std::vector<std::string> people =
+            createPeople(context, random, formatTimestamp(now));
+        seedDemoCommunity(storage, people, places, now, random);
+    });
 
     std::cerr << "Demo city: " << places.size() << " places; demo login " << demoEmail
               << (context.options.demoPassword ? " with the demo password"

@@ -6,8 +6,10 @@
 #include "records/Squad.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,16 @@ enum class JoinResult { Joined, AlreadyAccepted, Full };
 // Profiles come back with `avatar` holding the stored file name (under the data directory's
 // avatars/), not a URL: only the routes know the base URL clients reach the server at.
 // Profiles of other users come without `settings`; profile(id) carries them.
+// How many public events a snapshot lists: they reach every user's snapshot, so their number
+// must not grow with the number of events ever created.
+inline constexpr std::size_t publicEventsInSnapshot = 20;
+
 class RondevoStorage {
 public:
+    // Runs `work`, which may use this storage and the account storage, as one transaction:
+    // all of it is stored or, when it throws, none of it.
+    virtual void atomically(const std::function<void()>& work) = 0;
+
     virtual ~RondevoStorage() = default;
 
     // Place catalogue.
@@ -42,11 +52,19 @@ public:
     virtual std::optional<Profile> profile(std::string_view userId) = 0;
     virtual std::optional<std::string> userIdByEmail(std::string_view email) = 0;
     virtual std::vector<std::string> unknownUsers(const std::vector<std::string>& ids) = 0;
-    // Everyone `userId` may see (see the "Rules" of server/README.md), the user included.
+    // Everyone `userId` may see (see the "Rules" of server/README.md), the user included, with
+    // their settings (which decide what of them is shown).
     virtual std::vector<Profile> visibleProfiles(std::string_view userId) = 0;
+    // Friends: people who opened up to `userId` and to whom `userId` opened up.
     virtual std::vector<Profile> friendsOf(std::string_view userId) = 0;
     // Records the friendship both ways; nothing happens when it exists.
     virtual void addFriendship(std::string_view userId, std::string_view friendId) = 0;
+    // `ownerId` acted towards `viewerId` (invited them, put them in a squad, accepted their
+    // invitation, wrote where they read): from now on `viewerId` may see what `ownerId` shows
+    // to acquaintances. One way only.
+    virtual void openUpTo(std::string_view ownerId, std::string_view viewerId) = 0;
+    // The ids of everyone who opened up to `viewerId`.
+    virtual std::set<std::string> openTo(std::string_view viewerId) = 0;
     virtual void setName(std::string_view userId, std::string_view name,
                          std::string_view initials) = 0;
     virtual void setHomeLocation(std::string_view userId, const UserLocation& location) = 0;
@@ -59,6 +77,7 @@ public:
     virtual std::optional<Meeting> meeting(std::string_view meetingId) = 0;
     // Meetings `userId` organises or has a member row in (whatever its status).
     virtual std::vector<Meeting> meetingsOf(std::string_view userId) = 0;
+    // The public events that are not over, the soonest first, at most publicEventsInSnapshot.
     virtual std::vector<Meeting> publicMeetings() = 0;
     // Stores the meeting with its members and the notifications it causes, all or nothing.
     virtual void createMeeting(const Meeting& meeting, std::string_view createdAt,

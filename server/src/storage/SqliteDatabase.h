@@ -81,7 +81,9 @@ private:
 };
 
 // One SQLite database file in WAL mode with foreign keys on. Every use goes through lock(),
-// which serialises access to the connection from the server's threads.
+// which serialises access to the connection from the server's threads. The thread holding the
+// connection may lock it again and nest transactions: an inner transaction becomes a savepoint
+// of the outer one, so that work made of several storage calls can be all or nothing.
 class SqliteDatabase {
 public:
     // Opens (creating if needed) and brings the schema up to date.
@@ -98,29 +100,35 @@ public:
         std::int64_t changes() const;
 
     private:
-        std::unique_lock<std::mutex> lock_;
+        friend class SqliteDatabase;
+        std::unique_lock<std::recursive_mutex> lock_;
         sqlite3* db_;
     };
 
     // Holds the connection for the caller's thread until the Lock is destroyed.
     Lock lock() { return Lock(*this); }
 
-    // Runs `work` inside BEGIN IMMEDIATE … COMMIT, rolling back if it throws.
+    // Runs `work` inside BEGIN IMMEDIATE … COMMIT (a savepoint inside another transaction),
+    // rolling back if it throws.
     template <class Work>
     auto transaction(Work&& work) {
         Lock held = lock();
-        held.exec("BEGIN IMMEDIATE");
+        const bool outermost = transactionDepth_++ == 0;
+        held.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested");
         try {
             if constexpr (std::is_void_v<decltype(work(held))>) {
                 work(held);
-                held.exec("COMMIT");
+                held.exec(outermost ? "COMMIT" : "RELEASE nested");
+                --transactionDepth_;
             } else {
                 auto result = work(held);
-                held.exec("COMMIT");
+                held.exec(outermost ? "COMMIT" : "RELEASE nested");
+                --transactionDepth_;
                 return result;
             }
         } catch (...) {
-            held.exec("ROLLBACK");
+            --transactionDepth_;
+            held.exec(outermost ? "ROLLBACK" : "ROLLBACK TO nested; RELEASE nested");
             throw;
         }
     }
@@ -131,7 +139,8 @@ private:
     void migrate();
 
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    std::recursive_mutex mutex_;
+    int transactionDepth_ = 0; // read and written only by the thread holding mutex_
 };
 
 } // namespace rondevo::server

@@ -93,8 +93,8 @@ std::vector<Meeting> SqliteRondevoStorage::meetingsOf(std::string_view userId) {
 
 std::vector<Meeting> SqliteRondevoStorage::publicMeetings() {
     auto lock = database_.lock();
-    auto ids = lock.prepare(
-        "SELECT id FROM meetings WHERE type = 'public' ORDER BY date, time, created_at, id");
+    auto ids = lock.prepare("SELECT id FROM (" + std::string(listedPublicMeetings) + ")");
+    ids.bindAll(nullptr, static_cast<std::int64_t>(publicEventsInSnapshot));
     return readMeetings(lock, ids);
 }
 

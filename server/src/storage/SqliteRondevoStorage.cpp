@@ -6,6 +6,13 @@
 
 namespace rondevo::server {
 
+void SqliteRondevoStorage::atomically(const std::function<void()>& work) {
+    database_.transaction([&](SqliteDatabase::Lock&) { work(); });
+    // A rolled-back catalogue must not linger in the encoded copy.
+    std::lock_guard guard(placesMutex_);
+    placesJson_.reset();
+}
+
 std::size_t SqliteRondevoStorage::placeCount() {
     auto lock = database_.lock();
     auto count = lock.prepare("SELECT COUNT(*) FROM places");
@@ -96,45 +103,50 @@ std::vector<std::string> SqliteRondevoStorage::unknownUsers(const std::vector<st
 }
 
 std::vector<Profile> SqliteRondevoStorage::visibleProfiles(std::string_view userId) {
-    // Mirrors the visibility rule of server/README.md: yourself, your friends, everyone in a
-    // meeting you can see or a squad you are in, and every account that is not private.
+    // Mirrors the visibility rule of server/README.md: yourself, whoever opened up to you, the
+    // people of the meetings you belong to, the organisers of the public events the snapshot
+    // lists, and your squads' members.
     static const std::string query =
-        "WITH visible_meetings(id) AS ("
-        "  SELECT id FROM meetings WHERE created_by = ?1 OR type = 'public'"
+        "WITH my_meetings(id) AS ("
+        "  SELECT id FROM meetings WHERE created_by = ?1"
         "  UNION SELECT meeting_id FROM meeting_members WHERE user_id = ?1),"
         " people(id) AS ("
         "  SELECT ?1"
-        "  UNION SELECT friend_id FROM friendships WHERE user_id = ?1"
+        "  UNION SELECT user_id FROM friendships WHERE friend_id = ?1"
         "  UNION SELECT user_id FROM meeting_members"
-        "    WHERE meeting_id IN (SELECT id FROM visible_meetings)"
+        "    WHERE meeting_id IN (SELECT id FROM my_meetings)"
         "  UNION SELECT created_by FROM meetings"
-        "    WHERE id IN (SELECT id FROM visible_meetings)"
+        "    WHERE id IN (SELECT id FROM my_meetings)"
+        "  UNION SELECT created_by FROM (" +
+        std::string(listedPublicMeetings) +
+        ")"
         "  UNION SELECT other.user_id FROM squad_members mine"
         "    JOIN squad_members other ON other.squad_id = mine.squad_id"
-        "    WHERE mine.user_id = ?1"
-        "  UNION SELECT id FROM users WHERE private_account = 0)"
+        "    WHERE mine.user_id = ?1)"
         " SELECT " +
         std::string(profileColumns) +
         " FROM users WHERE id IN (SELECT id FROM people)"
         " ORDER BY name COLLATE NOCASE, id";
     auto lock = database_.lock();
     auto rows = lock.prepare(query);
-    rows.bindAll(userId);
+    rows.bindAll(userId, static_cast<std::int64_t>(publicEventsInSnapshot));
     std::vector<Profile> profiles;
     while (rows.step())
-        profiles.push_back(readProfile(rows, false));
+        profiles.push_back(readProfile(rows, true));
     return profiles;
 }
 
 std::vector<Profile> SqliteRondevoStorage::friendsOf(std::string_view userId) {
     auto lock = database_.lock();
     auto rows = lock.prepare("SELECT " + std::string(profileColumns) +
-                             " FROM users WHERE id IN (SELECT friend_id FROM friendships "
-                             "WHERE user_id = ?1) ORDER BY name COLLATE NOCASE, id");
+                             " FROM users WHERE id IN (SELECT mine.friend_id FROM friendships mine"
+                             " JOIN friendships theirs ON theirs.user_id = mine.friend_id"
+                             " AND theirs.friend_id = mine.user_id WHERE mine.user_id = ?1)"
+                             " ORDER BY name COLLATE NOCASE, id");
     rows.bindAll(userId);
     std::vector<Profile> profiles;
     while (rows.step())
-        profiles.push_back(readProfile(rows, false));
+        profiles.push_back(readProfile(rows, true));
     return profiles;
 }
 
@@ -147,6 +159,25 @@ void SqliteRondevoStorage::addFriendship(std::string_view userId, std::string_vi
         lock.prepare(insert).bindAll(userId, friendId).run();
         lock.prepare(insert).bindAll(friendId, userId).run();
     });
+}
+
+void SqliteRondevoStorage::openUpTo(std::string_view ownerId, std::string_view viewerId) {
+    if (ownerId == viewerId)
+        return;
+    auto lock = database_.lock();
+    lock.prepare("INSERT OR IGNORE INTO friendships (user_id, friend_id) VALUES (?1, ?2)")
+        .bindAll(ownerId, viewerId)
+        .run();
+}
+
+std::set<std::string> SqliteRondevoStorage::openTo(std::string_view viewerId) {
+    auto lock = database_.lock();
+    auto rows = lock.prepare("SELECT user_id FROM friendships WHERE friend_id = ?1");
+    rows.bindAll(viewerId);
+    std::set<std::string> ids;
+    while (rows.step())
+        ids.insert(rows.text(0));
+    return ids;
 }
 
 void SqliteRondevoStorage::setName(std::string_view userId, std::string_view name,

@@ -16,6 +16,7 @@ public:
     explicit SqliteRondevoStorage(SqliteDatabase& database)
         : database_(database) {}
 
+    void atomically(const std::function<void()>& work) override;
     std::size_t placeCount() override;
     void addPlaces(const std::vector<Place>& places) override;
     std::vector<std::string> unknownPlaces(const std::vector<std::string>& ids) override;
@@ -27,6 +28,8 @@ public:
     std::vector<Profile> visibleProfiles(std::string_view userId) override;
     std::vector<Profile> friendsOf(std::string_view userId) override;
     void addFriendship(std::string_view userId, std::string_view friendId) override;
+    void openUpTo(std::string_view ownerId, std::string_view viewerId) override;
+    std::set<std::string> openTo(std::string_view viewerId) override;
     void setName(std::string_view userId, std::string_view name,
                  std::string_view initials) override;
     void setHomeLocation(std::string_view userId, const UserLocation& location) override;

@@ -1,0 +1,219 @@
+#include "RondevoWorld.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+
+namespace {
+
+// A JSON string of `bytes` bytes.
+QString text(std::size_t bytes) {
+    return "\"" + QString(static_cast<qsizetype>(bytes), 'a') + "\"";
+}
+
+// Where a value goes: the request that carries it as one field, the rest of the body valid.
+struct Field {
+    const char* method;
+    const char* target;
+    std::function<std::string(const RondevoWorld&, const std::string& value)> body;
+};
+
+std::string meeting(const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> fields{
+        {"title", R"("Dinner")"},     {"description", R"("")"},    {"date", R"("2026-03-09")"},
+        {"time", R"("19:00")"},       {"emoji", R"("🍜")"},        {"type", R"("public")"},
+        {"venueName", R"("")"},       {"venueAddress", R"("")"},   {"capacity", "10"},
+        {"memberIds", "[]"}};
+    fields[field] = value;
+    std::string body = "{";
+    for (const auto& [name, json] : fields)
+        body += (body.size() > 1 ? "," : "") + ("\"" + name + "\":" + json);
+    return body + "}";
+}
+
+std::string squad(const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> fields{{"name", R"("Crew")"},
+                                              {"emoji", R"("☕")"},
+                                              {"description", R"("")"},
+                                              {"color", R"("#7C3AED")"},
+                                              {"memberIds", "[]"}};
+    fields[field] = value;
+    std::string body = "{";
+    for (const auto& [name, json] : fields)
+        body += (body.size() > 1 ? "," : "") + ("\"" + name + "\":" + json);
+    return body + "}";
+}
+
+// A bill of `total` in `currency` that the owner paid alone, with one more field when given.
+std::string bill(const RondevoWorld& world, const std::string& total, const std::string& currency,
+                 const std::string& share, const std::string& extra = {}) {
+    return R"({"bill":{"title":"Dinner","total":)" + total + R"(,"currency":)" + currency +
+           R"(,"paidBy":")" + world.owner.id + R"(","splits":[{"userId":")" + world.owner.id +
+           R"(","amount":)" + share + R"(,"paid":true}])" + extra + "}}";
+}
+
+const std::map<std::string, Field>& fields() {
+    static const std::map<std::string, Field> table{
+        {"meeting title", {"POST", "/api/rondevo/meetings",
+                           [](auto&, auto& v) { return meeting("title", v); }}},
+        {"meeting description", {"POST", "/api/rondevo/meetings",
+                                 [](auto&, auto& v) { return meeting("description", v); }}},
+        {"meeting emoji", {"POST", "/api/rondevo/meetings",
+                           [](auto&, auto& v) { return meeting("emoji", v); }}},
+        {"venue name", {"POST", "/api/rondevo/meetings",
+                        [](auto&, auto& v) { return meeting("venueName", v); }}},
+        {"venue address", {"POST", "/api/rondevo/meetings",
+                           [](auto&, auto& v) { return meeting("venueAddress", v); }}},
+        {"capacity", {"POST", "/api/rondevo/meetings",
+                      [](auto&, auto& v) { return meeting("capacity", v); }}},
+        {"invitees", {"POST", "/api/rondevo/meetings",
+                      [](auto&, auto& v) { return meeting("memberIds", v); }}},
+        {"share label", {"PATCH", "/api/rondevo/meetings/{meeting}/location-share",
+                         [](auto&, auto& v) {
+                             return R"({"lat":10.7,"lng":106.7,"label":)" + v + "}";
+                         }}},
+        {"profile name", {"PATCH", "/api/rondevo/profiles/{user}/name",
+                          [](auto&, auto& v) { return R"({"fullName":)" + v + "}"; }}},
+        {"home address", {"PATCH", "/api/rondevo/profiles/{user}/location",
+                          [](auto&, auto& v) {
+                              return R"({"lat":10.7,"lng":106.7,"address":)" + v + "}";
+                          }}},
+        {"squad name", {"POST", "/api/rondevo/squads",
+                        [](auto&, auto& v) { return squad("name", v); }}},
+        {"squad emoji", {"POST", "/api/rondevo/squads",
+                         [](auto&, auto& v) { return squad("emoji", v); }}},
+        {"squad description", {"POST", "/api/rondevo/squads",
+                               [](auto&, auto& v) { return squad("description", v); }}},
+        {"squad members", {"POST", "/api/rondevo/squads",
+                           [](auto&, auto& v) { return squad("memberIds", v); }}},
+        {"message", {"POST", "/api/rondevo/squads/{squad}/messages/text",
+                     [](auto&, auto& v) { return R"({"content":)" + v + "}"; }}},
+        {"photo link", {"POST", "/api/rondevo/squads/{squad}/messages/image",
+                        [](auto&, auto& v) { return R"({"imageUrl":)" + v + "}"; }}},
+        {"bill title", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+                        [](auto& w, auto& v) {
+                            std::string body = bill(w, "100", R"("VND")", "100");
+                            body.replace(body.find(R"("Dinner")"), 8, v);
+                            return body;
+                        }}},
+        {"bill meeting title", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+                                [](auto& w, auto& v) {
+                                    return bill(w, "100", R"("VND")", "100",
+                                                R"(,"meetingTitle":)" + v);
+                                }}},
+        {"bill currency", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+                           [](auto& w, auto& v) { return bill(w, "100", v, "100"); }}},
+        // The value is "total share" in USD.
+        {"bill total", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+                        [](auto& w, auto& v) {
+                            const auto blank = v.find(' ');
+                            return bill(w, v.substr(0, blank), R"("USD")", v.substr(blank + 1));
+                        }}},
+        {"reaction", {"POST", "/api/rondevo/squads/messages/{message}/reactions",
+                      [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
+    };
+    return table;
+}
+
+} // namespace
+
+// Every limit of server/README.md's "Input limits" table: the value at the limit is taken, one
+// past it is refused with 400, and texts refuse control characters (line breaks only where a
+// text may span lines).
+class InputLimitsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyInputIsBounded_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // JSON
+        QTest::addColumn<int>("status");
+        const auto row = [](const char* field, const char* what, const QString& value,
+                            int status) {
+            QTest::addRow("%s: %s", field, what) << field << value << status;
+        };
+        const auto textRows = [&](const char* field, std::size_t limit, bool lines) {
+            row(field, "at the limit", text(limit), 200);
+            row(field, "over the limit", text(limit + 1), 400);
+            row(field, "a line break", R"("a\nb")", lines ? 200 : 400);
+            row(field, "NUL", R"("a\u0000b")", 400);
+            row(field, "a C1 control", R"("a\u0085b")", 400);
+        };
+        textRows("meeting title", 200, false);
+        textRows("meeting description", 2000, true);
+        textRows("meeting emoji", 32, false);
+        textRows("venue name", 200, false);
+        textRows("venue address", 300, false);
+        textRows("share label", 100, false);
+        textRows("profile name", 100, false);
+        textRows("home address", 300, false);
+        textRows("squad name", 100, false);
+        textRows("squad emoji", 32, false);
+        textRows("squad description", 1000, true);
+        textRows("message", 4000, true);
+        textRows("bill title", 200, false);
+        textRows("bill meeting title", 200, false);
+        textRows("reaction", 32, false);
+        row("message", "only NUL", R"("\u0000")", 400);
+        row("message", "only a line break", R"("\n")", 400);
+
+        row("capacity", "largest", "1000", 200);
+        row("capacity", "too large", "1001", 400);
+        QString ids = "[";
+        for (int i = 0; i <= 100; ++i)
+            ids += (i ? ",\"" : "\"") + QString::number(i) + "\"";
+        row("invitees", "over 100", ids + "]", 400);
+        row("squad members", "over 100", ids + "]", 400);
+
+        const QString link = "https://example.test/";
+        row("photo link", "at the limit", "\"" + link + QString(2048 - link.size(), 'a') + "\"",
+            200);
+        row("photo link", "over the limit",
+            "\"" + link + QString(2049 - link.size(), 'a') + "\"", 400);
+
+        row("bill currency", "ISO code", R"("EUR")", 200);
+        row("bill currency", "lower case", R"("eur")", 400);
+        row("bill currency", "too long", R"("EURO")", 400);
+        row("bill total", "largest", "1e12 1e12", 200);
+        row("bill total", "too large", "1e308 1e308", 400);
+        row("bill total", "below a cent", "1e-300 0", 400);
+        row("bill total", "a tenth of a cent, shares zero", "0.001 0", 400);
+        row("bill total", "one cent", "0.01 0.01", 200);
+    }
+    void everyInputIsBounded() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, status);
+        RondevoWorld world;
+        const Field& where = fields().at(field.toStdString());
+        const Reply reply =
+            world.server.call(where.method, world.fill(where.target), world.owner.token,
+                              where.body(world, value.toStdString()));
+        QVERIFY2(reply.status == status, reply.body.c_str());
+    }
+
+    void signUpNamesAreBounded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::newRow("at the limit") << text(100) << 200;
+        QTest::newRow("over the limit") << text(101) << 400;
+        QTest::newRow("a line break") << R"("Mai\nTran")" << 400;
+    }
+    void signUpNamesAreBounded() {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        RondevoHarness harness;
+        const Reply reply = harness.server().request(
+            "POST", "/api/auth/signup",
+            R"({"email":"mai@example.test","password":"correct horse","fullName":)" +
+                name.toStdString() + "}");
+        QVERIFY2(reply.status == status, reply.body.c_str());
+    }
+};
+
+QTEST_GUILESS_MAIN(InputLimitsTest)
+#include "tst_input_limits.moc"
