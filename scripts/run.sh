@@ -63,7 +63,8 @@ log="$data/server.log"
 tile_arguments=()
 [[ -n "$tiles" ]] && tile_arguments=(--tiles "$tiles")
 RONDEVO_DEMO_PASSWORD=$password build/release/server/rondevo-server --data-dir "$data" \
-  --listen 127.0.0.1:0 --seed-demo --dev-identity-provider "${tile_arguments[@]}" >"$log" 2>&1 &
+  --listen 127.0.0.1:0 --seed-demo --dev-identity-provider --dev-outbox "${tile_arguments[@]}" \
+  >"$log" 2>&1 &
 started+=($!)
 url=""
 for _ in $(seq 100); do

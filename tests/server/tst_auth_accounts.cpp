@@ -1,3 +1,5 @@
+#include "auth/AuthService.h"
+#include "http/HttpError.h"
 #include "records/Account.h"
 #include "storage/SqliteDatabase.h"
 #include "support/TestServer.h"
@@ -7,7 +9,11 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -333,6 +339,97 @@ private slots:
         QCOMPARE(
             post("/api/auth/forgot-password", jsonBody({{"email", "fresh@example.com"}})).status,
             429);
+    }
+
+    // Wrong passwords count per address and client network: guesses from elsewhere do not lock
+    // the owner out, while the guesser's own network is held back.
+    void wrongPasswordsFromElsewhereDoNotLockTheOwnerOut() {
+        newVerifiedAccount("mai@example.com", "correct horse");
+        AuthService& auth = server_->application().auth();
+        const auto status = [&](const char* password, const char* client) {
+            try {
+                auth.logIn("mai@example.com", password, client);
+                return 200;
+            } catch (const HttpError& error) {
+                return error.status();
+            }
+        };
+        for (int attempt = 0; attempt < 10; ++attempt)
+            QCOMPARE(status("wrong horse!", "203.0.113.5"), 401);
+        QCOMPARE(status("correct horse", "203.0.113.77"), 429); // the guesser's network
+        QCOMPARE(status("correct horse", "198.51.100.7"), 200); // the owner, elsewhere
+        QCOMPARE(status("correct horse", "2001:db8:1:2::5"), 200);
+    }
+
+    // Attempts refused by one limit use up nothing; signing in successfully is no failure.
+    void onlyFailedAndAdmittedAttemptsCount() {
+        newVerifiedAccount("mai@example.com", "correct horse");
+        AuthService& auth = server_->application().auth();
+        const auto status = [&](const std::string& email, const char* password,
+                                const char* client) {
+            try {
+                auth.logIn(email, password, client);
+                return 200;
+            } catch (const HttpError& error) {
+                return error.status();
+            }
+        };
+        for (int attempt = 0; attempt < 15; ++attempt)
+            QCOMPARE(status("mai@example.com", "correct horse", "198.51.100.7"), 200);
+
+        // A client that used up its own limit on other addresses…
+        for (int attempt = 0; attempt < 50; ++attempt)
+            QCOMPARE(status("u" + std::to_string(attempt) + "@example.com", "x", "203.0.113.5"),
+                     401);
+        // …is refused for this one, and those refusals do not count against the address.
+        for (int attempt = 0; attempt < 10; ++attempt)
+            QCOMPARE(status("mai@example.com", "wrong horse!", "203.0.113.5"), 429);
+        QCOMPARE(status("mai@example.com", "correct horse", "203.0.113.6"), 200);
+    }
+
+    // Refused sign-ins with huge addresses once kept every address in memory for 15 minutes.
+    void refusedSignInsHoldNoMemoryForTheirAddress() {
+        const auto residentBytes = [] {
+            std::ifstream statm("/proc/self/statm");
+            long pages = 0;
+            statm >> pages >> pages;
+            return pages * sysconf(_SC_PAGESIZE);
+        };
+        AuthService& auth = server_->application().auth();
+        const std::string huge = std::string(1024 * 1024, 'a') + "@example.com";
+        const long before = residentBytes();
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            try {
+                auth.logIn(std::to_string(attempt) + huge, "wrong horse!",
+                           "203.0.113." + std::to_string(attempt));
+            } catch (const HttpError&) {
+            }
+        }
+        const long grown = residentBytes() - before;
+        QVERIFY2(grown < 30L * 1024 * 1024, std::to_string(grown).c_str());
+    }
+
+    // A verified address once answered about ten times faster (no password hash): the time
+    // told who has an account.
+    void signUpTakesAsLongForATakenAddress() {
+        newVerifiedAccount("lan@example.com", "correct horse");
+        const auto timed = [&](const QString& email) {
+            std::vector<double> times;
+            for (int i = 0; i < 3; ++i) {
+                const auto started = std::chrono::steady_clock::now();
+                if (signUp(email, "another password").status != 200)
+                    throw std::runtime_error("sign-up refused");
+                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                              started)
+                                    .count());
+            }
+            std::sort(times.begin(), times.end());
+            return times[1];
+        };
+        const double taken = timed("lan@example.com");
+        const double fresh = timed("new@example.com");
+        QVERIFY2(taken > fresh / 2,
+                 (std::to_string(taken) + " s against " + std::to_string(fresh) + " s").c_str());
     }
 
     void sessionsExpire() {

@@ -170,6 +170,15 @@ private slots:
     }
     void cleanup() { server_.reset(); }
 
+    // Each challenge is a stored row: a client network gets a few sign-ins' worth at a time.
+    void appleChallengesAreRateLimited() {
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(post("/api/auth/apple/challenge", "{}").status, 200);
+        QCOMPARE(post("/api/auth/apple/challenge", "{}").status, 429);
+        server_->advance(std::chrono::minutes(10));
+        QCOMPARE(post("/api/auth/apple/challenge", "{}").status, 200);
+    }
+
     void browserRouteAsksForAnIdentityFirst() {
         const Reply page = server_->request("GET", "/api/auth/google?platform=ios&app_challenge=" +
                                                        s256(verifier).toStdString());

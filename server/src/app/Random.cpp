@@ -51,4 +51,16 @@ std::string sha256Hex(std::string_view text) {
     return hex(digest, sizeof digest);
 }
 
+std::string hmacSha256Hex(std::string_view key, std::string_view text) {
+    requireSodium();
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
+                                key.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(text.data()),
+                                  text.size());
+    unsigned char digest[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_final(&state, digest);
+    return hex(digest, sizeof digest);
+}
+
 } // namespace rondevo::server

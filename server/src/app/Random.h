@@ -13,5 +13,7 @@ std::string newId();
 std::string randomDigits(std::size_t digits);
 // SHA-256 of the text, as 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::string_view text);
+// HMAC-SHA-256 of the text under `key`, as 64 lower-case hexadecimal digits.
+std::string hmacSha256Hex(std::string_view key, std::string_view text);
 
 } // namespace rondevo::server

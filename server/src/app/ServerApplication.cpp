@@ -1,5 +1,6 @@
 #include "app/ServerApplication.h"
 
+#include "app/DataDirectory.h"
 #include "routes/AuthRoutes.h"
 #include "routes/RondevoRoutes.h"
 #include "seed/DemoSeed.h"
@@ -12,9 +13,10 @@ namespace rondevo::server {
 
 namespace {
 
-// The data directory is created before anything is read from or written into it.
+// The data directory is created, private to the server's user, before anything is read from
+// or written into it.
 const Options& withDataDirectory(const Options& options) {
-    std::filesystem::create_directories(options.dataDirectory);
+    preparePrivateDataDirectory(options.dataDirectory);
     return options;
 }
 
@@ -28,12 +30,19 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , rondevo_(database_)
     , auth_(accounts_, options_, now)
     , context_{options_, Storage{accounts_, rondevo_}, auth_, now}
+    , idempotency_(database_)
+    , idempotencyGuard_(
+          idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); },
+          now)
     , http_(options_, router_, serverTlsContext(tls_), std::move(log)) {
     if (options_.seedDemo)
         seedDemoCity(context_);
     // For load balancers and start-up scripts: answers as soon as the server serves.
     router_.add("GET", "/api/health",
                 [](const Request&, const RouteParams&) { return Response::ok(); });
+    router_.setGuard([this](const Request& request, const std::function<Response()>& apply) {
+        return idempotencyGuard_.handle(request, apply);
+    });
     registerAuthRoutes(router_, context_, auth_);
     registerRondevoRoutes(router_, context_);
     if (options_.tilesFile) {

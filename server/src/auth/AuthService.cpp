@@ -1,10 +1,14 @@
 #include "auth/AuthService.h"
 
+#include "app/DataDirectory.h"
 #include "app/Options.h"
 #include "app/Random.h"
+#include "auth/ClientNetwork.h"
 #include "auth/EmailAddress.h"
 #include "auth/PasswordHash.h"
 #include "auth/ProfileDefaults.h"
+#include "domain/InputLimits.h"
+#include "domain/TextRules.h"
 #include "http/HttpError.h"
 
 #include <cctype>
@@ -20,6 +24,9 @@ constexpr std::size_t attemptsPerAddress = 50;
 constexpr std::chrono::seconds limitWindow = 15min;
 
 constexpr std::string_view invalidLogin = "Invalid email or password";
+constexpr std::string_view tooManyAttempts = "Too many attempts. Wait a few minutes and try again.";
+
+
 constexpr std::string_view invalidCode = "The code is not valid. Check it or request a new one.";
 
 void requirePasswordLength(std::string_view password) {
@@ -78,9 +85,9 @@ AuthService::AuthService(AccountStorage& accounts, const Options& options, Clock
     : accounts_(accounts)
     , options_(options)
     , now_(now)
-    , codes_(accounts, now)
-    , outbox_(options.dataDirectory / "outbox.jsonl", options.failMail, now)
-    , limiter_(now)
+    , codes_(accounts, now, serverSecret(options.dataDirectory))
+    , outbox_(options.dataDirectory / "outbox.jsonl", options.failMail || !options.devOutbox, now)
+    , limiter_(now, limitWindow)
     , decoyHash_(hashPassword(randomHex(16))) {}
 
 std::string AuthService::requireUser(const Request& request) {
@@ -92,6 +99,15 @@ std::string AuthService::requireUser(const Request& request) {
     if (nowEpoch() >= session->expiresAtEpoch)
         throw HttpError(401, "The session has expired. Sign in again.");
     return session->userId;
+}
+
+std::optional<std::string> AuthService::sessionOwner(const Request& request) {
+    try {
+        const auto session = accounts_.findSession(sha256Hex(bearerToken(request)));
+        return session ? std::optional(session->userId) : std::nullopt;
+    } catch (const HttpError&) {
+        return std::nullopt;
+    }
 }
 
 AuthUser AuthService::currentUser(const Request& request) {
@@ -109,8 +125,7 @@ void AuthService::logOut(const Request& request) {
 void AuthService::signUp(std::string_view fullName, std::string_view email,
                          std::string_view password, std::string_view clientAddress) {
     const std::string name = trimmed(fullName);
-    if (name.empty())
-        throw HttpError(400, "Full name is required");
+    requireText(name, "Full name", limits::personName);
     const std::string address = requireEmail(email);
     requirePasswordLength(password);
     limit("signup", address, clientAddress);
@@ -118,7 +133,9 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
     if (const auto existing = accounts_.findUserByEmail(address)) {
         if (existing->emailVerified) {
             // Answer as for a new account, so sign-up does not reveal who is registered; the
-            // owner learns of the attempt by mail.
+            // owner learns of the attempt by mail. The password is hashed all the same: the
+            // hash is most of a sign-up's time, and its absence would give the answer away.
+            hashPassword(password);
             outbox_.send({.to = address,
                           .subject = "Someone tried to sign up with your e-mail address",
                           .text = "You already have a Rondevo account. Sign in, or reset your "
@@ -179,14 +196,23 @@ void AuthService::resendVerification(std::string_view email, std::string_view cl
 AuthSession AuthService::logIn(std::string_view email, std::string_view password,
                                std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
-    limit("login", address, clientAddress);
+    // Wrong passwords are counted per address *and client network*, so that guesses from
+    // elsewhere cannot lock the owner out, and per client; only failures count.
+    const std::string byEmail = "login\nemail\n" + address + "\n" + clientNetwork(clientAddress);
+    const std::string byClient = "login\nclient\n" + std::string(clientAddress);
+    if (!limiter_.permits({{byEmail, attemptsPerEmail}, {byClient, attemptsPerAddress}}))
+        throw HttpError(429, std::string(tooManyAttempts));
+    const auto refuse = [&] {
+        limiter_.record({byEmail, byClient});
+        return HttpError(401, std::string(invalidLogin));
+    };
     const auto user = accounts_.findUserByEmail(address);
     if (!user || !user->passwordHash) {
         verifyPassword(decoyHash_, password);
-        throw HttpError(401, std::string(invalidLogin));
+        throw refuse();
     }
     if (!verifyPassword(*user->passwordHash, password))
-        throw HttpError(401, std::string(invalidLogin));
+        throw refuse();
     if (!user->emailVerified)
         throw HttpError(403, "Verify your email address before signing in: enter the code we "
                              "sent you, or request a new one.");
@@ -228,8 +254,13 @@ AuthSession AuthService::signInVerifiedIdentity(std::string_view email, std::str
         return issueSession(*existing);
     }
     std::string displayName = trimmed(name);
-    if (displayName.empty())
+    // A name the provider (or the app) gives that the profile could not hold gives way to the
+    // address's local part, as a missing one does.
+    try {
+        requireText(displayName, "Name", limits::personName);
+    } catch (const HttpError&) {
         displayName = address.substr(0, address.find('@'));
+    }
     NewUser user;
     user.id = newId();
     user.email = address;
@@ -254,10 +285,10 @@ AuthSession AuthService::issueSession(const UserCredentials& user) {
 void AuthService::limit(std::string_view action, std::string_view email,
                         std::string_view clientAddress) {
     const std::string prefix = std::string(action) + "\n";
-    if (!limiter_.allow(prefix + "email\n" + std::string(email), attemptsPerEmail, limitWindow) ||
-        !limiter_.allow(prefix + "client\n" + std::string(clientAddress), attemptsPerAddress,
-                        limitWindow))
-        throw HttpError(429, "Too many attempts. Wait a few minutes and try again.");
+    const std::string byEmail = prefix + "email\n" + std::string(email);
+    const std::string byClient = prefix + "client\n" + std::string(clientAddress);
+    if (!limiter_.allow({{byEmail, attemptsPerEmail}, {byClient, attemptsPerAddress}}))
+        throw HttpError(429, std::string(tooManyAttempts));
 }
 
 void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose) {

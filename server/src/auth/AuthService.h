@@ -8,6 +8,7 @@
 #include "records/Account.h"
 #include "storage/AccountStorage.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
     AuthService(AccountStorage& accounts, const Options& options, Clock now);
 
     std::string requireUser(const Request& request) override;
+    // The user whose token the request carries, even when that session has been signed out or
+    // has expired; none without a well-formed token the server issued.
+    std::optional<std::string> sessionOwner(const Request& request);
 
     // Creates an unverified account (or renews the code of one not yet verified) and mails a
     // verification code.

@@ -5,16 +5,14 @@
 
 namespace rondevo::server {
 
-namespace {
-
-// The address and purpose go into the hash so that a code can only ever answer the question
-// it was sent for.
-std::string codeHash(const std::string& email, EmailCodePurpose purpose, std::string_view code) {
+// A code is six digits: an unkeyed hash of it is undone by trying all million. Keyed with the
+// server's secret, the stored hash says nothing without the key. The address and purpose go in
+// too, so that a code can only ever answer the question it was sent for.
+std::string EmailCodes::codeHash(const std::string& email, EmailCodePurpose purpose,
+                                 std::string_view code) const {
     const std::string purposeName = purpose == EmailCodePurpose::Verify ? "verify" : "reset";
-    return sha256Hex(purposeName + "\n" + email + "\n" + std::string(code));
+    return hmacSha256Hex(secret_, purposeName + "\n" + email + "\n" + std::string(code));
 }
-
-} // namespace
 
 std::string EmailCodes::issue(const std::string& email, EmailCodePurpose purpose) {
     std::string code = randomDigits(6);

@@ -18,9 +18,11 @@ public:
     static constexpr std::chrono::minutes lifetime{15};
     static constexpr int maxAttempts = 5;
 
-    EmailCodes(AccountStorage& accounts, Clock now)
+    // `secret`: the server's key of the code hashes.
+    EmailCodes(AccountStorage& accounts, Clock now, std::string secret)
         : accounts_(accounts)
-        , now_(std::move(now)) {}
+        , now_(std::move(now))
+        , secret_(std::move(secret)) {}
 
     // A fresh code for the address, to be mailed; only its hash is stored.
     std::string issue(const std::string& email, EmailCodePurpose purpose);
@@ -28,8 +30,12 @@ public:
     CodeCheck check(const std::string& email, EmailCodePurpose purpose, std::string_view code);
 
 private:
+    std::string codeHash(const std::string& email, EmailCodePurpose purpose,
+                         std::string_view code) const;
+
     AccountStorage& accounts_;
     Clock now_;
+    std::string secret_;
 };
 
 } // namespace rondevo::server

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,21 +15,37 @@ namespace rondevo::server {
 
 // Counts attempts per key in a sliding window, in memory. A refused attempt is not counted,
 // so a caller who waits gets in again as soon as the oldest counted attempt leaves the window.
+// Keys are stored as fixed-size digests: whatever a client sends as an address, an entry
+// costs the same few bytes.
 class RateLimiter {
 public:
-    explicit RateLimiter(Clock now)
-        : now_(std::move(now)) {}
+    struct Rule {
+        std::string_view key;
+        std::size_t limit;
+    };
 
-    // Counts an attempt under `key` and answers true, or answers false when `limit` attempts
-    // already fell within the last `window`.
-    bool allow(std::string_view key, std::size_t limit, std::chrono::seconds window);
+    RateLimiter(Clock now, std::chrono::seconds window)
+        : now_(std::move(now))
+        , window_(window) {}
+
+    // When every key is below its limit, counts one attempt under each and answers true;
+    // otherwise counts nothing and answers false.
+    bool allow(std::initializer_list<Rule> rules);
+    // Answers whether every key is below its limit, counting nothing.
+    bool permits(std::initializer_list<Rule> rules);
+    // Counts one attempt under each key (for attempts counted only once they failed).
+    void record(std::initializer_list<std::string_view> keys);
 
 private:
-    void sweep(Instant now, std::chrono::seconds window);
+    using Times = std::deque<Instant>;
+    Times& timesOf(std::string_view key, Instant now);
+    bool below(std::initializer_list<Rule> rules, Instant now);
+    void sweep(Instant now);
 
     Clock now_;
+    std::chrono::seconds window_;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::deque<Instant>> attempts_;
+    std::unordered_map<std::string, Times> attempts_;
     std::size_t sweepAt_ = 1024;
 };
 

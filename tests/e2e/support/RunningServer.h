@@ -22,7 +22,8 @@ public:
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(RONDEVO_SERVER_BINARY,
                       QStringList{"--data-dir", directory.path(), "--listen", "127.0.0.1:0",
-                                  "--seed-demo", "--demo-places", "300", "--threads", "2"} +
+                                  "--seed-demo", "--demo-places", "300", "--threads", "2",
+                                  "--dev-outbox"} +
                           extraArguments);
         static const QRegularExpression caLine("CA certificate: (\\S+)");
         static const QRegularExpression listenLine("Listening on (https://\\S+)");

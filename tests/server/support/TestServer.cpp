@@ -12,6 +12,7 @@ TestServer::TestServer(Instant start)
     options_.listenAddress = "127.0.0.1";
     options_.listenPort = 0;
     options_.threads = 2;
+    options_.devOutbox = true; // tests read the codes a mailbox would receive
 }
 
 TestServer::~TestServer() {
