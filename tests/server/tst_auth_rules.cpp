@@ -177,10 +177,10 @@ private slots:
     }
     void rateLimiterSlidesItsWindow() {
         QFETCH(Steps, steps);
-        RateLimiter limiter(clock_);
+        RateLimiter limiter(clock_, 60s);
         for (const auto& [wait, what] : steps) {
             now_ += std::chrono::seconds(wait);
-            QCOMPARE(limiter.allow(what.substr(0, 1), 3, 60s), what[1] == '+');
+            QCOMPARE(limiter.allow({{what.substr(0, 1), 3}}), what[1] == '+');
         }
     }
 
@@ -210,7 +210,7 @@ private slots:
     }
     void emailCodesExpireAndRunOutOfAttempts() {
         QFETCH(Steps, steps);
-        EmailCodes codes(*accounts_, clock_);
+        EmailCodes codes(*accounts_, clock_, std::string(32, 'k'));
         const std::string email = "mai@example.com";
         std::string current = "000000";
         std::string previous;
@@ -241,7 +241,7 @@ private slots:
     }
 
     void emailCodesAnswerOnlyTheirOwnQuestion() {
-        EmailCodes codes(*accounts_, clock_);
+        EmailCodes codes(*accounts_, clock_, std::string(32, 'k'));
         const std::string code = codes.issue("mai@example.com", EmailCodePurpose::Reset);
         QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Verify, code), CodeCheck::Wrong);
         QCOMPARE(codes.check("lan@example.com", EmailCodePurpose::Reset, code), CodeCheck::Wrong);

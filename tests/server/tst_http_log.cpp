@@ -57,7 +57,8 @@ private slots:
                        R"({"email":"who@example.com","password":")" + password + R"("})",
                        {{"Cookie", "session=" + token}});
         server.request("GET", "/api/auth/session?access_token=" + token + "&code=" + code);
-        server.raw("POST /api/auth/login HTTP/1.1\r\nAuthorization: Bearer " + token +
+        server.raw("POST /api/auth/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                   token +
                    "\r\nContent-Length: 99999999\r\n\r\n" + password);
 
         const std::vector<std::string> lines = server.logLines();
