@@ -275,6 +275,11 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
                                            steady_clock::time_point started) {
     http::response<http::string_body> reply{static_cast<http::status>(response.status), version};
     reply.set(http::field::content_type, response.contentType);
+    // Only ever HTTPS; nothing here is meant to be framed, sniffed or followed by a referrer.
+    reply.set(http::field::strict_transport_security, "max-age=31536000");
+    reply.set("X-Content-Type-Options", "nosniff");
+    reply.set("X-Frame-Options", "DENY");
+    reply.set("Referrer-Policy", "no-referrer");
     for (const auto& [name, value] : response.headers)
         reply.insert(name, value);
     reply.body() = std::move(response.body);

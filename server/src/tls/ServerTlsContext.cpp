@@ -12,8 +12,9 @@ boost::asio::ssl::context serverTlsContext(const TlsFiles& files) {
     if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
         throw std::runtime_error("TLS set-up failed: cannot require TLS 1.2");
     // TLS 1.2 only with forward-secret key exchange and AEAD ciphers (the CBC suites are open to
-    // padding-oracle timing attacks such as Lucky Thirteen); TLS 1.3's suites all qualify. The
-    // client picks among them, as they are all sound.
+    // padding-oracle timing attacks such as Lucky Thirteen); TLS 1.3's suites all qualify. All
+    // are sound; the server's order (AES-GCM first, for its hardware support) decides, so that
+    // no client can steer towards a weaker choice should one ever be added.
     if (SSL_CTX_set_cipher_list(native, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
                                         "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
                                         "ECDHE-ECDSA-CHACHA20-POLY1305:"
@@ -22,7 +23,7 @@ boost::asio::ssl::context serverTlsContext(const TlsFiles& files) {
         throw std::runtime_error("TLS set-up failed: cannot choose the cipher suites");
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression |
                         ssl::context::single_dh_use);
-    SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     // The chain file holds only the server certificate: clients trust the CA file directly.
     context.use_certificate_chain_file(files.serverCertificate.string());
     context.use_private_key_file(files.serverKey.string(), ssl::context::pem);
