@@ -24,6 +24,16 @@ private slots:
         QTest::newRow("tiny") << 4.9406564584124654e-324;
         QTest::newRow("negative zero") << -0.0;
         QTest::newRow("beyond 2^53") << 9007199254740993.0;
+        QTest::newRow("2^53 - 1") << 9007199254740991.0;
+        QTest::newRow("2^53 + 2") << 9007199254740994.0;
+        QTest::newRow("2^63") << 9223372036854775808.0;
+        QTest::newRow("2^64") << 18446744073709551616.0;
+        QTest::newRow("whole, 21 digits") << 123456789012345678901.0;
+        QTest::newRow("1e21") << 1e21;
+        QTest::newRow("1e22") << 1e22;
+        QTest::newRow("largest denormal") << 2.2250738585072009e-308;
+        QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+        QTest::newRow("zero") << 0.0;
     }
 
     void numbersReadBackToTheSameDouble() {
@@ -42,11 +52,87 @@ private slots:
         QCOMPARE(AuthSession::fromJson(session.toJson()).expires_at, session.expires_at);
     }
 
-    void integersOutsideInt64AreRefused() {
-        const std::string tooBig =
-            R"({"user":{"id":"u","email":"e","user_metadata":{}},"access_token":"t",)"
-            R"("expires_at":9223372036854775808,"token_type":"bearer"})";
-        QVERIFY_THROWS_EXCEPTION(DecodeError, AuthSession::fromJson(tooBig));
+    void numberFieldsReadAnyJsonNumber_data() {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("error"); // empty when the number is read
+        const double max = std::numeric_limits<double>::max();
+        QTest::newRow("2^64") << QByteArray("18446744073709551616") << 18446744073709551616.0
+                              << QString();
+        QTest::newRow("below -2^63") << QByteArray("-9223372036854775809")
+                                     << -9223372036854775808.0 << QString();
+        QTest::newRow("whole, 24 digits")
+            << QByteArray("100000000000000000000000") << 1e23 << QString();
+        QTest::newRow("largest double written out")
+            << QByteArray("17976931348623157") + QByteArray(292, '0') << max << QString();
+        QTest::newRow("underflow reads as zero") << QByteArray("1e-400") << 0.0 << QString();
+        QTest::newRow("whole, beyond the largest double")
+            << QByteArray("1") + QByteArray(400, '0') << 0.0
+            << "lat: number beyond the range of a double";
+        QTest::newRow("exponent beyond the largest double")
+            << QByteArray("1e400") << 0.0 << "lat: number beyond the range of a double";
+        QTest::newRow("negative, just beyond") << QByteArray("-1.8e308") << 0.0
+                                               << "lat: number beyond the range of a double";
+        QTest::newRow("endless exponent") << QByteArray("1e99999999999999999999") << 0.0
+                                          << "lat: number beyond the range of a double";
+    }
+
+    void numberFieldsReadAnyJsonNumber() {
+        QFETCH(QByteArray, literal);
+        QFETCH(double, value);
+        QFETCH(QString, error);
+        const std::string json = R"({"lat":)" + literal.toStdString() + R"(,"lng":1,"area":""})";
+        try {
+            const UserLocation location = UserLocation::fromJson(json);
+            QVERIFY2(error.isEmpty(), "decoded a number beyond the range of a double");
+            QCOMPARE(location.lat, value);
+            QCOMPARE(location.lng, 1.0);
+        } catch (const DecodeError& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()), error);
+        }
+    }
+
+    void wideNumbersUnderIgnoredKeysNeverFail() {
+        const std::string json =
+            R"({"big":123456789012345678901234567890,"huge":1e999,"area":"-1e999 1e400 01",)"
+            R"("nested":{"list":[-1e400,18446744073709551616,{"x":-99999999999999999999}]},)"
+            R"("lat":18446744073709551616,"lng":-2.5})";
+        const UserLocation location = UserLocation::fromJson(json);
+        QCOMPARE(location.lat, 18446744073709551616.0);
+        QCOMPARE(location.lng, -2.5);
+        QCOMPARE(location.area, std::string("-1e999 1e400 01"));
+
+        // The field that reads a number beyond range is named, whatever came before it.
+        const std::string laterField = R"({"skip":[1e999,2e999],"lat":1e300,"lng":1e999,"area":""})";
+        try {
+            UserLocation::fromJson(laterField);
+            QFAIL("decoded a number beyond the range of a double");
+        } catch (const DecodeError& failure) {
+            QCOMPARE(failure.path(), std::string("lng"));
+        }
+    }
+
+    void integerFieldsStayStrict_data() {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::newRow("2^63") << QByteArray("9223372036854775808");
+        QTest::newRow("2^64") << QByteArray("18446744073709551616");
+        QTest::newRow("beyond the double range") << QByteArray("1e400");
+        QTest::newRow("whole in exponent form") << QByteArray("1e3");
+        QTest::newRow("whole with a fraction") << QByteArray("5.0");
+    }
+
+    void integerFieldsStayStrict() {
+        QFETCH(QByteArray, literal);
+        const std::string json = R"({"user":{"id":"u","email":"e","user_metadata":{}},)"
+                                 R"("access_token":"t","expires_at":)" +
+                                 literal.toStdString() + R"(,"token_type":"bearer"})";
+        try {
+            AuthSession::fromJson(json);
+            QFAIL("decoded a number that is no 64-bit integer");
+        } catch (const DecodeError& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()),
+                     QStringLiteral("expires_at: expected integer"));
+        }
     }
 
     void textIsEscapedAndReadBack_data() {
@@ -88,6 +174,12 @@ private slots:
         QTest::newRow("single quotes") << QByteArray("{'error':'x'}");
         QTest::newRow("two documents") << QByteArray(R"({"error":"x"}{"error":"y"})");
         QTest::newRow("NaN literal") << QByteArray(R"({"ok":NaN})");
+        QTest::newRow("leading zero") << QByteArray(R"({"error":"x","n":01})");
+        QTest::newRow("bare decimal point") << QByteArray(R"({"error":"x","n":1.})");
+        QTest::newRow("wide number run into a letter")
+            << QByteArray(R"({"error":"x","n":99999999999999999999999x})");
+        QTest::newRow("wide number beside a trailing comma")
+            << QByteArray(R"({"error":"x","n":1e400,})");
     }
 
     void decodingIsStrictAboutJsonItself() {

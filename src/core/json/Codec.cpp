@@ -1,5 +1,6 @@
 #include "json/Codec.h"
 
+#include "json/WideNumbers.h"
 #include "records/Snapshot.h"
 
 namespace rondevo::json {
@@ -12,11 +13,24 @@ Element parse(std::string_view bytes) {
     // per reply would cost more than the parse.
     thread_local simdjson::dom::parser parser;
     thread_local std::string padded;
-    padded.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
-    padded.assign(bytes);
-    padded.append(simdjson::SIMDJSON_PADDING, ' ');
+    const auto parsePadded = [](std::string_view text, Element& root) {
+        padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        padded.assign(text);
+        padded.append(simdjson::SIMDJSON_PADDING, ' ');
+        return parser.parse(padded.data(), text.size(), false).get(root);
+    };
     Element root;
-    if (const auto error = parser.parse(padded.data(), bytes.size(), false).get(root))
+    auto error = parsePadded(bytes, root);
+    if (error == simdjson::NUMBER_ERROR) {
+        // Rare: a number literal too wide for the parser's tape. Read it again with those
+        // literals rewritten, so that only a field that reads one can fail.
+        if (std::optional<WideNumbers> wide = rewriteWideNumbers(bytes)) {
+            error = parsePadded(wide->text, root);
+            if (!error)
+                markBeyondRange(parser.doc, wide->beyondRange);
+        }
+    }
+    if (error)
         throw DecodeError(std::string("invalid JSON: ") + simdjson::error_message(error));
     return root;
 }
@@ -38,6 +52,8 @@ void read(Element element, double& out) {
         return;
     case element_type::DOUBLE:
         out = element.get_double().value_unsafe();
+        if (isBeyondRange(out))
+            throw DecodeError("number beyond the range of a double");
         return;
     default:
         throw DecodeError("expected number");

@@ -93,7 +93,14 @@ void JsonWriter::number(double value) {
         return;
     }
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // The shortest form of a whole double from 2^63 up is a bare integer literal
+    // ("18446744073709552000" for 2^64), which strict readers hold to 64 bits and refuse.
+    // The exponent form reads back to the same double everywhere.
+    constexpr double firstBeyondInt64 = 9223372036854775808.0;
+    if (std::abs(value) >= firstBeyondInt64 &&
+        std::string_view(buffer, result.ptr).find_first_of(".e") == std::string_view::npos)
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     out_.append(buffer, result.ptr);
     needsComma_ = true;
 }
