@@ -1,6 +1,7 @@
 #include "store/AppState.h"
 
 #include "json/DecodeError.h"
+#include "time/Wakeup.h"
 
 #include <cmath>
 
@@ -28,9 +29,16 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
     , clock_(platform.clock)
     , notifications_(platform.notifications)
     , preferences_(platform.preferences)
-    , error_(configuration.error) {}
+    , error_(configuration.error)
+    , locationPlatform_(platform.location)
+    , liveLocation_(makeLocationService()) {}
 
 AppState::~AppState() {
+    stopLocationLoop();
+    // A stop waiting for a position post to settle ends as cancelled rather than never.
+    for (const QPointer<QObject>& waiter : std::exchange(livePostWaiters_, {}))
+        if (waiter)
+            static_cast<Wakeup*>(waiter.data())->fire(true);
     if (expiry_)
         expiry_->cancel();
 }
@@ -168,9 +176,8 @@ QCoro::Task<> AppState::expireAfter(std::chrono::nanoseconds delay,
 }
 
 void AppState::clearSession() {
-    sharingMeetingID_.reset();
-    sharingStatus_.clear();
-    emit sharingChanged();
+    stopLocationLoop();
+    setSharing(std::nullopt, QString());
     if (expiry_) {
         expiry_->cancel();
         expiry_.reset();

@@ -4,6 +4,7 @@
 #include "api/Cancellation.h"
 #include "config/ApiConfiguration.h"
 #include "geo/PlaceCatalogue.h"
+#include "location/LocationService.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
@@ -13,6 +14,7 @@
 #include "vault/SessionVault.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +58,7 @@ public:
         Clock& clock;
         NotificationCenter& notifications;
         Preferences& preferences;
+        LocationPlatform& location;
     };
 
     AppState(const ApiConfiguration& configuration, Platform platform, QObject* parent = nullptr);
@@ -88,9 +91,20 @@ public:
     Clock& clock() const { return clock_; }
 
     // Whether the app is in the foreground; the root view reports every change. Live sharing
-    // only polls and posts while it is.
-    void setForeground(bool active) { foreground_ = active; }
+    // only polls and posts while it is: going to the background pauses it, coming back resumes.
+    void setForeground(bool active);
     bool foreground() const { return foreground_; }
+
+    // Live location sharing (AppStateSharing.cpp): one meeting at a time, its position posted
+    // every 10 seconds while in the foreground. start fails with an APIError, changing nothing,
+    // when the meeting cannot be shared by this user; stop ends the local share at once and
+    // then deletes the server's, after any position post already on the way has settled.
+    static constexpr std::chrono::seconds liveSharingInterval{10};
+    static constexpr double nearDestinationMetres = 200;
+    void startLiveSharing(const QString& meetingId);
+    QCoro::Task<> stopLiveSharing(QString meetingId);
+    // A one-shot position source of its own, for a screen; it shares the store's clock.
+    std::unique_ptr<LocationService> makeLocationService() const;
 
     // Session lifecycle.
     QCoro::Task<> restore();
@@ -168,6 +182,16 @@ private:
     void setRestoring(bool restoring);
     void setRefreshing(bool refreshing);
 
+    // Live sharing internals (AppStateSharing.cpp).
+    std::optional<Place> sharedDestination(const QString& meetingId) const;
+    bool isAcceptedParticipant(const Meeting& meeting) const;
+    void setSharing(std::optional<QString> meetingId, QString status);
+    void stopLocationLoop();
+    void beginLocationLoop(const QString& meetingId, bool initial);
+    QCoro::Task<> locationLoop(QString meetingId, bool initial, QUuid generation,
+                               QPointer<Cancellation> task);
+    QCoro::Task<> postLivePosition(QString meetingId, Position position);
+
     APIClient api_;
     SessionVault vault_;
     Clock& clock_;
@@ -192,6 +216,13 @@ private:
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;
     std::optional<Instant> catalogueFreshAt_;
+
+    LocationPlatform& locationPlatform_;
+    std::unique_ptr<LocationService> liveLocation_;
+    std::unique_ptr<Cancellation> locationTask_;
+    // Live position posts on the way, per meeting, and the stops waiting for them to settle.
+    QHash<QString, int> livePostsInFlight_;
+    std::vector<QPointer<QObject>> livePostWaiters_;
 };
 
 // The text to show for a failure: an APIError's or transport error's message, else what().

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 namespace rondevo {
@@ -22,7 +23,11 @@ public:
 
     void advance(std::chrono::nanoseconds by);
     void setNow(Instant instant); // may go backwards: clocks do
-    std::size_t sleepers() const { return sleepers_.size(); }
+    // Sleepers still waiting; a cancelled one has left already.
+    std::size_t sleepers() const {
+        return std::count_if(sleepers_.begin(), sleepers_.end(),
+                             [](const Sleeper& sleeper) { return !sleeper.wakeup.isNull(); });
+    }
 
 private:
     struct Sleeper {

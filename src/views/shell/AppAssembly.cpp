@@ -9,7 +9,7 @@ namespace rondevo {
 
 AppAssembly::AppAssembly()
     : store_(ApiConfiguration::fromBuildAndEnvironment(),
-             {&network_, credentials_, clock_, notifications_, preferences_}) {
+             {&network_, credentials_, clock_, notifications_, preferences_, location_}) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);

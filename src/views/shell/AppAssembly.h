@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/ApiConfiguration.h"
+#include "location/DesktopLocationManager.h"
 #include "reminders/DesktopNotificationCenter.h"
 #include "settings/Preferences.h"
 #include "social/DesktopSignInSheets.h"
@@ -41,6 +42,7 @@ private:
     KeychainCredentialStore credentials_;
     SystemClock clock_;
     DesktopNotificationCenter notifications_{clock_};
+    DesktopLocationPlatform location_;
     AppState store_;
     DesktopSignInSheets sheets_;
     QQmlApplicationEngine engine_;

@@ -3,6 +3,7 @@
 // The scripted doubles of everything the store takes from the platform: an in-memory vault,
 // a clock moved by hand, a notification centre that records, preferences in a scratch file.
 
+#include "location/ScriptedLocationManager.h"
 #include "reminders/ScriptedNotificationCenter.h"
 #include "settings/Preferences.h"
 #include "store/AppState.h"
@@ -26,9 +27,10 @@ struct PlatformDoubles {
     QTemporaryDir settingsDirectory;
     QSettings settings{settingsDirectory.filePath("preferences.ini"), QSettings::IniFormat};
     Preferences preferences{settings};
+    ScriptedLocationPlatform location;
 
     AppState::Platform platform() {
-        return {&network, credentials, clock, notifications, preferences};
+        return {&network, credentials, clock, notifications, preferences, location};
     }
 };
 
