@@ -271,6 +271,38 @@ private slots:
         meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
         QVERIFY(!meeting.participants().front().locationShare);
     }
+
+    // Someone who declines is not on the way: their position goes with the answer.
+    void decliningRemovesTheMembersShare() {
+        RondevoWorld world;
+        const std::string meetingPath = "/api/rondevo/meetings/" + world.ids["meeting"];
+        world.server.call("PATCH", meetingPath + "/respond", world.friendOfOwner.token,
+                          R"({"status":"accepted"})");
+        QCOMPARE(world.server
+                     .call("PATCH", meetingPath + "/location-share", world.friendOfOwner.token,
+                           R"({"lat":10.78,"lng":106.69})")
+                     .status,
+                 200);
+        QCOMPARE(world.server
+                     .call("PATCH", meetingPath + "/respond", world.friendOfOwner.token,
+                           R"({"status":"declined"})")
+                     .status,
+                 200);
+        const Meeting meeting =
+            *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
+        for (const MeetingMember& member : meeting.participants())
+            QVERIFY(!member.locationShare);
+        // Taking one's own position down stays allowed; putting one up does not.
+        QCOMPARE(world.server
+                     .call("DELETE", meetingPath + "/location-share", world.friendOfOwner.token)
+                     .status,
+                 200);
+        QCOMPARE(world.server
+                     .call("PATCH", meetingPath + "/location-share", world.friendOfOwner.token,
+                           R"({"lat":10.78,"lng":106.69})")
+                     .status,
+                 403);
+    }
 };
 
 QTEST_GUILESS_MAIN(RondevoMeetingsTest)

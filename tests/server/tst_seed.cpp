@@ -5,6 +5,8 @@
 #include "seed/DemoPlaces.h"
 #include "seed/DemoSeed.h"
 #include "storage/SqliteDatabase.h"
+#include "seed/DemoWalkers.h"
+#include "geo/GeoPoint.h"
 #include "text/TextFold.h"
 
 #include <QTest>
@@ -111,6 +113,50 @@ private slots:
                             [](const SquadMessage& m) { return m.bill.has_value(); }));
         QVERIFY(std::any_of(squads.messages.begin(), squads.messages.end(),
                             [](const SquadMessage& m) { return m.reactions.has_value(); }));
+    }
+
+    // The confirmed meeting has members on their way, and --demo-walkers brings them there.
+    void demoWalkersHeadForTheConfirmedMeeting() {
+        RondevoHarness server([](Options& options) {
+            options.demoPassword = password;
+            options.demoPlaces = 300;
+        });
+        seedDemoCity(server.context());
+        const AuthSession session = server.auth().logIn(demoEmail, password, "127.0.0.1");
+        const auto distances = [&] {
+            const AppData data = AppData::fromJson(
+                server.call("GET", "/api/rondevo/app-data", session.access_token).body);
+            std::vector<double> metres;
+            for (const Meeting& meeting : data.meetings) {
+                if (meeting.status != "confirmed")
+                    continue;
+                const auto place =
+                    std::find_if(data.locations.begin(), data.locations.end(),
+                                 [&](const Place& p) { return p.id == *meeting.confirmedLocationId; });
+                for (const MeetingMember& member : meeting.participants())
+                    if (member.locationShare)
+                        metres.push_back(
+                            GeoPoint{member.locationShare->lat, member.locationShare->lng}.distance(
+                                {place->lat, place->lng}));
+            }
+            return metres;
+        };
+        const std::vector<double> start = distances();
+        QCOMPARE(start.size(), std::size_t(2));
+        for (double metres : start)
+            QVERIFY2(metres > 1000 && metres < 3000, qPrintable(QString::number(metres)));
+
+        QCOMPARE(DemoWalkers::step(server.context()), 2);
+        const std::vector<double> after = distances();
+        for (std::size_t i = 0; i < start.size(); ++i)
+            QVERIFY(std::abs(start[i] - after[i] - DemoWalkers::stepMetres) < 0.5);
+
+        int steps = 1;
+        while (DemoWalkers::step(server.context()) > 0 && steps < 100)
+            ++steps;
+        QVERIFY(steps < 100);
+        for (double metres : distances())
+            QVERIFY(metres < 1);
     }
 
     void seedingIsDeterministicAndHappensOnce() {

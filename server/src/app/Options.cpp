@@ -157,6 +157,7 @@ const std::vector<ValueOption>& valueOptions() {
 const std::map<std::string, bool Options::*>& flagOptions() {
     static const std::map<std::string, bool Options::*> flags{
         {"--seed-demo", &Options::seedDemo},
+        {"--demo-walkers", &Options::demoWalkers},
         {"--dev-identity-provider", &Options::developmentIdentityProvider},
         {"--fail-mail", &Options::failMail},
         {"--dev-outbox", &Options::devOutbox},
@@ -239,6 +240,8 @@ Demo city:
                              variable RONDEVO_DEMO_PASSWORD: command lines are visible to
                              other users of the machine
   --demo-places N            places in the demo catalogue (default: 2000; up to 1000000)
+  --demo-walkers             the demo members who share their position walk toward their
+                             confirmed meeting, a step every few seconds
 
 Map tiles:
   --tiles FILE.mbtiles       serve the map tiles of this MBTiles file at

@@ -29,6 +29,8 @@ struct Options {
     // Demo city: seeded into an empty database when set. The demo account's password comes
     // from here only: the server has none built in.
     bool seedDemo = false;
+    // Demo members sharing a position walk toward their confirmed meeting every few seconds.
+    bool demoWalkers = false;
     std::optional<std::string> demoPassword;
     std::size_t demoPlaces = 2000; // --demo-places 100000 for benchmarks
 

@@ -53,6 +53,8 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     // With port 0 the system chose one: clients and absolute URLs need the real one.
     options_.listenPort = http_.port();
     http_.start();
+    if (options_.demoWalkers)
+        walkers_ = std::make_unique<DemoWalkers>(context_);
 }
 
 } // namespace rondevo::server

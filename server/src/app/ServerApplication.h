@@ -9,6 +9,7 @@
 #include "http/Router.h"
 #include "idempotency/IdempotencyGuard.h"
 #include "idempotency/IdempotencyStore.h"
+#include "seed/DemoWalkers.h"
 #include "storage/SqliteAccountStorage.h"
 #include "storage/SqliteDatabase.h"
 #include "storage/SqliteRondevoStorage.h"
@@ -36,7 +37,10 @@ public:
     AuthService& auth() { return auth_; }
 
     // Stops accepting, ends every connection and joins the worker threads.
-    void stop() { http_.stop(); }
+    void stop() {
+        walkers_.reset();
+        http_.stop();
+    }
 
 private:
     Options options_;
@@ -51,6 +55,7 @@ private:
     IdempotencyGuard idempotencyGuard_;
     Router router_;
     HttpServer http_;
+    std::unique_ptr<DemoWalkers> walkers_;
 };
 
 } // namespace rondevo::server

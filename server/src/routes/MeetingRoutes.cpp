@@ -78,6 +78,9 @@ Response respond(ServerContext& context, const Request& request, const std::stri
         context.storage.rondevo.setMemberStatus(meeting.id, caller.userId, status);
     if (status == "accepted")
         context.storage.rondevo.openUpTo(caller.userId, meeting.createdBy);
+    // Someone who is not coming no longer shows on the way, and could not remove it later.
+    if (status == "declined")
+        context.storage.rondevo.setLocationShare(meeting.id, caller.userId, std::nullopt);
     return Response::ok();
 }
 
@@ -85,7 +88,8 @@ Response shareLocation(ServerContext& context, const Request& request, const std
                        bool stop) {
     const Caller caller = authenticate(context, request);
     const Meeting meeting = visibleMeeting(context, caller, id);
-    if (!meeting.isMember(caller.userId))
+    // Anyone invited may take their own position down; only members may put one up.
+    if (!meeting.isMember(caller.userId) && !(stop && memberRow(meeting, caller.userId)))
         throw HttpError(403, "Only members of the meeting can share their location");
     std::optional<LocationShare> share;
     if (!stop) {

@@ -95,9 +95,17 @@ void seedMeetings(CommunityBuilder& build, RondevoStorage& storage,
     birthday.confirmedLocationId = restaurant.id;
     birthday.venueName = restaurant.name;
     birthday.venueAddress = restaurant.address;
-    build.meeting(birthday, 48h, "19:00",
-                  {{p[2], "accepted"}, {p[0], "accepted"}, {p[1], "accepted"}, {p[3], "pending"}},
-                  {{p[0], "poll_closed"}});
+    const std::string birthdayId = build.meeting(
+        birthday, 48h, "19:00",
+        {{p[2], "accepted"}, {p[0], "accepted"}, {p[1], "accepted"}, {p[3], "pending"}},
+        {{p[0], "poll_closed"}});
+    // Minh Anh and Thu Hà are on their way, a couple of kilometres out, from either side.
+    storage.setLocationShare(birthdayId, p[1],
+                             LocationShare{restaurant.lat + 0.014, restaurant.lng - 0.011,
+                                           "Live location", build.stamp(-3min)});
+    storage.setLocationShare(birthdayId, p[2],
+                             LocationShare{restaurant.lat - 0.009, restaurant.lng + 0.016,
+                                           "Live location", build.stamp(-1min)});
 
     // A poll still running: two votes for the first bar, one for the pub.
     Meeting night =

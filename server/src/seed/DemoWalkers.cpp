@@ -1,0 +1,89 @@
+#include "seed/DemoWalkers.h"
+
+#include "app/Clock.h"
+#include "app/ServerContext.h"
+#include "geo/GeoPoint.h"
+#include "json/Codec.h"
+#include "seed/DemoSeed.h"
+#include "storage/RondevoStorage.h"
+
+#include <iostream>
+#include <map>
+
+namespace rondevo::server {
+
+namespace {
+
+std::map<std::string, GeoPoint> placePositions(RondevoStorage& storage) {
+    std::vector<Place> places;
+    json::read(json::parse(*storage.placesJson()), places);
+    std::map<std::string, GeoPoint> positions;
+    for (const Place& place : places)
+        positions.emplace(place.id, GeoPoint{place.lat, place.lng});
+    return positions;
+}
+
+} // namespace
+
+DemoWalkers::DemoWalkers(ServerContext& context, std::chrono::milliseconds every)
+    : thread_([this, &context, every] {
+          std::unique_lock lock(mutex_);
+          while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
+              lock.unlock();
+              try {
+                  step(context);
+              } catch (const std::exception& error) {
+                  std::cerr << "demo walkers: " << error.what() << '\n';
+              }
+              lock.lock();
+          }
+      }) {}
+
+DemoWalkers::~DemoWalkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+int DemoWalkers::step(ServerContext& context) {
+    RondevoStorage& storage = context.storage.rondevo;
+    std::optional<std::map<std::string, GeoPoint>> places; // read once, when first needed
+    const std::string now = formatTimestamp(context.now());
+    int moved = 0;
+    for (const std::string_view email : demoWalkerEmails) {
+        const std::optional<std::string> walker = storage.userIdByEmail(email);
+        if (!walker)
+            continue;
+        for (const Meeting& meeting : storage.meetingsOf(*walker)) {
+            if (meeting.status != "confirmed" || !meeting.confirmedLocationId)
+                continue;
+            for (const MeetingMember& member : meeting.participants()) {
+                if (member.userId != *walker || !member.locationShare ||
+                    member.status != "accepted")
+                    continue;
+                if (!places)
+                    places = placePositions(storage);
+                const auto place = places->find(*meeting.confirmedLocationId);
+                if (place == places->end())
+                    continue;
+                const GeoPoint from{member.locationShare->lat, member.locationShare->lng};
+                const double distance = from.distance(place->second);
+                if (distance < 1)
+                    continue; // arrived
+                const double t = std::min(1.0, stepMetres / distance);
+                storage.setLocationShare(
+                    meeting.id, *walker,
+                    LocationShare{from.lat + (place->second.lat - from.lat) * t,
+                                  from.lng + (place->second.lng - from.lng) * t,
+                                  member.locationShare->label, now});
+                ++moved;
+            }
+        }
+    }
+    return moved;
+}
+
+} // namespace rondevo::server
