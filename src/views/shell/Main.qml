@@ -62,7 +62,8 @@ ApplicationWindow {
         Label {
             width: parent.width
             objectName: "root.alert.message"
-            text: root.alertMessage
+            // Messages the app words itself have translations; the server's pass as they are.
+            text: qsTranslate("Messages", root.alertMessage)
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {

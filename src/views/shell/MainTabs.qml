@@ -29,24 +29,31 @@ Page {
         }
     }
 
-    footer: TabBar {
-        id: bar
-        objectName: "tabs.bar"
-        currentIndex: tabs.tags.indexOf(tabs.selectedTab)
-        Repeater {
-            model: [
-                { tag: "home", title: qsTr("Home"), symbol: "house" },
-                { tag: "meets", title: qsTr("Meets"), symbol: "person.2" },
-                { tag: "squads", title: qsTr("Squads"), symbol: "square.stack.3d.up" },
-                { tag: "profile", title: qsTr("Profile"), symbol: "person.crop.circle" }
-            ]
-            TabButton {
-                objectName: "tabs." + modelData.tag
-                text: modelData.title
-                icon.source: Theme.icon(modelData.symbol)
-                display: AbstractButton.TextUnderIcon
-                Accessible.name: modelData.title
-                onClicked: tabs.selectedTab = modelData.tag
+    footer: ColumnLayout {
+        spacing: 0
+        LiveSharingStrip {
+            Layout.fillWidth: true
+        }
+        TabBar {
+            id: bar
+            Layout.fillWidth: true
+            objectName: "tabs.bar"
+            currentIndex: tabs.tags.indexOf(tabs.selectedTab)
+            Repeater {
+                model: [
+                    { tag: "home", title: qsTr("Home"), symbol: "house" },
+                    { tag: "meets", title: qsTr("Meets"), symbol: "person.2" },
+                    { tag: "squads", title: qsTr("Squads"), symbol: "square.stack.3d.up" },
+                    { tag: "profile", title: qsTr("Profile"), symbol: "person.crop.circle" }
+                ]
+                TabButton {
+                    objectName: "tabs." + modelData.tag
+                    text: modelData.title
+                    icon.source: Theme.icon(modelData.symbol)
+                    display: AbstractButton.TextUnderIcon
+                    Accessible.name: modelData.title
+                    onClicked: tabs.selectedTab = modelData.tag
+                }
             }
         }
     }
