@@ -1,0 +1,390 @@
+#include "meetingmap/MeetingMapViewModel.h"
+
+#include "store/DetachedTask.h"
+#include "store/RecordValues.h"
+#include "time/DateTools.h"
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace rondevo {
+
+namespace {
+
+using RecordValues::text;
+
+QVariantMap placeValues(const Place& place) {
+    return {{"id", text(place.id)},
+            {"name", text(place.name)},
+            {"address", text(place.address)},
+            {"category", text(place.category)},
+            {"lat", place.lat},
+            {"lng", place.lng},
+            {"image", text(place.image)},
+            {"rating", place.rating},
+            {"avgDistance", text(place.avgDistance)},
+            // What the shared place card reads.
+            {"latitude", place.lat},
+            {"longitude", place.lng},
+            {"ratingText", place.ratingLabel ? text(*place.ratingLabel)
+                                             : QString::asprintf("%.1f", place.rating)}};
+}
+
+bool stopped(const QPointer<Cancellation>& task) {
+    return !task || task->isCancelled();
+}
+
+QString sharePath(const QString& meetingId) {
+    return QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingId) +
+           QStringLiteral("/location-share");
+}
+
+} // namespace
+
+MeetingMapViewModel::MeetingMapViewModel(QObject* parent)
+    : ScreenModel(parent)
+    , region_(regionAround(defaultCenter, focusMetres))
+    , pins_(new RowListModel({"id", "name", "category", "lat", "lng"}, this))
+    , markers_(new RowListModel({"id", "name", "lat", "lng"}, this))
+    , members_(new RowListModel({"id", "name", "status", "updatedAt"}, this))
+    , nearby_(new RowListModel({"id", "name", "address", "category", "lat", "lng", "image",
+                                "rating", "avgDistance", "latitude", "longitude", "ratingText"},
+                               this)) {
+    // Live sharing changes outside the snapshot: the buttons follow it too.
+    connect(this, &ScreenModel::storeChanged, this, [this] {
+        if (store())
+            connect(store(), &AppState::sharingChanged, this, &MeetingMapViewModel::contentChanged);
+    });
+}
+
+MeetingMapViewModel::~MeetingMapViewModel() {
+    closing_ = true;
+    disappeared();
+    location_.reset(); // a share waiting for the position ends as cancelled, here
+}
+
+void MeetingMapViewModel::setMeetingID(const QString& id) {
+    if (id == meetingID_)
+        return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    rebuild();
+}
+
+void MeetingMapViewModel::setShowMidpoint(bool show) {
+    if (show == showMidpoint_)
+        return;
+    showMidpoint_ = show;
+    emit showMidpointChanged();
+    if (show && midpoint_)
+        focus(midpoint_->point, midpoint_->radius * 4);
+    else
+        focus(defaultFocusCoordinate(), focusMetres);
+    rebuild();
+}
+
+void MeetingMapViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+bool MeetingMapViewModel::destinationOnMap() const {
+    return destination_ && GeoPoint{destination_->lat, destination_->lng}.isUsable();
+}
+
+QVariantMap MeetingMapViewModel::destinationValues() const {
+    return destination_ ? placeValues(*destination_) : QVariantMap();
+}
+
+bool MeetingMapViewModel::sharing() const {
+    if (!meeting_ || !store())
+        return false;
+    const std::string me = store()->userID().toStdString();
+    for (const MeetingMember& member : meeting_->participants())
+        if (member.userId == me)
+            return member.locationShare.has_value();
+    return false;
+}
+
+bool MeetingMapViewModel::shareEnabled() const {
+    if (busy_ || !meeting_ || !store() || meeting_->status == "completed")
+        return false;
+    const std::string me = store()->userID().toStdString();
+    for (const MeetingMember& member : meeting_->participants())
+        if (member.userId == me)
+            return member.status == "accepted";
+    return false;
+}
+
+bool MeetingMapViewModel::liveRunning() const {
+    return store() && !meetingID_.isEmpty() && store()->sharingMeetingID() == meetingID_;
+}
+
+QString MeetingMapViewModel::liveStatus() const {
+    return liveRunning() ? store()->sharingStatus() : QString();
+}
+
+GeoPoint MeetingMapViewModel::defaultFocusCoordinate() const {
+    if (destinationOnMap())
+        return {destination_->lat, destination_->lng};
+    if (store() && store()->data().currentUser) {
+        const UserLocation& home = store()->data().currentUser->location;
+        if (GeoPoint{home.lat, home.lng}.isUsable())
+            return {home.lat, home.lng};
+    }
+    return defaultCenter;
+}
+
+PlaceViewport MeetingMapViewModel::regionAround(GeoPoint center, double metres) {
+    // As high and as wide on the ground: a degree of longitude shrinks with the latitude.
+    const double latitudeDelta = metres / geo::metresPerDegree;
+    const double longitudeDelta =
+        metres / (geo::metresPerDegree * std::cos(center.lat * geo::pi / 180));
+    return {center, latitudeDelta, longitudeDelta};
+}
+
+double MeetingMapViewModel::geodesicMetres(GeoPoint from, GeoPoint to) {
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.lat, from.lng, to.lat, to.lng, metres);
+    return metres;
+}
+
+QString MeetingMapViewModel::positionStatus(const std::optional<LocationShare>& share,
+                                            const std::optional<Place>& destination) {
+    if (!share)
+        return QStringLiteral("Not sharing");
+    if (!destination)
+        return QStringLiteral("Location shared");
+    const double metres =
+        geodesicMetres({share->lat, share->lng}, {destination->lat, destination->lng});
+    if (metres <= arrivedMetres)
+        return QStringLiteral("Arrived");
+    if (metres <= nearbyMetres)
+        return QStringLiteral("Nearby");
+    return QStringLiteral("On the way");
+}
+
+void MeetingMapViewModel::moveTo(const PlaceViewport& region) {
+    if (region == region_)
+        return;
+    region_ = region;
+    emit regionChanged();
+    rebuildPins();
+}
+
+void MeetingMapViewModel::focus(GeoPoint center, double metres) {
+    moveTo(regionAround(center, metres));
+    emit cameraRequested(center.lat, center.lng, metres, metres);
+}
+
+void MeetingMapViewModel::setRegion(double centerLat, double centerLng, double latitudeDelta,
+                                    double longitudeDelta) {
+    moveTo({{centerLat, centerLng}, latitudeDelta, longitudeDelta});
+}
+
+void MeetingMapViewModel::rebuild() {
+    AppState* const store = this->store();
+    meeting_ = store && !meetingID_.isEmpty() ? store->meeting(meetingID_) : std::nullopt;
+    destination_.reset();
+    if (store && meeting_ && meeting_->confirmedLocationId)
+        for (const Place& place : store->data().locations)
+            if (place.id == *meeting_->confirmedLocationId) {
+                destination_ = place;
+                break;
+            }
+
+    // One position per participant: the shared one, else the home. A shared position that
+    // cannot be used is dropped, not replaced by the home.
+    std::vector<GeoPoint> positions;
+    QList<QVariantMap> markers;
+    QList<QVariantMap> members;
+    if (store && meeting_)
+        for (const MeetingMember& member : meeting_->participants()) {
+            const QString id = text(member.userId);
+            const QString name = store->name(id);
+            QDateTime updatedAt;
+            if (member.locationShare) {
+                const LocationShare& share = *member.locationShare;
+                positions.push_back({share.lat, share.lng});
+                if (GeoPoint{share.lat, share.lng}.isUsable())
+                    markers.append({{"id", id}, {"name", name}, {"lat", share.lat},
+                                    {"lng", share.lng}});
+                if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt))
+                    updatedAt = QDateTime::fromMSecsSinceEpoch(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch())
+                            .count());
+            } else {
+                for (const Profile& user : store->data().users)
+                    if (user.id == member.userId) {
+                        positions.push_back({user.location.lat, user.location.lng});
+                        break;
+                    }
+            }
+            members.append({{"id", id},
+                            {"name", name},
+                            {"status", positionStatus(member.locationShare, destination_)},
+                            {"updatedAt", updatedAt}});
+        }
+    midpoint_ = MeetingCenter::from(positions);
+    markers_->setRows(std::move(markers));
+    members_->setRows(std::move(members));
+
+    QList<QVariantMap> nearby;
+    if (showMidpoint_ && midpoint_ && store)
+        for (const Place& place : midpoint_->nearby(store->data().locations))
+            nearby.append(placeValues(place));
+    nearby_->setRows(std::move(nearby));
+
+    std::vector<Place> catalogue;
+    if (store) {
+        catalogue.reserve(store->data().locations.size());
+        const std::optional<std::string> confirmed =
+            meeting_ ? meeting_->confirmedLocationId : std::nullopt;
+        for (const Place& place : store->data().locations)
+            if (!confirmed || place.id != *confirmed)
+                catalogue.push_back(place);
+    }
+    pinCatalogue_.emplace(std::move(catalogue));
+    rebuildPins();
+    emit contentChanged();
+}
+
+void MeetingMapViewModel::rebuildPins() {
+    if (!pinCatalogue_)
+        return;
+    const PlaceViewport::Selection selection =
+        region_.selection(*pinCatalogue_, "", std::nullopt, pinLimit);
+    QList<QVariantMap> pins;
+    for (const Place& place : selection.places)
+        pins.append({{"id", text(place.id)},
+                     {"name", text(place.name)},
+                     {"category", text(place.category)},
+                     {"lat", place.lat},
+                     {"lng", place.lng}});
+    pins_->setRows(std::move(pins));
+    const bool changed = shown_ != int(selection.places.size()) || total_ != selection.total;
+    shown_ = int(selection.places.size());
+    total_ = selection.total;
+    if (changed)
+        emit contentChanged();
+}
+
+void MeetingMapViewModel::appeared() {
+    if (!initializedCamera_) {
+        // What is known now decides: a destination that arrives later does not move the map.
+        focus(defaultFocusCoordinate(), focusMetres);
+        initializedCamera_ = true;
+    }
+    if (reload_)
+        reload_->cancel();
+    reload_ = std::make_unique<Cancellation>();
+    reloadLoop(reload_.get()); // runs on its own until disappeared()
+}
+
+void MeetingMapViewModel::disappeared() {
+    if (auto task = std::exchange(reload_, nullptr))
+        task->cancel();
+}
+
+QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
+    // Awaited by nobody: nothing may escape. The first reload runs at once, each later one
+    // 10 seconds after the last ended; in the background it only keeps waking.
+    try {
+        const QPointer<MeetingMapViewModel> self(this);
+        for (;;) {
+            if (!self || stopped(task))
+                co_return;
+            const QPointer<AppState> store = self->store();
+            if (!store)
+                co_return;
+            Clock& clock = store->clock();
+            if (store->foreground())
+                co_await store->refresh(false);
+            if (!self || stopped(task))
+                co_return;
+            try {
+                co_await clock.sleep(reloadInterval, task);
+            } catch (const CancelledError&) {
+                co_return;
+            }
+        }
+    } catch (...) {
+    }
+}
+
+void MeetingMapViewModel::share() {
+    if (!shareEnabled())
+        return;
+    runDetached(store(), runShare());
+}
+
+QCoro::Task<> MeetingMapViewModel::runShare() {
+    const QPointer<MeetingMapViewModel> self(this);
+    const QPointer<AppState> store = this->store();
+    if (!store)
+        co_return;
+    setBusy(true);
+    if (!location_)
+        location_ = store->makeLocationService();
+    const QString id = meetingID_;
+    try {
+        const Position here = co_await location_->current();
+        if (store) {
+            const QJsonObject body{{QStringLiteral("lat"), here.latitude},
+                                   {QStringLiteral("lng"), here.longitude},
+                                   {QStringLiteral("label"), QStringLiteral("Current location")}};
+            co_await store->mutate(sharePath(id), "PATCH", body);
+        }
+    } catch (...) {
+        if (self && !self->closing_)
+            self->setBusy(false);
+        throw; // shown in the app's alert by whoever started it
+    }
+    if (self && !self->closing_)
+        self->setBusy(false);
+}
+
+void MeetingMapViewModel::stop() {
+    if (busy_ || !store())
+        return;
+    runDetached(store(), runStop());
+}
+
+QCoro::Task<> MeetingMapViewModel::runStop() {
+    const QPointer<MeetingMapViewModel> self(this);
+    const QPointer<AppState> store = this->store();
+    if (!store)
+        co_return;
+    setBusy(true);
+    try {
+        co_await store->stopLiveSharing(meetingID_);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void MeetingMapViewModel::toggleLive() {
+    AppState* const store = this->store();
+    if (!store || busy_)
+        return;
+    if (liveRunning()) {
+        stop();
+        return;
+    }
+    try {
+        store->startLiveSharing(meetingID_);
+    } catch (const std::exception& error) {
+        store->setError(messageOf(error));
+    }
+}
+
+} // namespace rondevo

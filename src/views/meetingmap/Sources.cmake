@@ -1,0 +1,3 @@
+list(APPEND views_sources
+  meetingmap/MeetingMapViewModel.cpp meetingmap/MeetingMapViewModel.h
+)
