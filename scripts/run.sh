@@ -62,7 +62,7 @@ trap 'exit 130' INT TERM
 log="$data/server.log"
 tile_arguments=()
 [[ -n "$tiles" ]] && tile_arguments=(--tiles "$tiles")
-RONDEVO_DEMO_PASSWORD=$password build/release/server/rondevo-server --data-dir "$data" \
+RONDEVO_DEMO_PASSWORD=$password build/release/server/rondevo-server --data-dir "$data" --demo-walkers \
   --listen 127.0.0.1:0 --seed-demo --dev-identity-provider --dev-outbox "${tile_arguments[@]}" \
   >"$log" 2>&1 &
 started+=($!)
@@ -80,6 +80,9 @@ if [[ -n "$tiles" ]]; then
   export RONDEVO_TILE_URL="$url/tiles/{z}/{x}/{y}.png"
   echo "Map tiles:  $RONDEVO_TILE_URL (from $tiles)"
 fi
+# The app's position: a ten-minute walk into the demo city's centre, unless another replay is
+# chosen (an empty RONDEVO_NMEA_REPLAY asks the desktop's location service instead).
+export RONDEVO_NMEA_REPLAY=${RONDEVO_NMEA_REPLAY-$PWD/scripts/demo-walk.nmea}
 
 echo "Server:     $url (log: $log)"
 echo "Demo login: demo@rondevo.test"
