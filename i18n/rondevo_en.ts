@@ -210,6 +210,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSharingStrip</name>
+    <message>
+        <source>Live location sharing</source>
+        <translation>Live location sharing</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>OK</source>
@@ -312,6 +323,109 @@
         <source>Members (</source>
         <translation>Members (</translation>
     </message>
+    <message>
+        <source>Meeting map &amp; location</source>
+        <translation>Meeting map &amp; location</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingMapView</name>
+    <message>
+        <source>Meeting map</source>
+        <translation>Meeting map</translation>
+    </message>
+    <message>
+        <source>Not sharing</source>
+        <translation>Not sharing</translation>
+    </message>
+    <message>
+        <source>Location shared</source>
+        <translation>Location shared</translation>
+    </message>
+    <message>
+        <source>Arrived</source>
+        <translation>Arrived</translation>
+    </message>
+    <message>
+        <source>Nearby</source>
+        <translation>Nearby</translation>
+    </message>
+    <message>
+        <source>On the way</source>
+        <translation>On the way</translation>
+    </message>
+    <message>
+        <source>Live · near destination</source>
+        <translation>Live · near destination</translation>
+    </message>
+    <message>
+        <source>Live · on the way</source>
+        <translation>Live · on the way</translation>
+    </message>
+    <message>
+        <source>Group midpoint</source>
+        <translation>Group midpoint</translation>
+    </message>
+    <message>
+        <source>Showing %1 of %2 places in this area.</source>
+        <translation>Showing %1 of %2 places in this area.</translation>
+    </message>
+    <message>
+        <source>%1 places in this area</source>
+        <translation>%1 places in this area</translation>
+    </message>
+    <message>
+        <source>Your location</source>
+        <translation>Your location</translation>
+    </message>
+    <message>
+        <source>Show group midpoint</source>
+        <translation>Show group midpoint</translation>
+    </message>
+    <message>
+        <source>Sharing sends your current position to meeting members. Tap again to update it.</source>
+        <translation>Sharing sends your current position to meeting members. Tap again to update it.</translation>
+    </message>
+    <message>
+        <source>Update shared location</source>
+        <translation>Update shared location</translation>
+    </message>
+    <message>
+        <source>Share my current location</source>
+        <translation>Share my current location</translation>
+    </message>
+    <message>
+        <source>Stop sharing</source>
+        <translation>Stop sharing</translation>
+    </message>
+    <message>
+        <source>Stop live sharing</source>
+        <translation>Stop live sharing</translation>
+    </message>
+    <message>
+        <source>Start live sharing</source>
+        <translation>Start live sharing</translation>
+    </message>
+    <message>
+        <source>Live sharing checks every 10 seconds while the app is active.</source>
+        <translation>Live sharing checks every 10 seconds while the app is active.</translation>
+    </message>
+    <message>
+        <source>Member positions</source>
+        <translation>Member positions</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>Updated %1</translation>
+    </message>
+    <message>
+        <source>Meeting place</source>
+        <translation>Meeting place</translation>
+    </message>
+    <message>
+        <source>Places near midpoint</source>
+        <translation>Places near midpoint</translation>
+    </message>
 </context>
 <context>
     <name>MeetingRow</name>
@@ -368,6 +482,37 @@
     <message>
         <source>Find</source>
         <translation>Find</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>A location request is already running.</source>
+        <translation>A location request is already running.</translation>
+    </message>
+    <message>
+        <source>Allow location access in your system settings.</source>
+        <translation>Allow location access in your system settings.</translation>
+    </message>
+    <message>
+        <source>Location permission was denied.</source>
+        <translation>Location permission was denied.</translation>
+    </message>
+    <message>
+        <source>Location timed out. Try again.</source>
+        <translation>Location timed out. Try again.</translation>
+    </message>
+    <message>
+        <source>Location is not available on this computer.</source>
+        <translation>Location is not available on this computer.</translation>
+    </message>
+    <message>
+        <source>A confirmed meeting place is required for live sharing.</source>
+        <translation>A confirmed meeting place is required for live sharing.</translation>
+    </message>
+    <message>
+        <source>Only members who accepted this meeting can share their location.</source>
+        <translation>Only members who accepted this meeting can share their location.</translation>
     </message>
 </context>
 <context>

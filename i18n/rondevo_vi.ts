@@ -210,6 +210,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSharingStrip</name>
+    <message>
+        <source>Live location sharing</source>
+        <translation>Đang chia sẻ vị trí trực tiếp</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Dừng</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>OK</source>
@@ -312,6 +323,109 @@
         <source>Members (</source>
         <translation>Thành viên (</translation>
     </message>
+    <message>
+        <source>Meeting map &amp; location</source>
+        <translation>Bản đồ &amp; vị trí buổi hẹn</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingMapView</name>
+    <message>
+        <source>Meeting map</source>
+        <translation>Bản đồ buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Not sharing</source>
+        <translation>Không chia sẻ</translation>
+    </message>
+    <message>
+        <source>Location shared</source>
+        <translation>Đã chia sẻ vị trí</translation>
+    </message>
+    <message>
+        <source>Arrived</source>
+        <translation>Đã đến</translation>
+    </message>
+    <message>
+        <source>Nearby</source>
+        <translation>Ở gần</translation>
+    </message>
+    <message>
+        <source>On the way</source>
+        <translation>Đang trên đường</translation>
+    </message>
+    <message>
+        <source>Live · near destination</source>
+        <translation>Trực tiếp · gần điểm hẹn</translation>
+    </message>
+    <message>
+        <source>Live · on the way</source>
+        <translation>Trực tiếp · đang trên đường</translation>
+    </message>
+    <message>
+        <source>Group midpoint</source>
+        <translation>Điểm giữa nhóm</translation>
+    </message>
+    <message>
+        <source>Showing %1 of %2 places in this area.</source>
+        <translation>Đang hiện %1 trên %2 địa điểm trong khu vực này.</translation>
+    </message>
+    <message>
+        <source>%1 places in this area</source>
+        <translation>%1 địa điểm trong khu vực này</translation>
+    </message>
+    <message>
+        <source>Your location</source>
+        <translation>Vị trí của bạn</translation>
+    </message>
+    <message>
+        <source>Show group midpoint</source>
+        <translation>Hiện điểm giữa của nhóm</translation>
+    </message>
+    <message>
+        <source>Sharing sends your current position to meeting members. Tap again to update it.</source>
+        <translation>Chia sẻ sẽ gửi vị trí hiện tại của bạn cho các thành viên buổi hẹn. Nhấn lần nữa để cập nhật.</translation>
+    </message>
+    <message>
+        <source>Update shared location</source>
+        <translation>Cập nhật vị trí đã chia sẻ</translation>
+    </message>
+    <message>
+        <source>Share my current location</source>
+        <translation>Chia sẻ vị trí hiện tại của tôi</translation>
+    </message>
+    <message>
+        <source>Stop sharing</source>
+        <translation>Ngừng chia sẻ</translation>
+    </message>
+    <message>
+        <source>Stop live sharing</source>
+        <translation>Ngừng chia sẻ trực tiếp</translation>
+    </message>
+    <message>
+        <source>Start live sharing</source>
+        <translation>Bắt đầu chia sẻ trực tiếp</translation>
+    </message>
+    <message>
+        <source>Live sharing checks every 10 seconds while the app is active.</source>
+        <translation>Chia sẻ trực tiếp cập nhật mỗi 10 giây khi ứng dụng đang mở.</translation>
+    </message>
+    <message>
+        <source>Member positions</source>
+        <translation>Vị trí thành viên</translation>
+    </message>
+    <message>
+        <source>Updated %1</source>
+        <translation>Cập nhật lúc %1</translation>
+    </message>
+    <message>
+        <source>Meeting place</source>
+        <translation>Địa điểm hẹn</translation>
+    </message>
+    <message>
+        <source>Places near midpoint</source>
+        <translation>Địa điểm gần điểm giữa</translation>
+    </message>
 </context>
 <context>
     <name>MeetingRow</name>
@@ -368,6 +482,37 @@
     <message>
         <source>Find</source>
         <translation>Tìm</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>A location request is already running.</source>
+        <translation>Đang có một yêu cầu vị trí khác.</translation>
+    </message>
+    <message>
+        <source>Allow location access in your system settings.</source>
+        <translation>Hãy cho phép truy cập vị trí trong cài đặt hệ thống.</translation>
+    </message>
+    <message>
+        <source>Location permission was denied.</source>
+        <translation>Quyền truy cập vị trí đã bị từ chối.</translation>
+    </message>
+    <message>
+        <source>Location timed out. Try again.</source>
+        <translation>Hết thời gian lấy vị trí. Hãy thử lại.</translation>
+    </message>
+    <message>
+        <source>Location is not available on this computer.</source>
+        <translation>Máy tính này không có dịch vụ vị trí.</translation>
+    </message>
+    <message>
+        <source>A confirmed meeting place is required for live sharing.</source>
+        <translation>Cần có địa điểm hẹn đã chốt để chia sẻ trực tiếp.</translation>
+    </message>
+    <message>
+        <source>Only members who accepted this meeting can share their location.</source>
+        <translation>Chỉ thành viên đã nhận lời buổi hẹn mới có thể chia sẻ vị trí.</translation>
     </message>
 </context>
 <context>

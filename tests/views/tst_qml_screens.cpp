@@ -65,7 +65,7 @@ private slots:
                                                 "auth.signup", "auth.name", "auth.code"};
         QTest::newRow("tabs") << "shell/MainTabs.qml"
                               << QStringList{"tabs.home", "tabs.meets", "tabs.squads",
-                                             "tabs.profile"};
+                                             "tabs.profile", "tabs.liveStrip"};
         QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
         QTest::newRow("home") << "home/HomeView.qml"
                               << QStringList{"home", "home.notifications", "home.publicEvents", "home.placesMap",
@@ -83,6 +83,10 @@ private slots:
                                                    "places.map", "map.result-count",
                                                    "places.midpointOnly", "map.zoomIn",
                                                    "map.attribution"};
+        QTest::newRow("meeting map")
+            << "meetingmap/MeetingMapView.qml"
+            << QStringList{"meeting.mapScreen", "meeting.map", "meeting.map.result-count",
+                           "meeting.map.midpoint", "meeting.map.share", "map.zoomIn"};
         QTest::newRow("squads") << "squads/SquadsView.qml"
                                 << QStringList{"squads", "squads.create"};
         QTest::newRow("create squad")

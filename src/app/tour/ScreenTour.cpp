@@ -52,6 +52,28 @@ bool ScreenTour::run(const QString& email, const QString& password) {
         driver_.click(QLatin1String(step.back));
         driver_.settle();
     }
+    // The first meeting's map (the confirmed demo meeting, with members on their way), then
+    // with live sharing started: the strip above the tabs says so, and stops it.
+    if (!driver_.click(driver_.findFirst(QStringLiteral("home.meeting."))) ||
+        !driver_.click(driver_.waitFor(QStringLiteral("meeting.mapLink"))))
+        return fail(QStringLiteral("no meeting map link"));
+    if (!driver_.waitFor(QStringLiteral("meeting.mapScreen.back")))
+        return fail(QStringLiteral("the meeting map did not open"));
+    driver_.settle(std::chrono::milliseconds(1500));
+    if (!shoot(QStringLiteral("meeting-map")))
+        return false;
+    QQuickItem* live = driver_.find(QStringLiteral("meeting.map.live"));
+    if (live && live->isVisible() && driver_.click(live)) {
+        driver_.settle(std::chrono::milliseconds(1500));
+        if (!shoot(QStringLiteral("meeting-map-live")))
+            return false;
+        driver_.click(QStringLiteral("tabs.liveStrip.stop"));
+        driver_.settle(std::chrono::milliseconds(500));
+    }
+    driver_.click(QStringLiteral("meeting.mapScreen.back"));
+    driver_.settle();
+    driver_.click(QStringLiteral("meeting.back"));
+    driver_.settle();
     if (!tourPlacesMap())
         return false;
     for (const char* tab : {"meets", "squads", "profile"}) {

@@ -167,6 +167,18 @@ Page {
                 visible: vm.showTogether
                 text: qsTr("Together")
             }
+            ItemDelegate {
+                objectName: "meeting.mapLink"
+                visible: vm.showTogether
+                Layout.fillWidth: true
+                text: qsTr("Meeting map & location")
+                icon.source: Theme.icon("map")
+                icon.color: Theme.accent
+                Accessible.name: text
+                onClicked: screen.StackView.view.push(
+                               Qt.resolvedUrl("../meetingmap/MeetingMapView.qml"),
+                               { meetingID: vm.meetingID })
+            }
 
 
             ItemDelegate {
