@@ -8,7 +8,7 @@ import Rondevo
 Pane {
     id: strip
     objectName: "tabs.liveStrip"
-    visible: model.visible
+    visible: sharing.visible
     padding: 0
     leftPadding: 16
     rightPadding: 8
@@ -17,7 +17,7 @@ Pane {
                                                           : Qt.rgba(0.95, 0.95, 1.0, 0.94)
 
     LiveSharingStripModel {
-        id: model
+        id: sharing
         store: Store
     }
 
@@ -42,10 +42,10 @@ Pane {
             objectName: "tabs.liveStrip.stop"
             text: qsTr("Stop")
             flat: true
-            enabled: !model.busy
+            enabled: !sharing.busy
             Material.foreground: Material.Red
             Accessible.name: text
-            onClicked: model.stop()
+            onClicked: sharing.stop()
         }
     }
 }
