@@ -199,6 +199,7 @@ private slots:
 
     void theDestinationIsNearTheMidpointButNeverAPin() {
         MapFixture f;
+        f.member(0, {{"locationShare", shareJson(destination.lat, destination.lng)}});
         f.member(1, {{"locationShare", shareJson(destination.lat, destination.lng)}});
         f.open();
         f.model.setShowMidpoint(true);
@@ -224,6 +225,7 @@ private slots:
         QFETCH(double, offLat);
         QFETCH(double, offLng);
         MapFixture f;
+        f.member(0, {{"locationShare", shareJson(10.80, 106.72)}}); // both at one spot
         f.member(1, {{"locationShare", shareJson(10.80, 106.72)}});
         if (!destination)
             f.places = {};

@@ -7,6 +7,8 @@
 #include "seed/DemoSeed.h"
 #include "storage/RondevoStorage.h"
 
+#include <simdjson.h>
+
 #include <iostream>
 #include <map>
 
@@ -15,11 +17,13 @@ namespace rondevo::server {
 namespace {
 
 std::map<std::string, GeoPoint> placePositions(RondevoStorage& storage) {
-    std::vector<Place> places;
-    json::read(json::parse(*storage.placesJson()), places);
+    const std::shared_ptr<const std::string> json = storage.placesJson();
+    simdjson::dom::parser parser;
     std::map<std::string, GeoPoint> positions;
-    for (const Place& place : places)
+    for (const simdjson::dom::element item : parser.parse(*json).get_array()) {
+        const Place place = Place::fromJson(simdjson::minify(item));
         positions.emplace(place.id, GeoPoint{place.lat, place.lng});
+    }
     return positions;
 }
 
