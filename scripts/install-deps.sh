@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git clang-format
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # core: JSON, dates, text folding, geodesy
   libsimdjson-dev libicu-dev libgeographiclib-dev
   # client: Qt 6 Quick, coroutines, positioning, keychain, translations
