@@ -213,10 +213,21 @@ struct Fields<SquadMessage> {
 };
 
 template <>
+struct Fields<BankAccount> {
+    static constexpr std::tuple list{
+        field("userId", &BankAccount::userId),
+        field("bank", &BankAccount::bank),
+        field("accountNumber", &BankAccount::accountNumber),
+        field("accountName", &BankAccount::accountName),
+    };
+};
+
+template <>
 struct Fields<SquadData> {
     static constexpr std::tuple list{
         field("squads", &SquadData::squads),
         field("messages", &SquadData::messages),
+        field("bankAccounts", &SquadData::bankAccounts),
     };
 };
 

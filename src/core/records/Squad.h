@@ -75,9 +75,29 @@ struct SquadMessage {
     friend bool operator==(const SquadMessage&, const SquadMessage&) = default;
 };
 
+// Where a member takes transfers, so that squad-mates can settle a bill with a payment code.
+// The server keeps it with its owner's settings and shows it only to members of the owner's
+// squads.
+struct BankAccount {
+    std::string userId;
+    std::string bank; // six-digit bank identification number (see VietQr.h)
+    std::string accountNumber;
+    std::string accountName; // upper-case, without marks, as banks print it
+
+    static BankAccount fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const BankAccount&, const BankAccount&) = default;
+};
+
 struct SquadData {
     std::vector<Squad> squads;
     std::vector<SquadMessage> messages; // of all squads together
+    // The caller's own account and those of the caller's squad-mates; absent from servers
+    // that keep none.
+    std::optional<std::vector<BankAccount>> bankAccounts;
+
+    // The account `userId` saved, if this snapshot shows one.
+    const BankAccount* bankAccountOf(std::string_view userId) const;
 
     static const SquadData empty;
 
