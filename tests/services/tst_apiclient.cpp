@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
 
 #include <limits>
@@ -174,6 +176,165 @@ private slots:
             "/api/y", "GET", {}, {}, "application/json", &cancellation));
         QVERIFY(again.cancelled);
         QCOMPARE(server.requests().size(), 1); // a cancelled handle sends nothing more
+    }
+
+    // A redirect is followed only within the origin; anywhere else it ends the request and
+    // neither the token nor the body reaches the other server.
+    void redirectsStayWithinTheOrigin_data() {
+        QTest::addColumn<QString>("location"); // %1: the API server's port, %2: the other's
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another port") << "https://localhost:%2/api/x" << false;
+        QTest::newRow("another host name") << "https://127.0.0.1:%1/api/x" << false;
+        QTest::newRow("another scheme") << "http://localhost:%1/api/x" << false;
+        QTest::newRow("same origin") << "/api/moved" << true;
+    }
+
+    void redirectsStayWithinTheOrigin() {
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        ScriptedHttpsServer api;
+        ScriptedHttpsServer other;
+        other.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        const APIClient client = clientFor(api);
+        const QByteArray target = QString(location)
+                                      .replace("%1", QString::number(api.baseUrl().port()))
+                                      .replace("%2", QString::number(other.baseUrl().port()))
+                                      .toUtf8();
+        api.enqueue({307, {}, {}, false, {{"Location", target}}});
+        api.enqueue({200, R"({"ok":true})"});
+
+        const auto outcome = await(client.request<OKResponse>(
+            "/api/x", "POST", QByteArray(R"({"vote":1})"), QString("secret")));
+        QVERIFY(other.requests().isEmpty());
+        if (followed) {
+            QVERIFY(outcome.value);
+            QCOMPARE(api.log(), (QStringList{"POST /api/x", "POST /api/moved"}));
+            return;
+        }
+        QVERIFY(outcome.transportError);
+        QCOMPARE(outcome.transportError->code(), QNetworkReply::InsecureRedirectError);
+        QCOMPARE(api.requests().size(), 1);
+    }
+
+    // The network stack re-sends a request whose connection closed before any reply; the key
+    // stays the same, so the server can apply the write once and answer the repeat with the
+    // first reply.
+    void writesCarryOneIdempotencyKeyAcrossResends() {
+        ScriptedHttpsServer server;
+        QSet<QByteArray> applied;
+        server.setFallback([&applied](const test::RecordedRequest& request) {
+            if (const auto key = request.header("Idempotency-Key"))
+                applied.insert(*key);
+            return ScriptedReply{200, R"({"ok":true})"};
+        });
+        server.enqueue(ScriptedReply::dropped());
+        const APIClient client = clientFor(server);
+
+        QVERIFY(await(client.request<OKResponse>("/api/vote", "POST", QByteArray("{}"))).value);
+        QVERIFY(await(client.request<OKResponse>("/api/vote", "POST", QByteArray("{}"))).value);
+        QVERIFY(await(client.request<OKResponse>("/api/data", "GET")).value);
+
+        const auto& requests = server.requests();
+        QCOMPARE(requests.size(), 4); // the first write was sent twice
+        const auto key = [&](int i) { return requests.at(i).header("Idempotency-Key"); };
+        QVERIFY(key(0) && !QUuid::fromString(QString::fromLatin1(*key(0))).isNull());
+        QCOMPARE(key(1), key(0));
+        QVERIFY(key(2) && key(2) != key(0));
+        QVERIFY(!key(3));
+        QCOMPARE(applied.size(), 2);
+    }
+
+    void bodilessWritesAnnounceAnEmptyBody() {
+        ScriptedHttpsServer server;
+        server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        QVERIFY(await(clientFor(server).request<OKResponse>("/api/auth/logout", "POST")).value);
+        const auto& post = server.requests().at(0);
+        QCOMPARE(post.header("Content-Length"), std::optional<QByteArray>("0"));
+        QVERIFY(!post.header("Content-Type"));
+    }
+
+    // The time-out is for a connection that stops moving, not for a long exchange.
+    void replyArrivingSlowlyButSteadilyCompletes() {
+        ScriptedHttpsServer server;
+        ScriptedReply slow{200, "{\"ok\":true,\"padding\":\"" + QByteArray(400, 'x') + "\"}"};
+        slow.trickleChunks = 8;
+        slow.trickleEvery = std::chrono::milliseconds(150);
+        server.enqueue(slow);
+        APIClient client = clientFor(server);
+        client.setTimeout(std::chrono::milliseconds(500)); // the whole reply takes 1.2 s
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        QVERIFY(outcome.value);
+    }
+
+    void oversizedRepliesAreCutOff_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("errorStatus");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = APIClient::replyTooLarge();
+        QTest::newRow("announced") << 200 << 5000 << true << 0 << tooLarge;
+        QTest::newRow("unannounced") << 200 << 5000 << false << 0 << tooLarge;
+        QTest::newRow("within the limit") << 200 << 900 << false << -1 << QString();
+        QTest::newRow("huge error page") << 500 << 100'000 << false << 500 << "Request failed (500)";
+    }
+
+    void oversizedRepliesAreCutOff() {
+        QFETCH(int, status);
+        QFETCH(int, bytes);
+        QFETCH(bool, announced);
+        QFETCH(int, errorStatus);
+        QFETCH(QString, message);
+        ScriptedHttpsServer server;
+        const QByteArray prefix = status == 200 ? "{\"ok\":true,\"pad\":\"" : "{\"error\":\"";
+        ScriptedReply reply{status, prefix + QByteArray(bytes - prefix.size() - 2, 'x') + "\"}"};
+        reply.announceLength = announced;
+        server.enqueue(reply);
+        APIClient client = clientFor(server);
+        client.setReplyLimit(1000);
+
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        if (errorStatus < 0) {
+            QVERIFY(outcome.value);
+            return;
+        }
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->status(), errorStatus);
+        QCOMPARE(outcome.apiError->message(), message);
+    }
+
+    // Past a few kilobytes a reply is decoded on a worker thread; the result is the same.
+    void largeRepliesDecodeTheSame_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("decodes");
+        const QByteArray padding(APIClient::offThreadDecodeFrom * 2, 'x');
+        QTest::newRow("valid") << QByteArray("{\"ok\":true,\"p\":\"" + padding + "\"}") << true;
+        QTest::newRow("invalid") << QByteArray("{\"p\":\"" + padding + "\"}") << false;
+    }
+
+    void largeRepliesDecodeTheSame() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, decodes);
+        ScriptedHttpsServer server;
+        server.enqueue({200, body});
+        const auto outcome = await(clientFor(server).request<OKResponse>("/api/x", "GET"));
+        QCOMPARE(bool(outcome.value), decodes);
+        if (!decodes)
+            QCOMPARE(outcome.apiError->message(), APIClient::unexpectedResponse());
+    }
+
+    // Whoever owns the client goes away: requests in flight end instead of waiting for ever.
+    void shutdownEndsRequestsInFlight() {
+        ScriptedHttpsServer server;
+        server.enqueue(ScriptedReply::hanging());
+        auto shutdown = std::make_unique<Cancellation>();
+        APIClient client = clientFor(server);
+        client.setShutdown(shutdown.get());
+        connect(&server, &ScriptedHttpsServer::requestReceived, shutdown.get(),
+                &Cancellation::cancel);
+        QVERIFY(await(client.request<OKResponse>("/api/x", "GET")).cancelled);
+        QVERIFY(await(client.request<OKResponse>("/api/y", "GET")).cancelled);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void jsonIsCompactAndRefusesNonFiniteNumbers() {

@@ -1,4 +1,5 @@
 #include "json/Codec.h"
+#include "json/ParserMemory.h"
 
 #include "json/WideNumbers.h"
 #include "records/Snapshot.h"
@@ -7,17 +8,38 @@ namespace rondevo::json {
 
 using simdjson::dom::element_type;
 
+namespace {
+
+// One parser and one padded copy of the input per thread, both reused from one reply to the
+// next: simdjson reads a few bytes past the end, and a fresh multi-megabyte buffer per reply
+// would cost more than the parse.
+struct ThreadBuffers {
+    simdjson::dom::parser parser;
+    std::string padded;
+};
+
+ThreadBuffers& threadBuffers() {
+    thread_local ThreadBuffers buffers;
+    return buffers;
+}
+
+} // namespace
+
+void releaseParserMemory(std::size_t keepBytes) {
+    ThreadBuffers& buffers = threadBuffers();
+    if (buffers.padded.capacity() > keepBytes + simdjson::SIMDJSON_PADDING)
+        std::string().swap(buffers.padded);
+    if (buffers.parser.capacity() > keepBytes)
+        buffers.parser = simdjson::dom::parser();
+}
+
 Element parse(std::string_view bytes) {
-    // One parser and one padded copy of the input per thread, both reused from one reply to
-    // the next: simdjson reads a few bytes past the end, and a fresh multi-megabyte buffer
-    // per reply would cost more than the parse.
-    thread_local simdjson::dom::parser parser;
-    thread_local std::string padded;
-    const auto parsePadded = [](std::string_view text, Element& root) {
-        padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-        padded.assign(text);
-        padded.append(simdjson::SIMDJSON_PADDING, ' ');
-        return parser.parse(padded.data(), text.size(), false).get(root);
+    ThreadBuffers& buffers = threadBuffers();
+    const auto parsePadded = [&buffers](std::string_view text, Element& root) {
+        buffers.padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        buffers.padded.assign(text);
+        buffers.padded.append(simdjson::SIMDJSON_PADDING, ' ');
+        return buffers.parser.parse(buffers.padded.data(), text.size(), false).get(root);
     };
     Element root;
     auto error = parsePadded(bytes, root);
@@ -27,7 +49,7 @@ Element parse(std::string_view bytes) {
         if (std::optional<WideNumbers> wide = rewriteWideNumbers(bytes)) {
             error = parsePadded(wide->text, root);
             if (!error)
-                markBeyondRange(parser.doc, wide->beyondRange);
+                markBeyondRange(buffers.parser.doc, wide->beyondRange);
         }
     }
     if (error)

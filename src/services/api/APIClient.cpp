@@ -1,15 +1,16 @@
 #include "api/APIClient.h"
 
 #include "api/Cancellation.h"
+#include "api/Completion.h"
 #include "records/Replies.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -20,18 +21,31 @@ namespace rondevo {
 
 namespace {
 
-struct ScopedConnection {
-    QMetaObject::Connection connection;
-    ~ScopedConnection() { QObject::disconnect(connection); }
-};
-
+// An object that signals the coroutine awaiting it must not be deleted inside that emission:
+// the coroutine may run to its end there.
 struct DeleteLater {
-    // Deleting a reply that is still awaited would never resume the coroutine.
-    void operator()(QNetworkReply* reply) const {
-        if (reply)
-            reply->deleteLater();
+    void operator()(QObject* object) const {
+        if (object)
+            object->deleteLater();
     }
 };
+
+// The same for an object someone else may delete first (the network session owns its replies).
+struct DeletedLater {
+    QPointer<QObject> object;
+    ~DeletedLater() {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+bool isCancelled(const QPointer<Cancellation>& cancellation) {
+    return cancellation && cancellation->isCancelled();
+}
+
+QString sessionGone() {
+    return QStringLiteral("The network session is gone.");
+}
 
 bool representable(const QJsonValue& value) {
     if (value.isDouble())
@@ -78,55 +92,127 @@ QUrl APIClient::resolve(const QString& path) const {
     return resolved;
 }
 
+QString APIClient::replyTooLarge() {
+    return QStringLiteral("The server's reply is too large.");
+}
+
 QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
                                         std::optional<QByteArray> body,
                                         std::optional<QString> token, QString contentType,
                                         QPointer<Cancellation> cancellation) const {
     const QUrl url = resolve(path);
-    if (cancellation && cancellation->isCancelled())
+    if (isCancelled(cancellation) || isCancelled(shutdown_))
         throw CancelledError();
     if (!session_)
-        throw TransportError(QNetworkReply::OperationCanceledError,
-                             QStringLiteral("The network session is gone."));
+        throw TransportError(QNetworkReply::OperationCanceledError, sessionGone());
 
     QNetworkRequest request(url);
+    // The default policy follows a redirect to any origin, token and body included.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (method != "GET") {
+        // One key per call: the network stack re-sends a request whose connection closed
+        // before the reply with the same headers, so the server can tell a repeat apart.
+        request.setRawHeader("Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    }
     if (body)
         request.setRawHeader("Content-Type", contentType.toUtf8());
+    else if (method != "GET")
+        request.setRawHeader("Content-Length", "0");
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? session_->sendCustomRequest(request, method, *body)
-             : session_->sendCustomRequest(request, method));
+    const QPointer<QNetworkReply> reply = body ? session_->sendCustomRequest(request, method, *body)
+                                               : session_->sendCustomRequest(request, method);
+    // Whatever ends the wait resumes this coroutine at once, from inside some signal; the
+    // objects that signal are deleted later, never inside their own emission, and the reply
+    // is only aborted once the coroutine runs again. `scope` is the context of every handler
+    // that uses this frame, so none of them outlives it.
+    const DeletedLater owned{reply.get()};
+    const std::unique_ptr<Completion, DeleteLater> done(new Completion);
+    const std::unique_ptr<QTimer, DeleteLater> idle(new QTimer);
+    const QObject scope;
 
-    bool timedOut = false;
-    bool cancelled = false;
-    QNetworkReply* const pending = reply.get();
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, pending, [&timedOut, pending] {
-        timedOut = true;
-        pending->abort();
+    enum class Ending { Normal, Cancelled, TimedOut, TooLarge, FailureTooLong };
+    Ending ending = Ending::Normal;
+    const auto endWith = [&ending, finish = done.get()](Ending why) {
+        if (ending == Ending::Normal)
+            ending = why;
+        finish->finish(); // resumes the coroutine: nothing may follow
+    };
+    QObject::connect(reply, &QNetworkReply::finished, done.get(), &Completion::finish);
+    QObject::connect(reply, &QObject::destroyed, done.get(), &Completion::finish);
+
+    // The time-out counts time without progress: a large reply arriving steadily over a slow
+    // link completes, a silent server does not hold the caller for ever.
+    idle->setSingleShot(true);
+    idle->setInterval(timeout_);
+    QObject::connect(idle.get(), &QTimer::timeout, &scope, [&endWith] { endWith(Ending::TimedOut); });
+    const auto progressed = [timer = idle.get()] { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &scope, progressed);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &scope, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, progressed);
+    idle->start();
+
+    const auto statusOf = [reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    const auto isSuccess = [](int status) { return status >= 200 && status <= 299; };
+    const auto limitFor = [&](int status) {
+        return isSuccess(status) ? replyLimit_ : failureBodyLimit;
+    };
+    // Refused as soon as the size is known, then again as the bytes arrive (a length can be
+    // absent or untrue).
+    QByteArray data;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, [&, reply] {
+        const int status = statusOf();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid())
+            return;
+        if (length.toLongLong() > limitFor(status))
+            endWith(isSuccess(status) ? Ending::TooLarge : Ending::FailureTooLong);
+        else if (isSuccess(status))
+            data.reserve(length.toLongLong()); // no reallocation of a large body as it grows
     });
-    timer.start(timeout_);
-    // The reply outlives this call (it is deleted later), so the connection to the owner's
-    // cancellation must end with the call, not with the reply.
-    const ScopedConnection cancelling{
-        cancellation ? QObject::connect(cancellation, &Cancellation::cancelled, pending,
-                                        [&cancelled, pending] {
-                                            cancelled = true;
-                                            pending->abort();
-                                        })
-                     : QMetaObject::Connection()};
+    QObject::connect(reply, &QIODevice::readyRead, &scope, [&, reply] {
+        data += reply->readAll();
+        const int status = statusOf();
+        if (data.size() > limitFor(status))
+            endWith(isSuccess(status) ? Ending::TooLarge : Ending::FailureTooLong);
+    });
+    for (const auto& source : {cancellation, shutdown_})
+        if (source)
+            QObject::connect(source, &Cancellation::cancelled, &scope,
+                             [&endWith] { endWith(Ending::Cancelled); });
 
-    co_await qCoro(reply.get()).waitForFinished();
-    timer.stop();
+    if (!done->isFinished() && reply && !reply->isFinished())
+        co_await done->wait();
+    idle->stop();
+    if (ending != Ending::Normal && reply)
+        reply->abort();
 
-    if (cancelled)
+    if (!reply)
+        throw TransportError(QNetworkReply::OperationCanceledError, sessionGone());
+    switch (ending) {
+    case Ending::Cancelled:
         throw CancelledError();
-    if (timedOut)
+    case Ending::TimedOut:
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    case Ending::TooLarge:
+        throw APIError(0, replyTooLarge());
+    case Ending::FailureTooLong: {
+        const int status = statusOf();
+        data = QByteArray();
+        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+    }
+    case Ending::Normal:
+        break;
+    }
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
+        throw TransportError(reply->error(), QStringLiteral("The server redirected the request "
+                                                            "to another address. It was not "
+                                                            "followed."));
     if (isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());
 
@@ -134,7 +220,12 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     if (!statusAttribute.isValid())
         throw APIError(0, QStringLiteral("Invalid server response"));
     const int status = statusAttribute.toInt();
-    const QByteArray data = reply->readAll();
+    data += reply->readAll();
+    if (data.size() > limitFor(status)) {
+        if (isSuccess(status))
+            throw APIError(0, replyTooLarge());
+        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+    }
     if (status >= 200 && status <= 299)
         co_return data;
 

@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -171,14 +172,39 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
         reply = {404, R"({"error":"Nothing scripted"})"};
     if (reply.hang)
         return;
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
 
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     if (!reply.contentType.isEmpty())
-        out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n" + reply.body;
-    socket->write(out);
-    socket->disconnectFromHost();
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.announceLength)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (reply.trickleChunks <= 0) {
+        socket->write(head + reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
+
+    socket->write(head);
+    const QPointer<QSslSocket> target(socket);
+    const qsizetype piece = (reply.body.size() + reply.trickleChunks - 1) / reply.trickleChunks;
+    for (int i = 0; i < reply.trickleChunks; ++i) {
+        const QByteArray chunk = reply.body.mid(i * piece, piece);
+        const bool last = i == reply.trickleChunks - 1;
+        QTimer::singleShot(reply.trickleEvery * (i + 1), this, [target, chunk, last] {
+            if (!target)
+                return;
+            target->write(chunk);
+            if (last)
+                target->disconnectFromHost();
+        });
+    }
 }
 
 } // namespace rondevo::test

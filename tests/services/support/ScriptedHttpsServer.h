@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -33,10 +34,21 @@ struct ScriptedReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false; // never answer: for time-outs and cancellation
+    QList<QPair<QByteArray, QByteArray>> headers = {}; // more header lines, e.g. Location
+    bool drop = false;          // close the connection without a word, the request read
+    bool announceLength = true; // without, the body ends where the connection closes
+    // The body in this many pieces, one every `trickleEvery`: a slow link that keeps moving.
+    int trickleChunks = 0;
+    std::chrono::milliseconds trickleEvery{0};
 
     static ScriptedReply hanging() {
         ScriptedReply reply;
         reply.hang = true;
+        return reply;
+    }
+    static ScriptedReply dropped() {
+        ScriptedReply reply;
+        reply.drop = true;
         return reply;
     }
 };
