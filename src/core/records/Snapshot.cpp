@@ -18,12 +18,18 @@ bool AppNotification::isUnread() const {
     return !readAt || readAt->empty();
 }
 
-AppData AppData::merging(const std::vector<Place>& cachedLocations) const {
+AppData AppData::merging(const std::vector<Place>& cachedLocations) const& {
     if (locationsIncluded != false)
         return *this;
     AppData merged = *this;
     merged.locations = cachedLocations;
     return merged;
+}
+
+AppData AppData::merging(std::vector<Place>&& cachedLocations) && {
+    if (locationsIncluded == false)
+        locations = std::move(cachedLocations);
+    return std::move(*this);
 }
 
 RONDEVO_JSON_RECORD(JSONValue)

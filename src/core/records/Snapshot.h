@@ -61,7 +61,9 @@ struct AppData {
     static const AppData empty;
 
     // A reply that left the catalogue out keeps the catalogue we already hold.
-    AppData merging(const std::vector<Place>& cachedLocations) const;
+    AppData merging(const std::vector<Place>& cachedLocations) const&;
+    // The same without copying: the reply and the catalogue move into the result.
+    AppData merging(std::vector<Place>&& cachedLocations) &&;
 
     static AppData fromJson(std::string_view json);
     std::string toJson() const;

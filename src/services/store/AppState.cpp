@@ -31,9 +31,15 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
     , preferences_(platform.preferences)
     , error_(configuration.error)
     , locationPlatform_(platform.location)
-    , liveLocation_(makeLocationService()) {}
+    , liveLocation_(makeLocationService()) {
+    api_.setShutdown(&shutdown_);
+}
 
+// Every operation still running resumes here, sees the cancellation and ends; a new epoch
+// first, so that none of them applies anything or starts a follow-up on its way out.
 AppState::~AppState() {
+    generation_ = QUuid::createUuid();
+    refreshQueued_ = false;
     stopLocationLoop();
     // A stop waiting for a position post to settle ends as cancelled rather than never.
     for (const QPointer<QObject>& waiter : std::exchange(livePostWaiters_, {}))
@@ -41,6 +47,7 @@ AppState::~AppState() {
             static_cast<Wakeup*>(waiter.data())->fire(true);
     if (expiry_)
         expiry_->cancel();
+    shutdown_.cancel();
 }
 
 QString AppState::serverKey() const {

@@ -212,6 +212,9 @@ private:
     QString sharingStatus_;
 
     QUuid generation_ = QUuid::createUuid();
+    // Fired when the store goes away: every request in flight ends, so no coroutine of the
+    // store is left suspended on a reply that will never be delivered.
+    Cancellation shutdown_;
     std::unique_ptr<Cancellation> expiry_;
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;

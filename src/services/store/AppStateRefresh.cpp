@@ -1,5 +1,7 @@
 #include "store/AppState.h"
 
+#include "memory/FreedMemory.h"
+
 #include <exception>
 
 namespace rondevo {
@@ -10,6 +12,10 @@ struct AppState::Snapshots {
 };
 
 namespace {
+
+// Past this many places, a replaced catalogue is freed on a worker thread and its memory handed
+// back to the system.
+constexpr std::size_t largeCatalogue = 20'000;
 
 bool isCancellation(const std::exception_ptr& failure) {
     try {
@@ -96,7 +102,12 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
                 throw APIError(0,
                                QStringLiteral("Unable to load places. Pull to refresh to retry."));
             const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
-            data_ = snapshots.app.merging(data_.locations);
+            // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
+            // one that large is as much work as decoding it, so that too leaves this thread.
+            AppData previous = std::exchange(
+                data_, std::move(snapshots.app).merging(std::move(data_.locations)));
+            if (previous.locations.size() >= largeCatalogue)
+                dropOffThread(std::move(previous));
             squads_ = std::move(snapshots.squads);
             if (catalogueIncluded) {
                 catalogueFreshAt_ = clock_.now();
