@@ -76,13 +76,15 @@ private slots:
         clock.advance(60s);
         QVERIFY(service.shown.isEmpty());
         clock.advance(30s);
-        QCOMPARE(service.shown, QStringList{"🍜 m1 | Your meeting starts in 30 minutes."});
+        // The bus is spoken to asynchronously: the service sees the call a moment later.
+        QTRY_COMPARE(service.shown, QStringList{"🍜 m1 | Your meeting starts in 30 minutes."});
 
         center.removeAllPending();
         clock.advance(1h);
+        QTest::qWait(50);
         QCOMPARE(service.shown.size(), 1); // m2 was withdrawn
         center.removeAllDelivered();
-        QCOMPARE(service.closed, QList<uint>{1});
+        QTRY_COMPARE(service.closed, QList<uint>{1});
 
         bus.unregisterService("org.freedesktop.Notifications");
         bus.unregisterObject("/org/freedesktop/Notifications");

@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(f.notifications.pending.size(), granted ? 1 : 0);
         if (!granted)
             QCOMPARE(outcome.apiError->message(),
-                     QString("Allow notifications in iOS Settings to receive reminders."));
+                     QString("Allow notifications in your system settings to receive reminders."));
     }
 
     void aFailingAddStopsThePlanning() {

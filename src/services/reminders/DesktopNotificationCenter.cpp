@@ -1,9 +1,10 @@
 #include "reminders/DesktopNotificationCenter.h"
 
+#include <QCoroDBusPendingCall>
+#include <QCoroDBusPendingReply>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
 
 namespace rondevo {
 
@@ -12,28 +13,41 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
+QDBusMessage notificationsCall(const QString& method) {
+    return QDBusMessage::createMethodCall(service, path, service, method);
+}
+
 } // namespace
 
+// Every call to the bus is asynchronous: the notification service is another process, and a
+// slow or hung one must never hold up the interface.
 DesktopNotificationCenter::DesktopNotificationCenter(Clock& clock)
     : clock_(clock) {}
 
 DesktopNotificationCenter::~DesktopNotificationCenter() {
+    *alive_ = false;
     removeAllPending();
 }
 
-bool DesktopNotificationCenter::serviceAvailable() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() &&
-           bus.interface()->isServiceRegistered(service).value();
+QCoro::Task<bool> DesktopNotificationCenter::serviceAvailable() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    question << service;
+    const QDBusPendingReply<bool> answer = co_await bus.asyncCall(question);
+    co_return answer.isValid() && answer.value();
 }
 
 QCoro::Task<bool> DesktopNotificationCenter::requestAuthorization() {
-    co_return serviceAvailable();
+    co_return co_await serviceAvailable();
 }
 
 QCoro::Task<NotificationAuthorization> DesktopNotificationCenter::authorizationStatus() {
-    co_return serviceAvailable() ? NotificationAuthorization::Authorized
-                                 : NotificationAuthorization::Denied;
+    const bool available = co_await serviceAvailable();
+    co_return available ? NotificationAuthorization::Authorized : NotificationAuthorization::Denied;
 }
 
 void DesktopNotificationCenter::removeAllPending() {
@@ -43,9 +57,12 @@ void DesktopNotificationCenter::removeAllPending() {
 }
 
 void DesktopNotificationCenter::removeAllDelivered() {
-    QDBusInterface notifications(service, path, service, QDBusConnection::sessionBus());
-    for (const uint id : std::exchange(delivered_, {}))
-        notifications.call(QStringLiteral("CloseNotification"), id);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    for (const uint id : std::exchange(delivered_, {})) {
+        QDBusMessage close = notificationsCall(QStringLiteral("CloseNotification"));
+        close << id;
+        bus.send(close); // no answer is needed
+    }
 }
 
 QCoro::Task<> DesktopNotificationCenter::add(NotificationRequest request) {
@@ -67,15 +84,13 @@ QCoro::Task<> DesktopNotificationCenter::fireWhenDue(NotificationRequest request
         co_return;
     }
     pending_.remove(request.identifier);
-    show(request);
-}
 
-void DesktopNotificationCenter::show(const NotificationRequest& request) {
-    QDBusInterface notifications(service, path, service, QDBusConnection::sessionBus());
-    const QDBusReply<uint> id = notifications.call(
-        QStringLiteral("Notify"), QStringLiteral("Rondevo"), uint(0), QString(), request.title,
-        request.body, QStringList(), QVariantMap{{"category", "im.received"}}, int(-1));
-    if (id.isValid())
+    QDBusMessage notify = notificationsCall(QStringLiteral("Notify"));
+    notify << QStringLiteral("Rondevo") << uint(0) << QString() << request.title << request.body
+           << QStringList() << QVariantMap{{"category", "im.received"}} << int(-1);
+    const std::shared_ptr<bool> alive = alive_;
+    const QDBusPendingReply<uint> id = co_await QDBusConnection::sessionBus().asyncCall(notify);
+    if (*alive && id.isValid())
         delivered_.append(id.value());
 }
 

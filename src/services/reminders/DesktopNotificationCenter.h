@@ -27,12 +27,13 @@ public:
 
 private:
     QCoro::Task<> fireWhenDue(NotificationRequest request, QPointer<Cancellation> cancellation);
-    static bool serviceAvailable();
-    void show(const NotificationRequest& request);
+    static QCoro::Task<bool> serviceAvailable();
 
     Clock& clock_;
     QHash<QString, std::shared_ptr<Cancellation>> pending_;
     QList<uint> delivered_; // ids the notification service gave us
+    // Answers from the bus may arrive after this centre is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace rondevo

@@ -43,12 +43,15 @@ NotificationRequest reminderFor(const Meeting& meeting, Instant fireAt) {
 QCoro::Task<> AppState::scheduleReminders(bool requestPermission) {
     const QUuid generation = generation_;
     if (requestPermission) {
-        if (!co_await notifications_.requestAuthorization())
-            throw APIError(
-                0, QStringLiteral("Allow notifications in iOS Settings to receive reminders."));
+        const bool granted = co_await notifications_.requestAuthorization();
+        if (!granted)
+            throw APIError(0, QStringLiteral("Allow notifications in your system settings to "
+                                             "receive reminders."));
         preferences_.setNativeReminders(true);
-    } else if (!mayNotify(co_await notifications_.authorizationStatus())) {
-        co_return; // without permission the old reminders stay, untouched
+    } else {
+        const NotificationAuthorization status = co_await notifications_.authorizationStatus();
+        if (!mayNotify(status))
+            co_return; // without permission the old reminders stay, untouched
     }
     if (generation_ != generation || !session_)
         co_return;
