@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QWindow>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(RondevoPlugin)
@@ -112,6 +113,30 @@ private slots:
         QVERIFY2(screen, qPrintable(component.errorString()));
         for (const QString& identifier : identifiers)
             QVERIFY2(findNamed(screen.get(), identifier), qPrintable(identifier));
+    }
+
+    // On a desktop the app is in the foreground while its window can be seen; losing the
+    // keyboard focus to another program does not count, minimising does.
+    void foregroundFollowsTheWindowNotTheFocus() {
+        QQmlEngine engine;
+        engine.addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Rondevo/shell/Main.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        auto* window = qobject_cast<QWindow*>(root.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(f.store->foreground());
+
+        QWindow other;
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(!window->isActive());
+        QVERIFY(f.store->foreground());
+
+        window->showMinimized();
+        QTRY_VERIFY(!f.store->foreground());
+        window->showNormal();
+        QTRY_VERIFY(f.store->foreground());
     }
 };
 

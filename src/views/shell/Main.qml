@@ -28,15 +28,14 @@ ApplicationWindow {
         store: Store
     }
 
+    // On a desktop the app is in the foreground while its window can be seen: clicking into
+    // another program takes the focus away, not the window.
+    readonly property bool inForeground: visible && visibility !== Window.Minimized
+                                         && visibility !== Window.Hidden
+    onInForegroundChanged: root.setActive(inForeground)
     Component.onCompleted: {
-        root.setActive(Qt.application.state === Qt.ApplicationActive)
+        root.setActive(inForeground)
         root.start()
-    }
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            root.setActive(Qt.application.state === Qt.ApplicationActive)
-        }
     }
 
     Loader {
