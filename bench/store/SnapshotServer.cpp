@@ -1,0 +1,69 @@
+#include "store/SnapshotServer.h"
+
+#include "support/ScriptedHttpsServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSslConfiguration>
+#include <QSslCertificate>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace rondevo::bench {
+
+using test::RecordedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedReply;
+
+SnapshotServer::SnapshotServer(const QString& program) {
+    setAppData("{}");
+    child_.setProgram(program);
+    child_.setArguments({QStringLiteral("serve"), folder_.path()});
+    child_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child_.start();
+    // The child prints its URL and the authority that signed its certificate.
+    if (!child_.waitForReadyRead(30'000))
+        throw std::runtime_error("the snapshot server did not start");
+    while (!child_.canReadLine() && child_.waitForReadyRead(5'000)) {
+    }
+    const QStringList announced = QString::fromUtf8(child_.readLine()).trimmed().split(' ');
+    baseUrl_ = QUrl(announced.value(0));
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificates(QSslCertificate::fromPath(announced.value(1)));
+    QSslConfiguration::setDefaultConfiguration(trust);
+}
+
+SnapshotServer::~SnapshotServer() {
+    child_.kill();
+    child_.waitForFinished();
+}
+
+void SnapshotServer::setAppData(const QByteArray& json) {
+    QSaveFile file(folder_.filePath(QStringLiteral("appdata.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        throw std::runtime_error("cannot write the snapshot file");
+}
+
+int SnapshotServer::serve(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    ScriptedHttpsServer server;
+    server.setFallback([folder](const RecordedRequest& request) {
+        if (request.target.startsWith("/api/rondevo/squads"))
+            return ScriptedReply{200, R"({"squads":[],"messages":[]})"};
+        if (request.target.startsWith("/api/rondevo/app-data")) {
+            QFile file(folder + QStringLiteral("/appdata.json"));
+            file.open(QIODevice::ReadOnly);
+            return ScriptedReply{200, file.readAll()};
+        }
+        return ScriptedReply{404, R"({"error":"No such route"})"};
+    });
+    std::printf("%s %s\n", server.baseUrl().toString().toUtf8().constData(),
+                ScriptedHttpsServer::testCaFile().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace rondevo::bench
