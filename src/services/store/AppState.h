@@ -175,6 +175,7 @@ signals:
 private:
     struct Snapshots;
     QCoro::Task<Snapshots> fetchSnapshots(bool full);
+    QCoro::Task<PlaceCatalogue> prepareCatalogue(std::vector<Place>& places);
     QCoro::Task<> expireAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> cancellation);
     QCoro::Task<> forgetStoredSession();
     QString serverKey() const;

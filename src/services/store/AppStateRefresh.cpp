@@ -1,6 +1,9 @@
 #include "store/AppState.h"
 
+#include "api/OffThread.h"
 #include "memory/FreedMemory.h"
+
+#include <functional>
 
 #include <exception>
 
@@ -76,6 +79,24 @@ QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full) {
     co_return Snapshots{std::move(*app), std::move(*squads)};
 }
 
+// The map screens' catalogue is a copy of the places, made on a worker thread: for a large city
+// that copy costs as much as decoding it.
+QCoro::Task<PlaceCatalogue> AppState::prepareCatalogue(std::vector<Place>& places) {
+    auto shared = std::make_shared<std::vector<Place>>(std::move(places));
+    auto prepared = std::make_shared<PlaceCatalogue>();
+    std::function<void()> work = [shared, prepared] { *prepared = PlaceCatalogue(*shared); };
+    std::exception_ptr failure;
+    try {
+        co_await runOffThread(std::move(work), nullptr, &shutdown_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure); // the places stay with the worker until it is done
+    places = std::move(*shared);
+    co_return std::move(*prepared);
+}
+
 QCoro::Task<> AppState::refresh(bool includeLocations) {
     if (!session_)
         co_return;
@@ -97,11 +118,18 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
 
     try {
         Snapshots snapshots = co_await fetchSnapshots(full);
+        const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
+        std::optional<PlaceCatalogue> catalogue;
         if (generation_ == generation && session_) {
-            if (full && snapshots.app.locationsIncluded == false)
+            if (full && !catalogueIncluded)
                 throw APIError(0,
                                QStringLiteral("Unable to load places. Pull to refresh to retry."));
-            const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
+            if (catalogueIncluded) {
+                PlaceCatalogue prepared = co_await prepareCatalogue(snapshots.app.locations);
+                catalogue = std::move(prepared);
+            }
+        }
+        if (generation_ == generation && session_) {
             // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
             // one that large is as much work as decoding it, so that too leaves this thread.
             AppData previous = std::exchange(
@@ -111,7 +139,9 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             squads_ = std::move(snapshots.squads);
             if (catalogueIncluded) {
                 catalogueFreshAt_ = clock_.now();
-                catalogue_ = PlaceCatalogue(data_.locations);
+                PlaceCatalogue replaced = std::exchange(catalogue_, std::move(*catalogue));
+                if (replaced.size() >= largeCatalogue)
+                    dropOffThread(std::move(replaced));
             }
             emit dataChanged();
             emit squadsChanged();
