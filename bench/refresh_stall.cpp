@@ -3,7 +3,6 @@
 // thread's share of a refresh does not grow with the catalogue: decoding and freeing a
 // catalogue belong on a worker thread. Target: at most 2.
 
-#include "data/SnapshotGenerator.h"
 #include "store/BenchStore.h"
 #include "store/SnapshotServer.h"
 
@@ -19,15 +18,9 @@ using namespace rondevo::bench;
 
 namespace {
 
-QByteArray snapshotWith(std::size_t places) {
-    SnapshotShape shape;
-    shape.places = places;
-    return QByteArray::fromStdString(generateSnapshot(shape, 20261214).toJson());
-}
-
 // The median over a few runs of the longest stall of one refresh (the first run warms up).
 std::chrono::microseconds longestStall(SnapshotServer& server, std::size_t places) {
-    server.setAppData(snapshotWith(places));
+    server.setAppData(SnapshotServer::snapshotWith(places));
     std::vector<std::chrono::microseconds> stalls;
     for (int run = 0; run < 6; ++run) {
         BenchStore store(server.baseUrl());

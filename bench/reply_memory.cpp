@@ -2,7 +2,6 @@
 // before the big one. Nothing of a reply should stay behind once it has been replaced: not the
 // bytes, not the parser's buffers, not the allocator's free lists. Target: at most 1.3.
 
-#include "data/SnapshotGenerator.h"
 #include "memory/FreedMemory.h"
 #include "store/BenchStore.h"
 #include "store/SnapshotServer.h"
@@ -18,12 +17,6 @@ using namespace rondevo;
 using namespace rondevo::bench;
 
 namespace {
-
-QByteArray snapshotWith(std::size_t places) {
-    SnapshotShape shape;
-    shape.places = places;
-    return QByteArray::fromStdString(generateSnapshot(shape, 20261214).toJson());
-}
 
 // Lets late events and worker threads finish, then reads the figure.
 long settledResidentKiB() {
@@ -41,9 +34,9 @@ int main(int argc, char** argv) {
 
     // Both snapshots are made before the first figure, and what making them cost is given
     // back, so that the figures are the store's alone. The big one waits in a file.
-    const QByteArray normal = snapshotWith(1'000);
+    const QByteArray normal = SnapshotServer::snapshotWith(1'000);
     QTemporaryFile big;
-    if (!big.open() || big.write(snapshotWith(100'000)) <= 0 || !big.flush())
+    if (!big.open() || big.write(SnapshotServer::snapshotWith(100'000)) <= 0 || !big.flush())
         return 1;
     returnFreedMemory();
 

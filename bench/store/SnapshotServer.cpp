@@ -1,5 +1,6 @@
 #include "store/SnapshotServer.h"
 
+#include "data/SnapshotGenerator.h"
 #include "support/ScriptedHttpsServer.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,12 @@ void SnapshotServer::setAppData(const QByteArray& json) {
     QSaveFile file(folder_.filePath(QStringLiteral("appdata.json")));
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
         throw std::runtime_error("cannot write the snapshot file");
+}
+
+QByteArray SnapshotServer::snapshotWith(std::size_t places) {
+    SnapshotShape shape;
+    shape.places = places;
+    return QByteArray::fromStdString(generateSnapshot(shape, 20261214).toJson());
 }
 
 int SnapshotServer::serve(int argc, char** argv) {

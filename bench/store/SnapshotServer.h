@@ -26,6 +26,9 @@ public:
     // The child's side: call from main() when argv is `serve <folder>`; runs until killed.
     static int serve(int argc, char** argv);
 
+    // A generated app-data reply with this many places, the same for every run.
+    static QByteArray snapshotWith(std::size_t places);
+
 private:
     QTemporaryDir folder_;
     QProcess child_;
