@@ -28,7 +28,7 @@ Q_DECLARE_METATYPE(OptionalInstant)
 namespace {
 
 Instant utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0,
-            nanoseconds fraction = 0ns) {
+            microseconds fraction = 0us) {
     return sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s} + fraction;
 }
 
@@ -37,11 +37,11 @@ Instant utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0,
 QString describe(const OptionalInstant& instant) {
     if (!instant)
         return QStringLiteral("none");
-    const std::int64_t ticks = nanoseconds{instant->time_since_epoch()}.count();
-    std::int64_t secs = ticks / 1'000'000'000;
-    std::int64_t nanos = ticks % 1'000'000'000;
-    if (nanos < 0) {
-        nanos += 1'000'000'000;
+    const std::int64_t ticks = microseconds{instant->time_since_epoch()}.count();
+    std::int64_t secs = ticks / 1'000'000;
+    std::int64_t micros = ticks % 1'000'000;
+    if (micros < 0) {
+        micros += 1'000'000;
         --secs;
     }
     std::int64_t dayCount = secs / 86400;
@@ -51,17 +51,15 @@ QString describe(const OptionalInstant& instant) {
         --dayCount;
     }
     const year_month_day civil{sys_days{days{dayCount}}};
-    return QString::asprintf("%04d-%02u-%02uT%02d:%02d:%02d.%09lldZ", int(civil.year()),
+    return QString::asprintf("%04d-%02u-%02uT%02d:%02d:%02d.%06lldZ", int(civil.year()),
                              unsigned(civil.month()), unsigned(civil.day()), int(secsOfDay / 3600),
                              int(secsOfDay / 60 % 60), int(secsOfDay % 60),
-                             static_cast<long long>(nanos));
+                             static_cast<long long>(micros));
 }
 
 std::string str(const QString& text) {
     return text.toStdString();
 }
-
-constexpr bool nanosecondInstants = std::is_same_v<Instant::period, std::nano>;
 
 } // namespace
 
@@ -191,26 +189,28 @@ void TestDateTools::formatting_data() {
 
     QTest::newRow("seconds are dropped") << utc(2025, 3, 1, 12, 30, 59) << "2025-03-01"
                                          << "19:30";
-    QTest::newRow("last nanosecond of a minute is not rounded up")
-        << utc(2025, 3, 1, 12, 30, 59, 999'999'999ns) << "2025-03-01"
+    QTest::newRow("last microsecond of a minute is not rounded up")
+        << utc(2025, 3, 1, 12, 30, 59, 999'999us) << "2025-03-01"
         << "19:30";
     QTest::newRow("17:00 UTC is the next day in Vietnam") << utc(2025, 3, 1, 17) << "2025-03-02"
                                                           << "00:00";
     QTest::newRow("just before Vietnam midnight")
-        << utc(2025, 3, 1, 16, 59, 59, 999'999'999ns) << "2025-03-01"
+        << utc(2025, 3, 1, 16, 59, 59, 999'999us) << "2025-03-01"
         << "23:59";
     QTest::newRow("New York clock change day") << utc(2025, 3, 9, 7, 30) << "2025-03-09"
                                                << "14:30";
     QTest::newRow("before 1970, a hair before local midnight")
         << utc(1969, 12, 31, 16) - 100us << "1969-12-31"
         << "23:59";
-    QTest::newRow("a nanosecond before the epoch") << Instant{} - 1ns << "1970-01-01"
+    QTest::newRow("a microsecond before the epoch") << Instant{} - 1us << "1970-01-01"
                                                    << "07:59";
     QTest::newRow("the epoch") << Instant{} << "1970-01-01"
                                << "08:00";
-    if constexpr (nanosecondInstants)
-        QTest::newRow("latest instant") << Instant::max() << "2262-04-12"
-                                        << "06:47";
+    QTest::newRow("last minute of year 9999") << utc(9999, 12, 31, 16, 59, 59) << "9999-12-31"
+                                              << "23:59";
+    // Local mean time (+7:06 and some seconds, as the zone data has it) before 1906.
+    QTest::newRow("first day of year 1") << utc(1, 1, 1, 12) << "0001-01-01"
+                                         << "19:06";
 }
 
 void TestDateTools::formatting() {
@@ -264,12 +264,12 @@ void TestDateTools::isoDate_data() {
         << "2025-03-01T12:30:00-00:00" << OptionalInstant(halfPastTwelve);
     QTest::newRow("one fraction digit")
         << "2025-03-01T12:30:00.5Z" << OptionalInstant(halfPastTwelve + 500ms);
-    QTest::newRow("nanoseconds") << "2025-03-01T12:30:00.000000001Z"
-                                 << OptionalInstant(halfPastTwelve + 1ns);
-    QTest::newRow("digits past nanoseconds are truncated")
-        << "2025-03-01T12:30:00.1234567899Z" << OptionalInstant(halfPastTwelve + 123'456'789ns);
+    QTest::newRow("microseconds") << "2025-03-01T12:30:00.000001Z"
+                                  << OptionalInstant(halfPastTwelve + 1us);
+    QTest::newRow("digits past microseconds are truncated")
+        << "2025-03-01T12:30:00.1234567899Z" << OptionalInstant(halfPastTwelve + 123'456us);
     QTest::newRow("very long fraction") << "2025-03-01T12:30:00." + QString(400, '9') + "Z"
-                                        << OptionalInstant(halfPastTwelve + 999'999'999ns);
+                                        << OptionalInstant(halfPastTwelve + 999'999us);
     QTest::newRow("last second of the day")
         << "2025-03-01T23:59:59Z" << OptionalInstant(utc(2025, 3, 1, 23, 59, 59));
     QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << OptionalInstant(utc(2024, 2, 29));
@@ -323,24 +323,24 @@ void TestDateTools::instantRangeLimits_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<OptionalInstant>("expected");
 
-    if (!nanosecondInstants)
-        QSKIP("the limits below are those of nanosecond instants");
-    {
-        const OptionalInstant none;
-        QTest::newRow("latest instant")
-            << false << "2262-04-11T23:47:16.854775807Z" << OptionalInstant(Instant::max());
-        QTest::newRow("a nanosecond later") << false << "2262-04-11T23:47:16.854775808Z" << none;
-        QTest::newRow("earliest instant")
-            << false << "1677-09-21T00:12:43.145224192Z" << OptionalInstant(Instant::min());
-        QTest::newRow("a nanosecond earlier") << false << "1677-09-21T00:12:43.145224191Z" << none;
-        QTest::newRow("year 9999") << false << "9999-12-31T23:59:59Z" << none;
-        QTest::newRow("year 0") << false << "0000-01-01T00:00:00Z" << none;
-        QTest::newRow("last meeting minute")
-            << true << "2262-04-12 06:47" << OptionalInstant(utc(2262, 4, 11, 23, 47));
-        QTest::newRow("meeting a minute later") << true << "2262-04-12 06:48" << none;
-        QTest::newRow("meeting in year 9999") << true << "9999-12-31 23:59" << none;
-        QTest::newRow("meeting in year 1000") << true << "1000-01-01 00:00" << none;
-    }
+    QTest::newRow("last instant of year 9999")
+        << false << "9999-12-31T23:59:59.999999Z"
+        << OptionalInstant(utc(9999, 12, 31, 23, 59, 59, 999'999us));
+    QTest::newRow("offset into year 10000 stays in range")
+        << false << "9999-12-31T23:59:59-01:00" << OptionalInstant(utc(10000, 1, 1, 0, 59, 59));
+    QTest::newRow("first instant of year 1")
+        << false << "0001-01-01T00:00:00Z" << OptionalInstant(utc(1, 1, 1));
+    QTest::newRow("year 0") << false << "0000-01-01T00:00:00Z" << OptionalInstant(utc(0, 1, 1));
+    QTest::newRow("after the end of 64-bit nanoseconds")
+        << false << "2262-04-11T23:47:16.854776Z"
+        << OptionalInstant(utc(2262, 4, 11, 23, 47, 16, 854'776us));
+    QTest::newRow("before the start of 64-bit nanoseconds")
+        << false << "1677-09-21T00:12:43.145224Z"
+        << OptionalInstant(utc(1677, 9, 21, 0, 12, 43, 145'224us));
+    QTest::newRow("meeting in year 9999")
+        << true << "9999-12-31 23:59" << OptionalInstant(utc(9999, 12, 31, 16, 59));
+    QTest::newRow("meeting in year 2263")
+        << true << "2263-01-01 07:00" << OptionalInstant(utc(2263, 1, 1));
 }
 
 void TestDateTools::instantRangeLimits() {

@@ -104,6 +104,14 @@ private slots:
             QVERIFY(*start == utc(2025, 3, 1, 12, 30));
     }
 
+    void meetingInTheLastYearHasAStart() {
+        std::string json = fixture::edited(meeting, "date", QStringLiteral("9999-12-31"));
+        json = fixture::edited(json, "time", QStringLiteral("23:59"));
+        const auto start = Meeting::fromJson(json).start();
+        QVERIFY(start.has_value());
+        QVERIFY(*start == utc(9999, 12, 31, 16, 59));
+    }
+
     void pollIsOpenStrictlyBeforeItsEnd_data() {
         QTest::addColumn<QString>("endsAt");
         QTest::addColumn<Instant>("now");
@@ -116,6 +124,10 @@ private slots:
         QTest::newRow("offset") << "2025-03-01T19:30:00+07:00" << end - 1s << true;
         QTest::newRow("space instead of T") << "2025-03-01 12:30:00Z" << end - 1h << false;
         QTest::newRow("unreadable") << "tomorrow" << utc(1970, 1, 1, 0, 0) << false;
+        QTest::newRow("ending on the last day of 9999")
+            << "9999-12-31T23:59:59Z" << utc(2026, 12, 14, 2, 0) << true;
+        QTest::newRow("ended in 9999") << "9999-12-31T23:59:59Z" << utc(9999, 12, 31, 23, 59, 59)
+                                       << false;
     }
 
     void pollIsOpenStrictlyBeforeItsEnd() {

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <limits>
+
 using namespace rondevo;
 using namespace std::chrono_literals;
 using rondevo::test::await;
@@ -179,6 +181,39 @@ private slots:
         QVERIFY(!f.store->signedIn());
         QVERIFY(!f.storedSession());
         QCOMPARE(f.clock.sleepers(), 0u);
+    }
+
+    void farFutureSessionStaysSignedIn_data() {
+        QTest::addColumn<qint64>("expiresAt");
+        QTest::newRow("last second of 9999") << qint64(253402300799);
+        QTest::newRow("300 years ahead") << qint64(StoreFixture::startSeconds + 300LL * 365 * 86400);
+        QTest::newRow("largest integer") << std::numeric_limits<qint64>::max();
+    }
+
+    void farFutureSessionStaysSignedIn() {
+        QFETCH(qint64, expiresAt);
+        StoreFixture f;
+        f.signIn("far", expiresAt - StoreFixture::startSeconds);
+        QVERIFY(f.store->signedIn());
+        QVERIFY(f.storedSession());
+        f.clock.advance(24h * 365 * 50);
+        QVERIFY(f.store->signedIn());
+        QCOMPARE(f.clock.sleepers(), 1u); // the expiry timer still waits
+    }
+
+    void expiredSessionSignsOutAtOnce_data() {
+        QTest::addColumn<qint64>("lifetime");
+        QTest::newRow("expires this second") << qint64(0);
+        QTest::newRow("expired a second ago") << qint64(-1);
+        QTest::newRow("expired before 1970") << -qint64(StoreFixture::startSeconds) - 1;
+    }
+
+    void expiredSessionSignsOutAtOnce() {
+        QFETCH(qint64, lifetime);
+        StoreFixture f;
+        f.signIn("gone", lifetime);
+        QTRY_VERIFY(!f.store->signedIn());
+        QVERIFY(!f.storedSession());
     }
 
     void httpConfigurationIsRefusedWithAMessage() {

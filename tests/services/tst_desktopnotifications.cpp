@@ -73,6 +73,8 @@ private slots:
         QVERIFY(await(center.add(due("m1", Instant{} + 60s))).value);
         QVERIFY(await(center.add(due("m2", Instant{} + 120s))).value);
         QVERIFY(await(center.add(due("m1", Instant{} + 90s))).value); // replaces the first m1
+        const Instant lastDay = std::chrono::sys_days(std::chrono::year(9999) / 12 / 31);
+        QVERIFY(await(center.add(due("far", lastDay))).value); // waits, however far away
         clock.advance(60s);
         QVERIFY(service.shown.isEmpty());
         clock.advance(30s);

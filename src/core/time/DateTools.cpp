@@ -26,9 +26,9 @@ static_assert(Instant::period::num == 1, "Instant must count fractions of a seco
 constexpr Instant::rep ticksPerSecond = Instant::period::den;
 
 // Builds an Instant from whole seconds since the epoch plus a sub-second tick count in
-// [0, ticksPerSecond), or none when the result lies outside what Instant can hold. Both
-// the ICU and the RFC 3339 paths can name dates far beyond that range (year 9999 does not
-// fit in 64-bit nanoseconds), so the check is done on the parts, before anything can overflow.
+// [0, ticksPerSecond), or none when the result lies outside what Instant can hold. ICU can
+// hand back dates far outside any 64-bit tick count, so the check is done on the parts,
+// before anything can overflow.
 std::optional<Instant> instantFrom(std::int64_t secs, Instant::rep subTicks) {
     constexpr Instant::rep maxRep = std::numeric_limits<Instant::rep>::max();
     constexpr Instant::rep minRep = std::numeric_limits<Instant::rep>::min();

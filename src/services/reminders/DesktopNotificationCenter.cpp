@@ -77,9 +77,7 @@ QCoro::Task<> DesktopNotificationCenter::add(NotificationRequest request) {
 QCoro::Task<> DesktopNotificationCenter::fireWhenDue(NotificationRequest request,
                                                      QPointer<Cancellation> cancellation) {
     try {
-        co_await clock_.sleep(
-            std::max(std::chrono::nanoseconds::zero(), request.trigger.instant - clock_.now()),
-            cancellation);
+        co_await clock_.sleep(waitUntil(request.trigger.instant, clock_.now()), cancellation);
     } catch (const CancelledError&) {
         co_return;
     }

@@ -162,10 +162,14 @@ void AppState::armExpiry() {
     }
     if (!session_)
         return;
+    // A session may be valid until 9999: its delay in nanoseconds would overflow 64 bits (and
+    // wrap to "expired now"), so it is cut to the clock's longest wait instead.
     const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
     const double seconds = std::max(0.0, static_cast<double>(session_->expires_at) - now);
     const auto delay =
-        std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(seconds * 1e9)));
+        seconds >= std::chrono::duration<double>(longestWait).count()
+            ? longestWait
+            : std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(seconds * 1e9)));
     expiry_ = std::make_unique<Cancellation>();
     expireAfter(delay, expiry_.get()); // runs on its own; cancelled by the next arm or a sign-out
 }

@@ -29,7 +29,11 @@ QCoro::Task<> SystemClock::sleep(std::chrono::nanoseconds delay,
     // QTimer takes an int of milliseconds: longer waits (a month-long session's expiry) go in
     // slices, or the interval would overflow and the timer never fire.
     constexpr std::chrono::nanoseconds longestSlice = std::chrono::hours(24);
-    const auto deadline = std::chrono::steady_clock::now() + delay;
+    // Saturate rather than overflow for a delay near the end of the nanosecond range.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = delay < std::chrono::steady_clock::time_point::max() - start
+                              ? start + delay
+                              : std::chrono::steady_clock::time_point::max();
     std::chrono::nanoseconds remaining = delay;
     for (;;) {
         const std::chrono::nanoseconds slice =
