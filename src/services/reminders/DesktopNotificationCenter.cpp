@@ -1,5 +1,7 @@
 #include "reminders/DesktopNotificationCenter.h"
 
+#include "time/WaitUntil.h"
+
 #include <QCoroDBusPendingCall>
 #include <QCoroDBusPendingReply>
 #include <QDBusConnection>

@@ -1,6 +1,7 @@
 #include "store/AppState.h"
 
 #include "json/DecodeError.h"
+#include "time/WaitUntil.h"
 #include "time/Wakeup.h"
 
 #include <cmath>
