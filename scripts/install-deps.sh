@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # core: JSON, dates, text folding, geodesy
   libsimdjson-dev libicu-dev libgeographiclib-dev
+  # payment codes drawn as QR codes; the tests read them back with zbarimg
+  libqrencode-dev zbar-tools
   # client: Qt 6 Quick, coroutines, positioning, keychain, translations
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-positioning-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev

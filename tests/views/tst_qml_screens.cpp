@@ -96,7 +96,21 @@ private slots:
                            "squad.submit", "squad.cancel"};
         QTest::newRow("profile") << "shell/ProfileTab.qml"
                                  << QStringList{"profile.theme", "profile.language",
-                                                "profile.logout"};
+                                                "profile.bankAccount", "profile.logout"};
+        QTest::newRow("squad conversation")
+            << "squads/SquadDetailView.qml"
+            << QStringList{"chat", "chat.list", "chat.message", "chat.send", "chat.attachments",
+                           "chat.members"};
+        QTest::newRow("bill composer")
+            << "squads/BillComposer.qml"
+            << QStringList{"bill", "bill.title", "bill.total", "bill.currency", "bill.payer",
+                           "bill.submit", "bill.cancel"};
+        QTest::newRow("bank account")
+            << "squads/BankAccountView.qml"
+            << QStringList{"bankAccount.bank", "bankAccount.number", "bankAccount.name",
+                           "bankAccount.save"};
+        QTest::newRow("settle up") << "squads/SettleUpView.qml"
+                                   << QStringList{"settle", "settle.code", "settle.markPaid"};
     }
 
     void screenLoads() {

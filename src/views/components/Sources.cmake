@@ -10,6 +10,7 @@ list(APPEND views_singletons components/Theme.qml)
 list(APPEND views_sources
   components/Keyboard.cpp components/Keyboard.h
   components/CircleImage.cpp components/CircleImage.h
+  components/RemoteImage.cpp components/RemoteImage.h
 )
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/components/MemberPicker.qml)
   list(APPEND views_qml components/MemberPicker.qml)

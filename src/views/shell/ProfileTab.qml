@@ -6,6 +6,7 @@ import Rondevo
 
 // The profile tab until the full profile screen exists: appearance, language and sign-out.
 Page {
+    id: profilePage
     objectName: "profile"
     title: qsTr("Profile")
 
@@ -66,6 +67,20 @@ Page {
                         onActivated: InterfacePreferences.language = currentValue
                     }
                 }
+            }
+
+            // Where squad-mates send their shares of a bill by VietQR code.
+            Button {
+                objectName: "profile.bankAccount"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: qsTr("Bank account for VietQR")
+                icon.source: Theme.icon("qrcode")
+                Accessible.name: text
+                flat: true
+                onClicked: profilePage.StackView.view.push(
+                               Qt.resolvedUrl("../squads/BankAccountView.qml"))
             }
 
             Button {

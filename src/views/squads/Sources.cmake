@@ -1,8 +1,17 @@
 list(APPEND views_sources
   squads/SquadsViewModel.cpp squads/SquadsViewModel.h
   squads/CreateSquadViewModel.cpp squads/CreateSquadViewModel.h
+  squads/SquadDetailViewModel.cpp squads/SquadDetailViewModel.h
+  squads/BillComposerViewModel.cpp squads/BillComposerViewModel.h
+  squads/BankAccountViewModel.cpp squads/BankAccountViewModel.h
+  squads/QrCodeImage.cpp squads/QrCodeImage.h
 )
 list(APPEND views_qml
   squads/SquadsView.qml
   squads/CreateSquadView.qml
+  squads/SquadDetailView.qml
+  squads/MessageRow.qml
+  squads/BillComposer.qml
+  squads/BankAccountView.qml
+  squads/SettleUpView.qml
 )

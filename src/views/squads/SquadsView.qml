@@ -63,7 +63,8 @@ Page {
             }
         }
 
-        delegate: Pane {
+        // Each row opens the squad's conversation.
+        delegate: ItemDelegate {
             id: row
 
             required property var model
@@ -74,12 +75,12 @@ Page {
             bottomPadding: 8
             leftPadding: 16
             rightPadding: 16
-            background: null
-            Accessible.role: Accessible.ListItem
+            Accessible.role: Accessible.Button
             Accessible.name: model.name
+            onClicked: screen.StackView.view.push(Qt.resolvedUrl("SquadDetailView.qml"),
+                                                  { squadID: model.id })
 
-            RowLayout {
-                width: parent.width
+            contentItem: RowLayout {
                 spacing: 14
                 Label {
                     Layout.alignment: Qt.AlignVCenter
@@ -112,6 +113,12 @@ Page {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
+                }
+                Icon {
+                    symbol: "chevron.right"
+                    size: 14
+                    opacity: 0.4
+                    Accessible.ignored: true
                 }
             }
         }

@@ -1,0 +1,136 @@
+#include "squads/BankAccountViewModel.h"
+
+#include "payments/VietQr.h"
+#include "store/DetachedTask.h"
+#include "store/RecordValues.h"
+
+namespace rondevo {
+
+using RecordValues::text;
+
+namespace {
+
+QString view(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+BankAccountViewModel::BankAccountViewModel(QObject* parent)
+    : ScreenModel(parent) {}
+
+QVariantList BankAccountViewModel::banks() {
+    QVariantList list;
+    for (const VietQrBank& bank : vietQrBanks())
+        list.append(QVariantMap{{QStringLiteral("bin"), view(bank.bin)},
+                                {QStringLiteral("name"), view(bank.shortName)}});
+    return list;
+}
+
+void BankAccountViewModel::setBank(const QString& bin) {
+    if (bin == bank_)
+        return;
+    bank_ = bin;
+    emit formChanged();
+}
+
+void BankAccountViewModel::setAccountNumber(const QString& number) {
+    if (number == accountNumber_)
+        return;
+    accountNumber_ = number;
+    emit formChanged();
+}
+
+void BankAccountViewModel::setAccountName(const QString& name) {
+    if (name == accountName_)
+        return;
+    accountName_ = name;
+    emit formChanged();
+}
+
+QString BankAccountViewModel::printedName() const {
+    return QString::fromStdString(vietQrAccountName(accountName_.toStdString()));
+}
+
+bool BankAccountViewModel::numberValid() const {
+    return isVietQrAccountNumber(accountNumber_.trimmed().toStdString());
+}
+
+bool BankAccountViewModel::canSave() const {
+    return !busy_ && vietQrBank(bank_.toStdString()) && numberValid() &&
+           isVietQrAccountName(printedName().toStdString());
+}
+
+void BankAccountViewModel::rebuild() {
+    const BankAccount* account =
+        store() ? store()->squads().bankAccountOf(store()->userID().toStdString()) : nullptr;
+    if (saved_ != (account != nullptr)) {
+        saved_ = account != nullptr;
+        emit savedChanged();
+    }
+    // The form starts from what is saved, once: later snapshots do not overwrite typing.
+    if (account && !filled_) {
+        filled_ = true;
+        bank_ = text(account->bank);
+        accountNumber_ = text(account->accountNumber);
+        accountName_ = text(account->accountName);
+        emit formChanged();
+    }
+}
+
+void BankAccountViewModel::save() {
+    runDetached(store(), runSave());
+}
+
+void BankAccountViewModel::remove() {
+    runDetached(store(), runRemove());
+}
+
+QCoro::Task<> BankAccountViewModel::runSave() {
+    if (!canSave())
+        co_return;
+    const QJsonObject body{{QStringLiteral("bank"), bank_},
+                           {QStringLiteral("accountNumber"), accountNumber_.trimmed()},
+                           {QStringLiteral("accountName"), printedName()}};
+    co_await write("PUT", body);
+}
+
+QCoro::Task<> BankAccountViewModel::runRemove() {
+    const QJsonObject nothing;
+    co_await write("DELETE", nothing);
+}
+
+QCoro::Task<> BankAccountViewModel::write(QByteArray method, QJsonObject body) {
+    const QPointer<AppState> store = this->store();
+    if (!store || busy_ || store->userID().isEmpty())
+        co_return;
+    const QPointer<BankAccountViewModel> alive(this);
+    setBusy(true);
+    const QString path = QStringLiteral("/api/rondevo/profiles/") +
+                         APIClient::segment(store->userID()) + QStringLiteral("/bank-account");
+    try {
+        co_await store->mutate(path, std::move(method), std::move(body));
+        if (alive) {
+            error_.reset();
+            emit errorChanged();
+            emit done();
+        }
+    } catch (const std::exception& error) {
+        if (alive && !isCancellation(error)) {
+            error_ = messageOf(error);
+            emit errorChanged();
+        }
+    }
+    if (alive)
+        setBusy(false);
+}
+
+void BankAccountViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+    emit formChanged();
+}
+
+} // namespace rondevo

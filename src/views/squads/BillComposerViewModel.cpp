@@ -1,0 +1,208 @@
+#include "squads/BillComposerViewModel.h"
+
+#include "money/Money.h"
+#include "store/DetachedTask.h"
+#include "store/RecordValues.h"
+
+namespace rondevo {
+
+using RecordValues::text;
+
+BillComposerViewModel::BillComposerViewModel(QObject* parent)
+    : ScreenModel(parent)
+    , members_(new RowListModel({"id", "name", "selected"}, this))
+    , shares_(new RowListModel({"id", "name", "amount"}, this)) {}
+
+void BillComposerViewModel::setSquadID(const QString& id) {
+    if (id == squadID_)
+        return;
+    squadID_ = id;
+    emit squadIDChanged();
+    update();
+}
+
+void BillComposerViewModel::setLanguage(const QString& language) {
+    if (language == language_)
+        return;
+    language_ = language;
+    emit languageChanged();
+    update();
+}
+
+void BillComposerViewModel::setTitle(const QString& title) {
+    if (title == title_)
+        return;
+    title_ = title;
+    update();
+}
+
+void BillComposerViewModel::setTotal(const QString& total) {
+    if (total == total_)
+        return;
+    total_ = total;
+    update();
+}
+
+void BillComposerViewModel::setCurrency(const QString& currency) {
+    if (currency == currency_)
+        return;
+    currency_ = currency;
+    update();
+}
+
+QStringList BillComposerViewModel::currencyChoices() {
+    return {QStringLiteral("VND"), QStringLiteral("USD"), QStringLiteral("JPY")};
+}
+
+QString BillComposerViewModel::payerName() const {
+    return store() && !payer_.isEmpty() ? store()->name(payer_) : QString();
+}
+
+std::optional<Squad> BillComposerViewModel::squad() const {
+    if (!store())
+        return std::nullopt;
+    const std::string id = squadID_.toStdString();
+    for (const Squad& squad : store()->squads().squads)
+        if (squad.id == id)
+            return squad;
+    return std::nullopt;
+}
+
+void BillComposerViewModel::open() {
+    // Once per form: a selection the user made survives the form being covered and shown again.
+    if (opened_)
+        return;
+    opened_ = true;
+    selected_.clear();
+    if (const auto squad = this->squad())
+        for (const std::string& member : squad->members)
+            if (!selected_.contains(text(member)))
+                selected_.append(text(member));
+    payer_ = store() ? store()->userID() : QString();
+    update();
+}
+
+void BillComposerViewModel::setMemberSelected(const QString& userId, bool selected) {
+    if (selected == selected_.contains(userId))
+        return;
+    if (selected)
+        selected_.append(userId);
+    else
+        selected_.removeAll(userId);
+    update();
+}
+
+std::optional<Bill> BillComposerViewModel::bill() const {
+    const std::optional<double> total = parseAmount(total_.toStdString());
+    const auto squad = this->squad();
+    if (!total || !squad)
+        return std::nullopt;
+    // Shares go in squad order, whatever order the switches were turned on in.
+    std::vector<std::string> members;
+    for (const std::string& member : squad->members)
+        if (selected_.contains(text(member)))
+            members.push_back(member);
+    std::optional<Bill> bill = Bill::equalSplit(title_.toStdString(), *total,
+                                                currency_.toStdString(), payer_.toStdString(),
+                                                members);
+    // A total that rounds to nothing (0.004 dollars) splits into shares of nothing: no bill
+    // anyone could pay, and one the server refuses.
+    if (bill && bill->total <= 0)
+        return std::nullopt;
+    return bill;
+}
+
+bool BillComposerViewModel::canSubmit() const {
+    bool titled = false;
+    for (const QChar c : title_)
+        if (c != u' ' && c != u'\t')
+            titled = true;
+    return titled && hasBill();
+}
+
+bool BillComposerViewModel::hasBankAccount() const {
+    return store() && !payer_.isEmpty() &&
+           store()->squads().bankAccountOf(payer_.toStdString()) != nullptr;
+}
+
+void BillComposerViewModel::rebuild() {
+    update();
+}
+
+void BillComposerViewModel::update() {
+    const auto squad = this->squad();
+    QList<QVariantMap> memberRows;
+    if (squad)
+        for (const std::string& member : squad->members) {
+            const QString id = text(member);
+            if (std::any_of(memberRows.begin(), memberRows.end(),
+                            [&](const QVariantMap& row) { return row.value("id") == id; }))
+                continue;
+            memberRows.append({{QStringLiteral("id"), id},
+                               {QStringLiteral("name"), store()->name(id)},
+                               {QStringLiteral("selected"), selected_.contains(id)}});
+        }
+    members_->setRows(std::move(memberRows));
+
+    QList<QVariantMap> shareRows;
+    const std::string locale =
+        language_ == QLatin1String("en") ? std::string("en_US") : language_.toStdString();
+    if (const auto bill = this->bill())
+        for (const BillSplit& split : bill->splits)
+            shareRows.append({{QStringLiteral("id"), text(split.userId)},
+                              {QStringLiteral("name"), store()->name(text(split.userId))},
+                              {QStringLiteral("amount"),
+                               QString::fromStdString(
+                                   formatMoney(split.amount, bill->currency, locale))}});
+    shares_->setRows(std::move(shareRows));
+    emit formChanged();
+}
+
+void BillComposerViewModel::submit() {
+    runDetached(store(), runSubmit());
+}
+
+QCoro::Task<> BillComposerViewModel::runSubmit() {
+    const QPointer<AppState> store = this->store();
+    const std::optional<Bill> bill = this->bill();
+    if (!store || !bill || !canSubmit() || busy_)
+        co_return;
+    const QPointer<BillComposerViewModel> alive(this);
+    // The message of an earlier failure stays until this attempt has its own outcome.
+    setBusy(true);
+    const QString path = QStringLiteral("/api/rondevo/squads/") + APIClient::segment(squadID_) +
+                         QStringLiteral("/messages/bill");
+    try {
+        const QByteArray body = QByteArray("{\"bill\":") + APIClient::body(*bill) + '}';
+        co_await store->authorized<OKResponse>(path, "POST", body);
+        // Refreshed before the form closes, so the bill is already in the conversation.
+        co_await store->refresh(false);
+        if (alive) {
+            emit posted();
+            if (alive)
+                setBusy(false);
+        }
+    } catch (const std::exception& error) {
+        if (alive) {
+            if (!isCancellation(error))
+                setError(messageOf(error));
+            setBusy(false);
+        }
+    }
+}
+
+void BillComposerViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+void BillComposerViewModel::setError(std::optional<QString> error) {
+    if (error == error_)
+        return;
+    error_ = std::move(error);
+    emit errorChanged();
+}
+
+} // namespace rondevo

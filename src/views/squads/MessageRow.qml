@@ -1,0 +1,231 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// One message of a conversation: author and time, then the bill, the photo or the text, then
+// the reactions. Its actions run through the conversation's model, each message on its own
+// busy flag.
+Pane {
+    id: row
+
+    // A row of SquadDetailViewModel.messages.
+    property var message
+    property SquadDetailViewModel viewModel
+
+    signal settleRequested(string id)
+
+    objectName: "chat.message." + message.id
+    padding: 16
+    Accessible.role: Accessible.ListItem
+    Accessible.name: message.author + ": " + (message.kind === "bill" ? message.billTitle : message.content)
+
+    background: Rectangle {
+        radius: 18
+        color: row.message.mine ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
+                                : (row.Material.theme === Material.Dark ? Qt.rgba(1, 1, 1, 0.06)
+                                                                        : Qt.rgba(0, 0, 0, 0.04))
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 10
+
+        // Header: author, time of day.
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: row.message.author
+                font.pixelSize: 12
+                font.bold: true
+                color: Theme.accent
+                elide: Text.ElideRight
+            }
+            Label {
+                visible: row.message.time !== ""
+                text: row.message.time
+                font.pixelSize: 11
+                opacity: 0.65
+            }
+        }
+
+        // Bill.
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: row.message.kind === "bill"
+            spacing: 8
+
+            RowLayout {
+                spacing: 6
+                Icon { symbol: "creditcard"; size: 18; color: row.Material.foreground; Accessible.ignored: true }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.message.billTitle || ""
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+            }
+            Label {
+                objectName: "chat.billTotal." + row.message.id
+                text: row.message.billTotal || ""
+                font.pixelSize: 20
+                font.bold: true
+            }
+            Label {
+                text: qsTr("Paid by ") + (row.message.billPaidBy || "")
+                font.pixelSize: 12
+                opacity: 0.65
+            }
+            Repeater {
+                model: row.message.splits || []
+                delegate: RowLayout {
+                    required property var modelData
+                    objectName: "chat.split." + row.message.id + "." + modelData.userId
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Accessible.name: modelData.name + " " + modelData.amount
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.name
+                        elide: Text.ElideRight
+                    }
+                    Label { text: modelData.amount }
+                    Icon {
+                        symbol: modelData.paid ? "checkmark.circle.fill" : "clock"
+                        size: 18
+                        color: modelData.paid ? "#16a34a" : row.Material.foreground
+                        opacity: modelData.paid ? 1 : 0.6
+                        Accessible.name: modelData.paid ? qsTr("Paid") : qsTr("Not paid yet")
+                    }
+                }
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 4
+                Button {
+                    objectName: "chat.markPaid." + row.message.id
+                    visible: row.message.canMarkPaid === true
+                    enabled: !row.message.busy
+                    flat: true
+                    text: qsTr("Mark my share paid")
+                    Accessible.name: text
+                    Material.foreground: Theme.accent
+                    onClicked: row.viewModel.markPaid(row.message.id)
+                }
+                Button {
+                    objectName: "chat.settle." + row.message.id
+                    visible: row.message.canSettle === true
+                    flat: true
+                    text: qsTr("Pay by VietQR")
+                    icon.source: Theme.icon("qrcode")
+                    Accessible.name: text
+                    Material.foreground: Theme.accent
+                    onClicked: row.settleRequested(row.message.id)
+                }
+            }
+        }
+
+        // Photo: loaded bounded, a spinner meanwhile, a placeholder when it fails.
+        Item {
+            Layout.fillWidth: true
+            visible: row.message.kind === "image"
+            implicitHeight: photo.status === RemoteImage.Ready ? photo.implicitHeight
+                          : photo.status === RemoteImage.Error ? unavailable.implicitHeight : 120
+
+            RemoteImage {
+                id: photo
+                objectName: "chat.photo." + row.message.id
+                source: row.message.kind === "image" ? row.message.content : ""
+                maxWidth: parent.width
+                maxHeight: 240
+                radius: 12
+                width: implicitWidth
+                height: implicitHeight
+                visible: status === RemoteImage.Ready
+                Accessible.role: Accessible.Graphic
+                Accessible.name: qsTr("Photo")
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: photo.status === RemoteImage.Loading
+                running: visible
+            }
+            RowLayout {
+                id: unavailable
+                objectName: "chat.photoUnavailable." + row.message.id
+                visible: photo.status === RemoteImage.Error
+                spacing: 6
+                Icon { symbol: "photo"; size: 18; color: row.Material.foreground; opacity: 0.65; Accessible.ignored: true }
+                Label { text: qsTr("Image unavailable"); opacity: 0.65 }
+            }
+        }
+
+        // Text, selectable.
+        TextEdit {
+            Layout.fillWidth: true
+            visible: row.message.kind === "text"
+            text: row.message.kind === "text" ? row.message.content : ""
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            color: row.Material.foreground
+            selectionColor: Theme.accent
+            selectedTextColor: "white"
+            font.pixelSize: 15
+            textFormat: TextEdit.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        // Reactions.
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            enabled: !row.message.busy
+
+            Repeater {
+                model: row.message.reactions || []
+                delegate: AbstractButton {
+                    required property var modelData
+                    objectName: "chat.reaction." + row.message.id + "." + modelData.emoji
+                    padding: 6
+                    leftPadding: 10
+                    rightPadding: 10
+                    Accessible.name: modelData.label
+                    Accessible.role: Accessible.Button
+                    contentItem: Label { text: modelData.label; font.pixelSize: 12 }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: modelData.mine ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.15)
+                                              : Qt.rgba(0.5, 0.5, 0.5, 0.08)
+                    }
+                    onClicked: row.viewModel.react(row.message.id, modelData.emoji)
+                }
+            }
+            ToolButton {
+                objectName: "chat.react." + row.message.id
+                implicitWidth: 32
+                implicitHeight: 32
+                padding: 4
+                Accessible.name: qsTr("React to message")
+                contentItem: Icon { symbol: "face.smiling"; size: 20; color: row.Material.foreground; opacity: 0.7 }
+                onClicked: reactMenu.open()
+                Menu {
+                    id: reactMenu
+                    Repeater {
+                        model: row.viewModel ? row.viewModel.reactionChoices() : []
+                        delegate: MenuItem {
+                            required property string modelData
+                            objectName: "chat.reactWith." + modelData
+                            text: modelData
+                            Accessible.name: modelData
+                            onTriggered: row.viewModel.react(row.message.id, modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,282 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Rondevo
+
+// A squad's conversation: messages, photo links and bills, the composer bar, the members,
+// and a reload every 5 seconds while the screen is shown and the app is in the foreground.
+Page {
+    id: screen
+    objectName: "chat"
+    title: vm.title
+
+    property alias squadID: vm.squadID
+
+    SquadDetailViewModel {
+        id: vm
+        store: Store
+        language: InterfacePreferences.language
+        // Only the screen on top of its stack reloads; a composer pushed over it pauses it.
+        active: screen.StackView.status === StackView.Active
+        onJumpToNewest: animated => list.showNewest(animated)
+    }
+
+    header: ScreenHeader {
+        page: screen
+        screenName: "chat"
+        title: vm.title
+
+        ToolButton {
+            objectName: "chat.members"
+            icon.source: Theme.icon("person.3")
+            Accessible.name: qsTr("Squad members")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Squad members")
+            onClicked: membersDialog.open()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: list
+            objectName: "chat.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 16
+            topMargin: 16
+            bottomMargin: 16
+            // Rows are made as they scroll into view.
+            model: vm.messages
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            function showNewest(animated) {
+                if (count === 0)
+                    return
+                if (animated) {
+                    scrollAnimation.from = contentY
+                    positionViewAtEnd()
+                    scrollAnimation.to = contentY
+                    contentY = scrollAnimation.from
+                    scrollAnimation.restart()
+                } else {
+                    positionViewAtEnd()
+                }
+            }
+
+            NumberAnimation {
+                id: scrollAnimation
+                target: list
+                property: "contentY"
+                duration: 250
+                easing.type: Easing.InOutQuad
+            }
+
+            header: Item {
+                width: list.width
+                height: vm.isEmpty ? emptyCard.implicitHeight : 0
+                EmptyCard {
+                    id: emptyCard
+                    objectName: "chat.empty"
+                    visible: vm.isEmpty
+                    x: 16
+                    width: parent.width - 32
+                    title: qsTr("Start the conversation")
+                    detail: qsTr("Share a message, a photo link or a bill.")
+                    icon: "bubble.left.and.bubble.right"
+                }
+            }
+
+            delegate: MessageRow {
+                required property var model
+                x: 16
+                width: ListView.view.width - 32
+                message: model
+                viewModel: vm
+                onSettleRequested: id => screen.StackView.view.push(
+                                       Qt.resolvedUrl("SettleUpView.qml"),
+                                       { settlement: vm.settlement(id), messageID: id, viewModel: vm })
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Material.dividerColor
+        }
+
+        // The composer bar.
+        Pane {
+            Layout.fillWidth: true
+            padding: 10
+            Material.elevation: 0
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 10
+
+                ToolButton {
+                    id: attachButton
+                    objectName: "chat.attachments"
+                    Layout.alignment: Qt.AlignBottom
+                    Accessible.name: qsTr("Message attachments")
+                    contentItem: Icon { symbol: "plus.circle.fill"; size: 26; color: Theme.accent }
+                    onClicked: attachMenu.open()
+
+                    Menu {
+                        id: attachMenu
+                        y: -implicitHeight
+                        MenuItem {
+                            objectName: "chat.splitBill"
+                            text: qsTr("Split a bill")
+                            icon.source: Theme.icon("creditcard")
+                            Accessible.name: text
+                            onTriggered: screen.StackView.view.push(
+                                             Qt.resolvedUrl("BillComposer.qml"), { squadID: vm.squadID })
+                        }
+                        MenuItem {
+                            objectName: "chat.sendImage"
+                            text: qsTr("Send image link")
+                            icon.source: Theme.icon("photo")
+                            Accessible.name: text
+                            onTriggered: imageDialog.open()
+                        }
+                    }
+                }
+
+                ScrollView {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBottom
+                    // One to four lines, then it scrolls.
+                    Layout.preferredHeight: Math.min(messageField.implicitHeight,
+                                                     messageField.font.pixelSize * 1.4 * 4 + 20)
+                    TextArea {
+                        id: messageField
+                        objectName: "chat.message"
+                        placeholderText: qsTr("Message")
+                        Accessible.name: qsTr("Message")
+                        wrapMode: TextEdit.Wrap
+                        text: vm.text
+                        onTextChanged: if (text !== vm.text) vm.text = text
+                        Keys.onReturnPressed: event => {
+                            // Enter sends; Shift+Enter starts a new line.
+                            if (event.modifiers & Qt.ShiftModifier) {
+                                event.accepted = false
+                            } else if (vm.canSend) {
+                                vm.send()
+                            }
+                        }
+                    }
+                }
+
+                ToolButton {
+                    objectName: "chat.send"
+                    Layout.alignment: Qt.AlignBottom
+                    enabled: vm.canSend
+                    Accessible.name: qsTr("Send message")
+                    contentItem: Item {
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        BusyIndicator {
+                            anchors.fill: parent
+                            visible: vm.busy
+                            running: vm.busy
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !vm.busy
+                            symbol: "arrow.up.circle.fill"
+                            size: 28
+                            color: Theme.accent
+                            opacity: vm.canSend ? 1 : 0.4
+                        }
+                    }
+                    onClicked: vm.send()
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: imageDialog
+        objectName: "chat.imageDialog"
+        title: qsTr("Send image link")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(screen.width - 32, 360)
+        modal: true
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Enter a publicly accessible HTTPS image URL.")
+                wrapMode: Text.Wrap
+            }
+            TextField {
+                objectName: "chat.imageURL"
+                Layout.fillWidth: true
+                placeholderText: qsTr("https://…")
+                Accessible.name: qsTr("Send image link")
+                inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                text: vm.imageURL
+                onTextEdited: vm.imageURL = text
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "chat.imageCancel"
+                text: qsTr("Cancel")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "chat.imageSend"
+                text: qsTr("Send")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        // Cancel keeps the typed link for next time.
+        onAccepted: vm.sendImage()
+    }
+
+    Dialog {
+        id: membersDialog
+        objectName: "chat.membersSheet"
+        title: qsTr("Squad members")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(screen.width - 32, 360)
+        height: Math.min(screen.height - 64, implicitHeight)
+        modal: true
+
+        ListView {
+            anchors.fill: parent
+            implicitHeight: contentHeight
+            clip: true
+            model: vm.members
+            delegate: ItemDelegate {
+                required property var model
+                objectName: "chat.member." + model.id
+                width: ListView.view.width
+                text: model.name
+                Accessible.name: model.name
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "chat.membersDone"
+                text: qsTr("Done")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+}

@@ -1,0 +1,391 @@
+#include "squads/SquadDetailViewModel.h"
+
+#include "components/Keyboard.h"
+#include "money/Money.h"
+#include "payments/VietQr.h"
+#include "store/DetachedTask.h"
+#include "store/RecordValues.h"
+#include "time/DateTools.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace rondevo {
+
+namespace {
+
+// The model's own text() is the message being typed.
+QString qs(const std::string& value) {
+    return RecordValues::text(value);
+}
+
+// Reloads the squads every period until cancelled, only while the app is in the foreground.
+// It holds nothing of the screen, which may be gone by the time a reload returns.
+QCoro::Task<> reloadLoop(QPointer<AppState> store, QPointer<Cancellation> cancellation) {
+    try {
+        for (;;) {
+            if (!store || !cancellation || cancellation->isCancelled())
+                co_return;
+            if (store->foreground())
+                co_await store->refresh(false);
+            if (!store || !cancellation || cancellation->isCancelled())
+                co_return;
+            co_await store->clock().sleep(SquadDetailViewModel::reloadPeriod, cancellation);
+        }
+    } catch (const std::exception&) {
+        // A cancelled sleep ends the loop; a refresh reports its own failures and never throws.
+    }
+}
+
+std::string icuLocale(const QString& language) {
+    return language == QLatin1String("en") ? "en_US" : language.toStdString();
+}
+
+const BillSplit* shareOf(const Bill& bill, const std::string& userId) {
+    const auto found = std::find_if(bill.splits.begin(), bill.splits.end(),
+                                    [&](const BillSplit& split) { return split.userId == userId; });
+    return found == bill.splits.end() ? nullptr : &*found;
+}
+
+bool isPhotoLink(const SquadMessage& message) {
+    if (message.type != "image")
+        return false;
+    const QUrl url(qs(message.content), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https");
+}
+
+} // namespace
+
+SquadDetailViewModel::SquadDetailViewModel(QObject* parent)
+    : ScreenModel(parent)
+    , members_(new RowListModel({"id", "name"}, this))
+    , messages_(new RowListModel({"id", "author", "mine", "time", "kind", "content", "busy",
+                                  "reactions", "billTitle", "billTotal", "billPaidBy", "splits",
+                                  "canMarkPaid", "canSettle", "settleAmount"},
+                                 this)) {}
+
+SquadDetailViewModel::~SquadDetailViewModel() {
+    setActive(false);
+}
+
+void SquadDetailViewModel::setSquadID(const QString& id) {
+    if (id == squadID_)
+        return;
+    squadID_ = id;
+    shownCount_ = -1;
+    emit squadIDChanged();
+    rebuild();
+}
+
+void SquadDetailViewModel::setActive(bool active) {
+    if (active == this->active())
+        return;
+    if (active) {
+        loop_ = std::make_unique<Cancellation>();
+        auto running = reloadLoop(store(), loop_.get());
+        Q_UNUSED(running);
+    } else {
+        // Wakes the sleeping loop, which ends at once; one caught mid-reload ends after it.
+        std::unique_ptr<Cancellation> loop = std::move(loop_);
+        loop->cancel();
+    }
+    emit activeChanged();
+}
+
+void SquadDetailViewModel::setLanguage(const QString& language) {
+    if (language == language_)
+        return;
+    language_ = language;
+    emit languageChanged();
+    rebuild();
+}
+
+QString SquadDetailViewModel::title() const {
+    if (!squad_)
+        return QStringLiteral(" ") + tr("Squad");
+    return qs(squad_->emoji) + u' ' + qs(squad_->name);
+}
+
+QStringList SquadDetailViewModel::memberIDs() const {
+    QStringList ids;
+    if (squad_)
+        for (const std::string& id : squad_->members)
+            ids.append(qs(id));
+    return ids;
+}
+
+void SquadDetailViewModel::rebuild() {
+    const AppState* store = this->store();
+    const SquadData& data = store ? store->squads() : SquadData::empty;
+    const std::string id = squadID_.toStdString();
+    const std::string me = store ? store->userID().toStdString() : std::string();
+
+    squad_.reset();
+    for (const Squad& squad : data.squads)
+        if (squad.id == id) {
+            squad_ = squad;
+            break;
+        }
+
+    QList<QVariantMap> memberRows;
+    for (const QString& member : memberIDs())
+        memberRows.append({{QStringLiteral("id"), member},
+                           {QStringLiteral("name"), store ? store->name(member) : member}});
+    members_->setRows(std::move(memberRows));
+
+    shown_.clear();
+    QList<QVariantMap> rows;
+    for (const SquadMessage& message : data.messages) {
+        if (message.squadId != id)
+            continue;
+        shown_.push_back(message);
+        const QString messageId = qs(message.id);
+        QVariantMap row{{QStringLiteral("id"), messageId},
+                        {QStringLiteral("author"), store->name(qs(message.userId))},
+                        {QStringLiteral("mine"), message.userId == me},
+                        {QStringLiteral("time"), timeOfDay(message.timestamp)},
+                        {QStringLiteral("content"), qs(message.content)},
+                        {QStringLiteral("busy"), busyRows_.contains(messageId)}};
+
+        QVariantList reactions;
+        for (const Reaction& reaction : message.reactions.value_or(std::vector<Reaction>{})) {
+            const bool mine = std::find(reaction.userIds.begin(), reaction.userIds.end(), me) !=
+                              reaction.userIds.end();
+            reactions.append(QVariantMap{
+                {QStringLiteral("emoji"), qs(reaction.emoji)},
+                {QStringLiteral("label"),
+                 qs(reaction.emoji) + u' ' + QString::number(reaction.userIds.size())},
+                {QStringLiteral("mine"), mine}});
+        }
+        row.insert(QStringLiteral("reactions"), reactions);
+
+        // A bill shows as a bill whatever its type says.
+        if (message.bill) {
+            const Bill& bill = *message.bill;
+            row.insert(QStringLiteral("kind"), QStringLiteral("bill"));
+            row.insert(QStringLiteral("billTitle"), qs(bill.title));
+            row.insert(QStringLiteral("billTotal"), money(bill.total, bill.currency));
+            row.insert(QStringLiteral("billPaidBy"), store->name(qs(bill.paidBy)));
+            QVariantList splits;
+            for (const BillSplit& split : bill.splits)
+                splits.append(QVariantMap{
+                    {QStringLiteral("userId"), qs(split.userId)},
+                    {QStringLiteral("name"), store->name(qs(split.userId))},
+                    {QStringLiteral("amount"), money(split.amount, bill.currency)},
+                    {QStringLiteral("paid"), split.paid}});
+            row.insert(QStringLiteral("splits"), splits);
+            const BillSplit* mine = shareOf(bill, me);
+            row.insert(QStringLiteral("canMarkPaid"), mine && !mine->paid);
+            const QVariantMap settle = settlement(messageId);
+            row.insert(QStringLiteral("canSettle"), !settle.isEmpty());
+            row.insert(QStringLiteral("settleAmount"), settle.value(QStringLiteral("amount")));
+        } else {
+            row.insert(QStringLiteral("kind"), isPhotoLink(message) ? QStringLiteral("image")
+                                                                    : QStringLiteral("text"));
+            row.insert(QStringLiteral("canMarkPaid"), false);
+            row.insert(QStringLiteral("canSettle"), false);
+        }
+        rows.append(std::move(row));
+    }
+    messages_->setRows(std::move(rows));
+    emit contentChanged();
+
+    // The newest message comes into view when the screen opens and whenever the count
+    // changes; a reaction or a paid mark changes no count and leaves the scroll alone.
+    const int count = messages_->count();
+    if (store && !squadID_.isEmpty() && count != shownCount_) {
+        const bool first = shownCount_ <= 0;
+        shownCount_ = count;
+        if (count > 0)
+            emit jumpToNewest(!first);
+    }
+}
+
+QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
+    const AppState* store = this->store();
+    if (!store)
+        return {};
+    const std::string me = store->userID().toStdString();
+    const auto message = std::find_if(shown_.begin(), shown_.end(), [&](const SquadMessage& m) {
+        return m.id == messageId.toStdString();
+    });
+    if (message == shown_.end() || !message->bill)
+        return {};
+    const Bill& bill = *message->bill;
+    // Transfers by code are in dong, between two people, for a share still owed.
+    const BillSplit* share = shareOf(bill, me);
+    if (bill.currency != "VND" || bill.paidBy == me || !share || share->paid ||
+        share->amount < 1)
+        return {};
+    const BankAccount* account = store->squads().bankAccountOf(bill.paidBy);
+    const VietQrBank* bank = account ? vietQrBank(account->bank) : nullptr;
+    if (!bank || !isVietQrAccountNumber(account->accountNumber))
+        return {};
+    const std::string payload = vietQrPayload(
+        {account->bank, account->accountNumber, std::llround(share->amount), bill.title});
+    return {{QStringLiteral("payload"), QString::fromStdString(payload)},
+            {QStringLiteral("bank"), QString::fromUtf8(bank->shortName.data(),
+                                                       qsizetype(bank->shortName.size()))},
+            {QStringLiteral("accountNumber"), qs(account->accountNumber)},
+            {QStringLiteral("accountName"), qs(account->accountName)},
+            {QStringLiteral("payee"), store->name(qs(bill.paidBy))},
+            {QStringLiteral("amount"), money(share->amount, bill.currency)}};
+}
+
+QString SquadDetailViewModel::money(double amount, const std::string& currency) const {
+    return QString::fromStdString(formatMoney(amount, currency, icuLocale(language_)));
+}
+
+QString SquadDetailViewModel::timeOfDay(const std::string& timestamp) const {
+    const std::optional<Instant> instant = DateTools::isoDate(timestamp);
+    if (!instant)
+        return {};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        instant->time_since_epoch())
+                        .count();
+    const QLocale locale(language_ == QLatin1String("en") ? QStringLiteral("en_US") : language_);
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
+                           QLocale::ShortFormat);
+}
+
+void SquadDetailViewModel::setText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    emit textChanged();
+}
+
+void SquadDetailViewModel::setImageURL(const QString& url) {
+    if (url == imageURL_)
+        return;
+    imageURL_ = url;
+    emit imageURLChanged();
+}
+
+QStringList SquadDetailViewModel::reactionChoices() {
+    return {QStringLiteral("👍"), QStringLiteral("\u2764\uFE0F"), QStringLiteral("😂"),
+            QStringLiteral("🎉"), QStringLiteral("🔥")};
+}
+
+QString SquadDetailViewModel::path(const QString& tail) const {
+    // Ids are escaped like every other path segment, so that no id can name another route.
+    return QStringLiteral("/api/rondevo/squads/") + tail;
+}
+
+void SquadDetailViewModel::send() {
+    runDetached(store(), runSend());
+}
+
+void SquadDetailViewModel::sendImage() {
+    runDetached(store(), runSendImage());
+}
+
+void SquadDetailViewModel::react(const QString& messageId, const QString& emoji) {
+    runDetached(store(), runReact(messageId, emoji));
+}
+
+void SquadDetailViewModel::markPaid(const QString& messageId) {
+    runDetached(store(), runMarkPaid(messageId));
+}
+
+QCoro::Task<> SquadDetailViewModel::runSend() {
+    const QPointer<AppState> store = this->store();
+    if (!store || !canSend())
+        co_return;
+    const QPointer<SquadDetailViewModel> alive(this);
+    setBusy(true);
+    co_await Keyboard::dismiss();
+    if (!alive)
+        co_return;
+    // What was in the field once the keyboard closed is what is sent, blanks and all.
+    const QString sent = text_;
+    const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/text"));
+    try {
+        // g++ 12 cannot take a braced list inside co_await: the body is built first.
+        const QJsonObject body{{QStringLiteral("content"), sent}};
+        co_await store->mutate(target, "POST", body);
+        // Text typed while the message was on its way stays in the field.
+        if (alive && text_ == sent)
+            setText(QString());
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive)
+        setBusy(false);
+}
+
+QCoro::Task<> SquadDetailViewModel::runSendImage() {
+    const QPointer<AppState> store = this->store();
+    if (!store || busy_)
+        co_return;
+    const QPointer<SquadDetailViewModel> alive(this);
+    setBusy(true);
+    const QString link = imageURL_;
+    const QString target =
+        path(APIClient::segment(squadID_) + QStringLiteral("/messages/image"));
+    try {
+        const QJsonObject body{{QStringLiteral("imageUrl"), link}};
+        co_await store->mutate(target, "POST", body);
+        if (alive)
+            setImageURL(QString());
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive)
+        setBusy(false);
+}
+
+QCoro::Task<> SquadDetailViewModel::runReact(QString messageId, QString emoji) {
+    const QJsonObject body{{QStringLiteral("emoji"), emoji}};
+    co_await runRowWrite(messageId,
+                         path(QStringLiteral("messages/") + APIClient::segment(messageId) +
+                              QStringLiteral("/reactions")),
+                         "POST", body);
+}
+
+QCoro::Task<> SquadDetailViewModel::runMarkPaid(QString messageId) {
+    co_await runRowWrite(messageId,
+                         path(QStringLiteral("messages/") + APIClient::segment(messageId) +
+                              QStringLiteral("/bill-paid")),
+                         "PATCH", QJsonObject());
+}
+
+QCoro::Task<> SquadDetailViewModel::runRowWrite(QString messageId, QString target,
+                                                QByteArray method, QJsonObject body) {
+    const QPointer<AppState> store = this->store();
+    // Each message has its own busy flag: a reaction on one leaves the others free.
+    if (!store || busyRows_.contains(messageId))
+        co_return;
+    const QPointer<SquadDetailViewModel> alive(this);
+    setRowBusy(messageId, true);
+    try {
+        co_await store->mutate(std::move(target), std::move(method), std::move(body));
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive)
+        setRowBusy(messageId, false);
+}
+
+void SquadDetailViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+    emit textChanged(); // canSend follows
+}
+
+void SquadDetailViewModel::setRowBusy(const QString& messageId, bool busy) {
+    if (busy)
+        busyRows_.insert(messageId);
+    else
+        busyRows_.remove(messageId);
+    rebuild();
+}
+
+} // namespace rondevo

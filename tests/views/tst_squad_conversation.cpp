@@ -1,0 +1,347 @@
+#include "ViewFixture.h"
+#include "squads/SquadDetailViewModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace rondevo;
+using namespace rondevo::test;
+
+namespace {
+
+QJsonObject message(const QString& id, const QString& userId, const QString& type,
+                    const QString& content, const QString& squadId = "s1") {
+    return {{"id", id},           {"squadId", squadId}, {"userId", userId},
+            {"type", type},       {"content", content}, {"timestamp", "2025-03-01T05:30:00Z"}};
+}
+
+QJsonObject split(const QString& userId, double amount, bool paid) {
+    return {{"userId", userId}, {"amount", amount}, {"paid", paid}};
+}
+
+// A bill of 150000 dong that u2 paid; u1 owes 50000, u3 has paid.
+QJsonObject billMessage(const QString& id, const QString& currency = "VND", bool u1Paid = false) {
+    QJsonObject json = message(id, "u2", "bill", "Lẩu");
+    json["bill"] = QJsonObject{{"title", "Lẩu"},
+                               {"total", 150000},
+                               {"currency", currency},
+                               {"paidBy", "u2"},
+                               {"splits", QJsonArray{split("u1", 50000, u1Paid),
+                                                     split("u2", 50000, true),
+                                                     split("u3", 50000, true)}}};
+    return json;
+}
+
+QJsonObject bankAccount(const QString& userId) {
+    return {{"userId", userId},
+            {"bank", "970436"},
+            {"accountNumber", "0011001234567"},
+            {"accountName", "TRAN MINH"}};
+}
+
+struct Conversation : ViewFixture {
+    Conversation() {
+        squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2", "u3"}),
+                                          squadJson("s2", "Other", {"u1"})};
+    }
+    void setMessages(const QJsonArray& messages) { squadsData["messages"] = messages; }
+    QVariantMap row(SquadDetailViewModel& model, const QString& id) {
+        return model.messages()->get(model.messages()->indexOf(id));
+    }
+};
+
+} // namespace
+
+class TestSquadConversation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsShowEachKindOfMessage() {
+        Conversation f;
+        QJsonObject reacted = message("m1", "u1", "text", "hi");
+        reacted["reactions"] = QJsonArray{
+            QJsonObject{{"emoji", "👍"}, {"userIds", QJsonArray{"u2", "u1"}}},
+            QJsonObject{{"emoji", "🔥"}, {"userIds", QJsonArray{"u2"}}}};
+        QJsonObject billAsText = billMessage("m5");
+        billAsText["type"] = "text";
+        f.setMessages({reacted, message("m2", "u2", "image", "https://example.com/a.jpg"),
+                       message("m3", "u2", "image", "http://example.com/a.jpg"),
+                       message("x", "u2", "text", "elsewhere", "s2"), billMessage("m4"),
+                       billAsText});
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+
+        QCOMPARE(model.title(), QString("🎉 Crew"));
+        QCOMPARE(model.messages()->ids(), (QStringList{"m1", "m2", "m3", "m4", "m5"}));
+        const QVariantMap text = f.row(model, "m1");
+        QCOMPARE(text.value("kind").toString(), QString("text"));
+        QCOMPARE(text.value("mine").toBool(), true);
+        QCOMPARE(text.value("author").toString(), QString("Linh"));
+        const QVariantList reactions = text.value("reactions").toList();
+        QCOMPARE(reactions.size(), 2);
+        QCOMPARE(reactions[0].toMap().value("label").toString(), QString("👍 2"));
+        QCOMPARE(reactions[0].toMap().value("mine").toBool(), true);
+        QCOMPARE(reactions[1].toMap().value("mine").toBool(), false);
+        QCOMPARE(f.row(model, "m2").value("kind").toString(), QString("image"));
+        // A plain-http link is shown as the text it is, never fetched.
+        QCOMPARE(f.row(model, "m3").value("kind").toString(), QString("text"));
+
+        const QVariantMap bill = f.row(model, "m4");
+        QCOMPARE(bill.value("kind").toString(), QString("bill"));
+        QCOMPARE(bill.value("billTotal").toString(), QString("150.000\u00A0₫"));
+        QCOMPARE(bill.value("billPaidBy").toString(), QString("Minh"));
+        QCOMPARE(bill.value("canMarkPaid").toBool(), true);
+        const QVariantList splits = bill.value("splits").toList();
+        QCOMPARE(splits.size(), 3);
+        QCOMPARE(splits[0].toMap().value("amount").toString(), QString("50.000\u00A0₫"));
+        QCOMPARE(splits[0].toMap().value("paid").toBool(), false);
+        QCOMPARE(splits[1].toMap().value("paid").toBool(), true);
+        // A message carrying a bill shows the bill whatever its type says.
+        QCOMPARE(f.row(model, "m5").value("kind").toString(), QString("bill"));
+
+        model.setLanguage("en");
+        QCOMPARE(f.row(model, "m4").value("billTotal").toString(), QString("₫150,000"));
+    }
+
+    void aMissingSquadReadsSquad() {
+        Conversation f;
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("gone");
+        QVERIFY(!model.available());
+        QCOMPARE(model.title(), QString(" Squad"));
+        QCOMPARE(model.members()->count(), 0);
+        QVERIFY(model.isEmpty());
+    }
+
+    void jumpsToTheNewestWhenTheCountChanges() {
+        Conversation f;
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b")});
+        f.load();
+        SquadDetailViewModel model;
+        QSignalSpy jumps(&model, &SquadDetailViewModel::jumpToNewest);
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        QCOMPARE(jumps.count(), 1);
+        QCOMPARE(jumps.takeFirst().at(0).toBool(), false); // at once, the first time
+
+        // A reaction changes a row, not the count: the scroll stays where the user left it.
+        QJsonObject reacted = message("m2", "u2", "text", "b");
+        reacted["reactions"] =
+            QJsonArray{QJsonObject{{"emoji", "👍"}, {"userIds", QJsonArray{"u1"}}}};
+        f.setMessages({message("m1", "u2", "text", "a"), reacted});
+        f.reload();
+        QCOMPARE(jumps.count(), 0);
+
+        f.setMessages({message("m1", "u2", "text", "a"), reacted, message("m3", "u2", "text", "c")});
+        f.reload();
+        QCOMPARE(jumps.count(), 1);
+        QCOMPARE(jumps.takeFirst().at(0).toBool(), true); // animated afterwards
+    }
+
+    void anEmptyConversationDoesNotJumpUntilTheFirstMessage() {
+        Conversation f;
+        f.load();
+        SquadDetailViewModel model;
+        QSignalSpy jumps(&model, &SquadDetailViewModel::jumpToNewest);
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        QCOMPARE(jumps.count(), 0);
+        f.setMessages({message("m1", "u2", "text", "a")});
+        f.reload();
+        QCOMPARE(jumps.count(), 1);
+    }
+
+    void eachRowHasItsOwnBusyFlag() {
+        Conversation f;
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b")});
+        f.routes["POST /api/rondevo/squads/messages/m1/reactions"] = {200, "{\"ok\":true}"};
+        f.routes["POST /api/rondevo/squads/messages/m2/reactions"] = {200, "{\"ok\":true}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+
+        const int start = f.server.requests().size();
+        f.server.pause();
+        model.react("m1", "👍");
+        QTRY_COMPARE(f.server.requests().size(), start + 1);
+        QCOMPARE(f.row(model, "m1").value("busy").toBool(), true);
+        QCOMPARE(f.row(model, "m2").value("busy").toBool(), false);
+        // A second tap on the busy row sends nothing; the other row is free.
+        model.react("m1", "🔥");
+        model.react("m2", "🔥");
+        QTRY_COMPARE(f.server.requests().size(), start + 2);
+        QCOMPARE(f.row(model, "m2").value("busy").toBool(), true);
+        f.server.resume();
+        QTRY_VERIFY(!f.row(model, "m1").value("busy").toBool());
+        QTRY_VERIFY(!f.row(model, "m2").value("busy").toBool());
+        QCOMPARE(f.count("POST /api/rondevo/squads/messages/m1/reactions"), 1);
+        QCOMPARE(bodyOf(f.server.requests()[start]).value("emoji").toString(), QString("👍"));
+        QVERIFY(!model.busy());
+    }
+
+    void sendKeepsTextTypedDuringTheRequest() {
+        Conversation f;
+        f.routes["POST /api/rondevo/squads/s1/messages/text"] = {200, "{\"ok\":true}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+
+        model.setText(" \n\t ");
+        QVERIFY(!model.canSend()); // blanks and line breaks only
+        model.setText("  hi  ");
+        QVERIFY(model.canSend());
+        const int start = f.server.requests().size();
+        f.server.pause();
+        model.send();
+        QTRY_COMPARE(f.server.requests().size(), start + 1);
+        QVERIFY(model.busy());
+        QVERIFY(!model.canSend());
+        model.setText("  hi  and more");
+        f.server.resume();
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(bodyOf(f.server.requests()[start]).value("content").toString(), QString("  hi  "));
+        QCOMPARE(model.text(), QString("  hi  and more"));
+
+        // Sent unchanged: the field empties.
+        model.send();
+        QTRY_COMPARE(f.count("POST /api/rondevo/squads/s1/messages/text"), 2);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.text(), QString());
+    }
+
+    void failuresGoToTheAlertAndKeepWhatWasTyped() {
+        Conversation f;
+        f.routes["POST /api/rondevo/squads/s1/messages/image"] = {
+            400, "{\"error\":\"A photo link must be an https:// address\"}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        model.setImageURL("ftp://x");
+        QVERIFY(await(model.runSendImage()).value);
+        QCOMPARE(f.store->error(), QString("A photo link must be an https:// address"));
+        QCOMPARE(model.imageURL(), QString("ftp://x"));
+        QVERIFY(!model.busy());
+    }
+
+    void idsAreEscapedInPaths() {
+        Conversation f;
+        f.squadsData["squads"] = QJsonArray{squadJson("a/b", "Odd", {"u1"})};
+        f.setMessages({message("m/1", "u1", "text", "x", "a/b")});
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("a/b");
+        model.setText("x");
+        await(model.runSend());
+        await(model.runMarkPaid("m/1"));
+        QCOMPARE(f.count("POST /api/rondevo/squads/a%2Fb/messages/text"), 1);
+        QCOMPARE(f.count("PATCH /api/rondevo/squads/messages/m%2F1/bill-paid"), 1);
+    }
+
+    void reloadsEveryFiveSecondsOnlyInTheForeground() {
+        Conversation f;
+        f.load();
+        const auto reloads = [&] { return f.count("GET /api/rondevo/squads"); };
+        // A reload has ended and the loop sleeps again.
+        const auto reloaded = [&](int expected) {
+            return reloads() == expected && !f.store->refreshing();
+        };
+        const int before = reloads();
+        {
+            SquadDetailViewModel model;
+            model.setStore(f.store.get());
+            model.setSquadID("s1");
+            model.setActive(true);
+            QTRY_VERIFY(reloaded(before + 1)); // at once
+            f.clock.advance(std::chrono::milliseconds(4999));
+            QTest::qWait(20);
+            QCOMPARE(reloads(), before + 1);
+            f.clock.advance(std::chrono::milliseconds(1));
+            QTRY_VERIFY(reloaded(before + 2));
+
+            f.store->setForeground(false);
+            f.clock.advance(std::chrono::seconds(5));
+            f.clock.advance(std::chrono::seconds(5));
+            QTest::qWait(20);
+            QCOMPARE(reloads(), before + 2);
+            // Back in front: the next wake-up reloads, within 5 seconds.
+            f.store->setForeground(true);
+            f.clock.advance(std::chrono::seconds(5));
+            QTRY_VERIFY(reloaded(before + 3));
+
+            model.setActive(false);
+            f.clock.advance(std::chrono::seconds(10));
+            QTest::qWait(20);
+            QCOMPARE(reloads(), before + 3);
+            model.setActive(true);
+            QTRY_VERIFY(reloaded(before + 4));
+        }
+        // The screen went away: its loop with it.
+        f.clock.advance(std::chrono::seconds(10));
+        QTest::qWait(20);
+        QCOMPARE(reloads(), before + 4);
+    }
+
+    void settleUpNeedsAnOwedDongShareAndThePayersAccount_data() {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("owed, dong, account") << "VND" << false << true << true;
+        QTest::newRow("no account saved") << "VND" << false << false << false;
+        QTest::newRow("already paid") << "VND" << true << true << false;
+        QTest::newRow("dollars") << "USD" << false << true << false;
+    }
+
+    void settleUpNeedsAnOwedDongShareAndThePayersAccount() {
+        QFETCH(QString, currency);
+        QFETCH(bool, paid);
+        QFETCH(bool, account);
+        QFETCH(bool, offered);
+        Conversation f;
+        f.setMessages({billMessage("m1", currency, paid)});
+        if (account)
+            f.squadsData["bankAccounts"] = QJsonArray{bankAccount("u2")};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        QCOMPARE(f.row(model, "m1").value("canSettle").toBool(), offered);
+        const QVariantMap settlement = model.settlement("m1");
+        QCOMPARE(!settlement.isEmpty(), offered);
+        if (!offered)
+            return;
+        const QString payload = settlement.value("payload").toString();
+        // The share, the payer's bank and account, and the bill as the purpose.
+        QVERIFY(payload.contains("0006970436011300110012345670208QRIBFTTA"));
+        QVERIFY(payload.contains("540550000"));
+        QVERIFY(payload.contains("0803Lau6304"));
+        QCOMPARE(settlement.value("bank").toString(), QString("Vietcombank"));
+        QCOMPARE(settlement.value("amount").toString(), QString("50.000\u00A0₫"));
+    }
+
+    void thePayerIsOfferedNoCodeForTheirOwnBill() {
+        Conversation f;
+        QJsonObject bill = billMessage("m1");
+        QJsonObject inner = bill["bill"].toObject();
+        inner["paidBy"] = "u1";
+        bill["bill"] = inner;
+        f.setMessages({bill});
+        f.squadsData["bankAccounts"] = QJsonArray{bankAccount("u1")};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        QVERIFY(model.settlement("m1").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSquadConversation)
+#include "tst_squad_conversation.moc"
