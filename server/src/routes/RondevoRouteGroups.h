@@ -13,5 +13,7 @@ void registerProfileRoutes(Router& router, ServerContext& context);
 void registerAvatarRoutes(Router& router, ServerContext& context);
 void registerNotificationRoutes(Router& router, ServerContext& context);
 void registerSquadRoutes(Router& router, ServerContext& context);
+void registerBankAccountRoutes(Router& router, ServerContext& context);
+void registerDemoPhotoRoutes(Router& router, ServerContext& context);
 
 } // namespace rondevo::server

@@ -12,6 +12,8 @@ void registerRondevoRoutes(Router& router, ServerContext& context) {
     registerAvatarRoutes(router, context);
     registerNotificationRoutes(router, context);
     registerSquadRoutes(router, context);
+    registerBankAccountRoutes(router, context);
+    registerDemoPhotoRoutes(router, context);
 }
 
 } // namespace rondevo::server

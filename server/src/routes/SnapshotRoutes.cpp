@@ -3,6 +3,7 @@
 #include "records/Squad.h"
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
+#include "routes/SquadPresentation.h"
 #include "storage/RondevoStorage.h"
 
 #include <set>
@@ -70,7 +71,7 @@ void registerSnapshotRoutes(Router& router, ServerContext& context) {
     router.add(
         "GET", "/api/rondevo/squads", [&context](const Request& request, const RouteParams&) {
             const Caller caller = authenticate(context, request);
-            return Response::json(200, context.storage.rondevo.squadsOf(caller.userId).toJson());
+            return Response::json(200, presentSquads(context, caller.userId).toJson());
         });
 }
 

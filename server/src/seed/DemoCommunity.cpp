@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
+#include "routes/DemoPhotos.h"
 #include "seed/SplitMix64.h"
 #include "storage/RondevoStorage.h"
 #include "time/DateTools.h"
@@ -150,13 +151,15 @@ void seedSquads(CommunityBuilder& build, RondevoStorage& storage, const std::vec
     const std::string ask =
         build.message(coffee.id, p[1], "text", "Sáng mai ai đi cà phê không?", 180min);
     build.message(coffee.id, p[0], "text", "Mình đi! 7 giờ nhé", 170min);
-    const std::string photo = build.message(
-        coffee.id, p[2], "image", "https://picsum.photos/seed/rondevo-squad/640/480", 120min);
+    const std::string photo =
+        build.message(coffee.id, p[2], "image", std::string(demoCoffeePhoto), 120min);
     Bill bill =
         *Bill::equalSplit("Cà phê sáng thứ Bảy", 185000, "VND", p[3], {p[0], p[1], p[2], p[3]});
     const std::string billId =
         build.message(coffee.id, p[3], "bill", bill.title, 60min, std::move(bill));
     storage.markSharePaid(billId, p[1]);
+    // The payer takes transfers, so the others can settle their shares by payment code.
+    storage.setBankAccount(p[3], BankAccount{p[3], "970436", "1023456789", "LE QUOC BAO"});
     storage.toggleReaction(ask, "👍", p[0], build.stamp(-175min));
     storage.toggleReaction(photo, "❤️", p[0], build.stamp(-110min));
     storage.toggleReaction(photo, "❤️", p[4], build.stamp(-100min));

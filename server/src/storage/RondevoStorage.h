@@ -127,6 +127,12 @@ public:
                                 std::string_view userId, std::string_view at) = 0;
     // False when the bill has no share of `userId`.
     virtual bool markSharePaid(std::string_view messageId, std::string_view userId) = 0;
+
+    // Bank accounts, kept with their owners' settings. None removes the account.
+    virtual void setBankAccount(std::string_view userId,
+                                const std::optional<BankAccount>& account) = 0;
+    // The account of `userId` and those of everyone in a squad with them, by user id.
+    virtual std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) = 0;
 };
 
 } // namespace rondevo::server

@@ -208,10 +208,18 @@ CREATE INDEX idempotent_replies_by_age ON idempotent_replies(created_at_epoch);
 CREATE INDEX idempotent_replies_by_scope ON idempotent_replies(scope, created_at_epoch);
 )sql";
 
+// Where a user takes transfers (see BankAccount): NULL until they save one.
+constexpr std::string_view bankAccounts = R"sql(
+ALTER TABLE users ADD COLUMN bank_bin TEXT;
+ALTER TABLE users ADD COLUMN bank_account_number TEXT;
+ALTER TABLE users ADD COLUMN bank_account_name TEXT;
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view>& schemaMigrations() {
-    static const std::vector<std::string_view> migrations{initialSchema, idempotentReplies};
+    static const std::vector<std::string_view> migrations{initialSchema, idempotentReplies,
+                                                          bankAccounts};
     return migrations;
 }
 

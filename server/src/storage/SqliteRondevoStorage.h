@@ -72,6 +72,9 @@ public:
     bool toggleReaction(std::string_view messageId, std::string_view emoji, std::string_view userId,
                         std::string_view at) override;
     bool markSharePaid(std::string_view messageId, std::string_view userId) override;
+    void setBankAccount(std::string_view userId,
+                        const std::optional<BankAccount>& account) override;
+    std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;
 
 private:
     SqliteDatabase& database_;
