@@ -82,6 +82,39 @@ bool ScreenTour::run(const QString& email, const QString& password) {
         if (!shoot(QLatin1String(tab)))
             return false;
     }
+    return squadTour();
+}
+
+bool ScreenTour::squadTour() {
+    // A squad's conversation, the payment code of a share, and the bill composer's preview.
+    driver_.click(QStringLiteral("tabs.squads"));
+    if (!driver_.click(driver_.findFirst(QStringLiteral("squads.squad."))))
+        return fail(QStringLiteral("the squads tab lists no squad"));
+    if (!driver_.waitFor(QStringLiteral("chat.message")))
+        return fail(QStringLiteral("the conversation did not open"));
+    // Let the photo arrive.
+    driver_.settle(std::chrono::milliseconds(1500));
+    if (!shoot(QStringLiteral("squad-chat")))
+        return false;
+    if (QQuickItem* settle = driver_.findFirst(QStringLiteral("chat.settle."))) {
+        driver_.click(settle);
+        if (!driver_.waitFor(QStringLiteral("settle.code")) || !shoot(QStringLiteral("settle-up")))
+            return fail(QStringLiteral("the payment code did not open"));
+        driver_.click(QStringLiteral("settle.back"));
+        driver_.settle();
+    }
+    driver_.click(QStringLiteral("chat.attachments"));
+    if (!driver_.click(driver_.waitFor(QStringLiteral("chat.splitBill"))))
+        return fail(QStringLiteral("the attachments menu has no bill"));
+    if (!driver_.waitFor(QStringLiteral("bill.total")))
+        return fail(QStringLiteral("the bill composer did not open"));
+    driver_.type(QStringLiteral("bill.title"), QStringLiteral("Lẩu thái"));
+    driver_.type(QStringLiteral("bill.total"), QStringLiteral("100000"));
+    if (!shoot(QStringLiteral("bill-composer")))
+        return false;
+    driver_.click(QStringLiteral("bill.cancel"));
+    driver_.settle();
+    driver_.click(QStringLiteral("chat.back"));
     return true;
 }
 

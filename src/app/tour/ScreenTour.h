@@ -8,7 +8,7 @@
 namespace rondevo {
 
 // The walk the run command shows without a display: the sign-in screen, signing in, then every
-// tab, each saved as a numbered PNG in the output folder.
+// tab and a squad's conversation, each saved as a numbered PNG in the output folder.
 class ScreenTour {
 public:
     ScreenTour(QQuickWindow* window, const QString& outputFolder);
@@ -19,6 +19,7 @@ public:
 
 private:
     bool tourPlacesMap();
+    bool squadTour();
     bool shoot(const QString& name);
     bool fail(const QString& why);
 
