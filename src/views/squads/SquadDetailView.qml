@@ -17,8 +17,9 @@ Page {
         id: vm
         store: Store
         language: InterfacePreferences.language
-        // Only the screen on top of its stack reloads; a composer pushed over it pauses it.
-        active: screen.StackView.status === StackView.Active
+        // Only while on screen: on top of its stack (a composer pushed over it pauses it) and
+        // in the tab being shown.
+        active: screen.visible && screen.StackView.status === StackView.Active
         onJumpToNewest: animated => list.showNewest(animated)
     }
 
