@@ -73,9 +73,9 @@ private slots:
         payer = signUp(*server, "Thảo Lê", "payer");
         friendOfPayer = signUp(*server, "Minh Trần", "friend");
         QVERIFY(payer && friendOfPayer);
-        const Profile found = *await(payer->store->lookup(friendOfPayer->email)).value;
-        QVERIFY(await(payer->store->createSquad("Hội lẩu", "🍜", "", {QString::fromStdString(found.id)}))
-                    .value);
+        const QStringList members{friendOfPayer->id()};
+        QVERIFY(await(payer->store->createSquad("Hội lẩu", "🍜", "", members)).value);
+        QVERIFY2(payer->store->squads().squads.size() == 1, qPrintable(payer->store->error()));
         squadId = QString::fromStdString(payer->store->squads().squads.at(0).id);
         QVERIFY(await(friendOfPayer->store->refresh(false)).value);
     }
