@@ -136,6 +136,100 @@
     </message>
 </context>
 <context>
+    <name>BankAccountView</name>
+    <message>
+        <source>Bank account</source>
+        <translation>Bank account</translation>
+    </message>
+    <message>
+        <source>Squad members who owe you a share can pay it with a VietQR code for this account. Only members of your squads see it.</source>
+        <translation>Squad members who owe you a share can pay it with a VietQR code for this account. Only members of your squads see it.</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>Choose your bank</source>
+        <translation>Choose your bank</translation>
+    </message>
+    <message>
+        <source>Account number</source>
+        <translation>Account number</translation>
+    </message>
+    <message>
+        <source>An account number has 6 to 19 digits.</source>
+        <translation>An account number has 6 to 19 digits.</translation>
+    </message>
+    <message>
+        <source>Account name</source>
+        <translation>Account name</translation>
+    </message>
+    <message>
+        <source>Shown as %1</source>
+        <translation>Shown as %1</translation>
+    </message>
+    <message>
+        <source>Save bank account</source>
+        <translation>Save bank account</translation>
+    </message>
+    <message>
+        <source>Remove bank account</source>
+        <translation>Remove bank account</translation>
+    </message>
+</context>
+<context>
+    <name>BillComposer</name>
+    <message>
+        <source>Split a bill</source>
+        <translation>Split a bill</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Bill</source>
+        <translation>Bill</translation>
+    </message>
+    <message>
+        <source>Bill title</source>
+        <translation>Bill title</translation>
+    </message>
+    <message>
+        <source>Total amount</source>
+        <translation>Total amount</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>Paid by</source>
+        <translation>Paid by</translation>
+    </message>
+    <message>
+        <source>Bank account for VietQR saved</source>
+        <translation>Bank account for VietQR saved</translation>
+    </message>
+    <message>
+        <source>Add a bank account for VietQR</source>
+        <translation>Add a bank account for VietQR</translation>
+    </message>
+    <message>
+        <source>Split equally between</source>
+        <translation>Split equally between</translation>
+    </message>
+    <message>
+        <source>Each share</source>
+        <translation>Each share</translation>
+    </message>
+    <message>
+        <source>Share bill</source>
+        <translation>Share bill</translation>
+    </message>
+</context>
+<context>
     <name>CreateSquadView</name>
     <message>
         <source>Create squad</source>
@@ -485,6 +579,41 @@
     </message>
 </context>
 <context>
+    <name>MessageRow</name>
+    <message>
+        <source>Paid by </source>
+        <translation>Paid by </translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Paid</translation>
+    </message>
+    <message>
+        <source>Not paid yet</source>
+        <translation>Not paid yet</translation>
+    </message>
+    <message>
+        <source>Mark my share paid</source>
+        <translation>Mark my share paid</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Pay by VietQR</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Image unavailable</source>
+        <translation>Image unavailable</translation>
+    </message>
+    <message>
+        <source>React to message</source>
+        <translation>React to message</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>A location request is already running.</source>
@@ -609,6 +738,10 @@
     <message>
         <source>Sign Out</source>
         <translation>Sign Out</translation>
+    </message>
+    <message>
+        <source>Bank account for VietQR</source>
+        <translation>Bank account for VietQR</translation>
     </message>
 </context>
 <context>
@@ -748,6 +881,96 @@
     </message>
 </context>
 <context>
+    <name>SettleUpView</name>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Pay by VietQR</translation>
+    </message>
+    <message>
+        <source>Scan with your banking app to pay %1 to %2.</source>
+        <translation>Scan with your banking app to pay %1 to %2.</translation>
+    </message>
+    <message>
+        <source>VietQR payment code</source>
+        <translation>VietQR payment code</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>Account number</source>
+        <translation>Account number</translation>
+    </message>
+    <message>
+        <source>Account name</source>
+        <translation>Account name</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark your share paid.</source>
+        <translation>Once the transfer has gone through, mark your share paid.</translation>
+    </message>
+    <message>
+        <source>Mark my share paid</source>
+        <translation>Mark my share paid</translation>
+    </message>
+</context>
+<context>
+    <name>SquadDetailView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Squad members</translation>
+    </message>
+    <message>
+        <source>Start the conversation</source>
+        <translation>Start the conversation</translation>
+    </message>
+    <message>
+        <source>Share a message, a photo link or a bill.</source>
+        <translation>Share a message, a photo link or a bill.</translation>
+    </message>
+    <message>
+        <source>Message attachments</source>
+        <translation>Message attachments</translation>
+    </message>
+    <message>
+        <source>Split a bill</source>
+        <translation>Split a bill</translation>
+    </message>
+    <message>
+        <source>Send image link</source>
+        <translation>Send image link</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Send message</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>Enter a publicly accessible HTTPS image URL.</source>
+        <translation>Enter a publicly accessible HTTPS image URL.</translation>
+    </message>
+    <message>
+        <source>https://…</source>
+        <translation>https://…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>SquadsView</name>
     <message>
         <source>Squads</source>
@@ -798,6 +1021,13 @@
     <message>
         <source>Current location unavailable. You can move the map or search.</source>
         <translation>Current location unavailable. You can move the map or search.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::SquadDetailViewModel</name>
+    <message>
+        <source>Squad</source>
+        <translation>Squad</translation>
     </message>
 </context>
 </TS>

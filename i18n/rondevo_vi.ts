@@ -136,6 +136,100 @@
     </message>
 </context>
 <context>
+    <name>BankAccountView</name>
+    <message>
+        <source>Bank account</source>
+        <translation>Tài khoản ngân hàng</translation>
+    </message>
+    <message>
+        <source>Squad members who owe you a share can pay it with a VietQR code for this account. Only members of your squads see it.</source>
+        <translation>Thành viên nhóm còn nợ bạn có thể trả bằng mã VietQR của tài khoản này. Chỉ thành viên các nhóm của bạn mới thấy nó.</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>Ngân hàng</translation>
+    </message>
+    <message>
+        <source>Choose your bank</source>
+        <translation>Chọn ngân hàng</translation>
+    </message>
+    <message>
+        <source>Account number</source>
+        <translation>Số tài khoản</translation>
+    </message>
+    <message>
+        <source>An account number has 6 to 19 digits.</source>
+        <translation>Số tài khoản gồm 6 đến 19 chữ số.</translation>
+    </message>
+    <message>
+        <source>Account name</source>
+        <translation>Tên tài khoản</translation>
+    </message>
+    <message>
+        <source>Shown as %1</source>
+        <translation>Hiển thị là %1</translation>
+    </message>
+    <message>
+        <source>Save bank account</source>
+        <translation>Lưu tài khoản ngân hàng</translation>
+    </message>
+    <message>
+        <source>Remove bank account</source>
+        <translation>Xóa tài khoản ngân hàng</translation>
+    </message>
+</context>
+<context>
+    <name>BillComposer</name>
+    <message>
+        <source>Split a bill</source>
+        <translation>Chia hóa đơn</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Bill</source>
+        <translation>Hóa đơn</translation>
+    </message>
+    <message>
+        <source>Bill title</source>
+        <translation>Tên hóa đơn</translation>
+    </message>
+    <message>
+        <source>Total amount</source>
+        <translation>Tổng số tiền</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Tiền tệ</translation>
+    </message>
+    <message>
+        <source>Paid by</source>
+        <translation>Người trả</translation>
+    </message>
+    <message>
+        <source>Bank account for VietQR saved</source>
+        <translation>Đã lưu tài khoản ngân hàng cho VietQR</translation>
+    </message>
+    <message>
+        <source>Add a bank account for VietQR</source>
+        <translation>Thêm tài khoản ngân hàng cho VietQR</translation>
+    </message>
+    <message>
+        <source>Split equally between</source>
+        <translation>Chia đều cho</translation>
+    </message>
+    <message>
+        <source>Each share</source>
+        <translation>Mỗi phần</translation>
+    </message>
+    <message>
+        <source>Share bill</source>
+        <translation>Chia sẻ hóa đơn</translation>
+    </message>
+</context>
+<context>
     <name>CreateSquadView</name>
     <message>
         <source>Create squad</source>
@@ -485,6 +579,41 @@
     </message>
 </context>
 <context>
+    <name>MessageRow</name>
+    <message>
+        <source>Paid by </source>
+        <translation>Người trả: </translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Đã trả</translation>
+    </message>
+    <message>
+        <source>Not paid yet</source>
+        <translation>Chưa trả</translation>
+    </message>
+    <message>
+        <source>Mark my share paid</source>
+        <translation>Đánh dấu phần của tôi đã trả</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Trả bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Ảnh</translation>
+    </message>
+    <message>
+        <source>Image unavailable</source>
+        <translation>Không tải được ảnh</translation>
+    </message>
+    <message>
+        <source>React to message</source>
+        <translation>Bày tỏ cảm xúc</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>A location request is already running.</source>
@@ -609,6 +738,10 @@
     <message>
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
+    </message>
+    <message>
+        <source>Bank account for VietQR</source>
+        <translation>Tài khoản ngân hàng cho VietQR</translation>
     </message>
 </context>
 <context>
@@ -748,6 +881,96 @@
     </message>
 </context>
 <context>
+    <name>SettleUpView</name>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Trả bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Scan with your banking app to pay %1 to %2.</source>
+        <translation>Quét bằng ứng dụng ngân hàng để trả %1 cho %2.</translation>
+    </message>
+    <message>
+        <source>VietQR payment code</source>
+        <translation>Mã thanh toán VietQR</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>Ngân hàng</translation>
+    </message>
+    <message>
+        <source>Account number</source>
+        <translation>Số tài khoản</translation>
+    </message>
+    <message>
+        <source>Account name</source>
+        <translation>Tên tài khoản</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark your share paid.</source>
+        <translation>Khi đã chuyển khoản xong, hãy đánh dấu phần của bạn đã trả.</translation>
+    </message>
+    <message>
+        <source>Mark my share paid</source>
+        <translation>Đánh dấu phần của tôi đã trả</translation>
+    </message>
+</context>
+<context>
+    <name>SquadDetailView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Thành viên nhóm</translation>
+    </message>
+    <message>
+        <source>Start the conversation</source>
+        <translation>Bắt đầu trò chuyện</translation>
+    </message>
+    <message>
+        <source>Share a message, a photo link or a bill.</source>
+        <translation>Chia sẻ tin nhắn, liên kết ảnh hoặc hóa đơn.</translation>
+    </message>
+    <message>
+        <source>Message attachments</source>
+        <translation>Đính kèm tin nhắn</translation>
+    </message>
+    <message>
+        <source>Split a bill</source>
+        <translation>Chia hóa đơn</translation>
+    </message>
+    <message>
+        <source>Send image link</source>
+        <translation>Gửi liên kết ảnh</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Tin nhắn</translation>
+    </message>
+    <message>
+        <source>Send message</source>
+        <translation>Gửi tin nhắn</translation>
+    </message>
+    <message>
+        <source>Enter a publicly accessible HTTPS image URL.</source>
+        <translation>Nhập đường dẫn HTTPS công khai của ảnh.</translation>
+    </message>
+    <message>
+        <source>https://…</source>
+        <translation>https://…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Gửi</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Xong</translation>
+    </message>
+</context>
+<context>
     <name>SquadsView</name>
     <message>
         <source>Squads</source>
@@ -798,6 +1021,13 @@
     <message>
         <source>Current location unavailable. You can move the map or search.</source>
         <translation>Không xác định được vị trí hiện tại. Bạn có thể di chuyển bản đồ hoặc tìm kiếm.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::SquadDetailViewModel</name>
+    <message>
+        <source>Squad</source>
+        <translation>Nhóm</translation>
     </message>
 </context>
 </TS>
