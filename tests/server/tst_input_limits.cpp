@@ -49,6 +49,18 @@ std::string squad(const std::string& field, const std::string& value) {
 }
 
 // A bill of `total` in `currency` that the owner paid alone, with one more field when given.
+// A bank account with one field replaced by a JSON value.
+std::string bankAccount(const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> fields{{"bank", R"("970436")"},
+                                              {"accountNumber", R"("0011001234567")"},
+                                              {"accountName", R"("LE VAN A")"}};
+    fields[field] = value;
+    std::string body = "{";
+    for (const auto& [name, json] : fields)
+        body += (body.size() > 1 ? "," : "") + ("\"" + name + "\":" + json);
+    return body + "}";
+}
+
 std::string bill(const RondevoWorld& world, const std::string& total, const std::string& currency,
                  const std::string& share, const std::string& extra = {}) {
     return R"({"bill":{"title":"Dinner","total":)" + total + R"(,"currency":)" + currency +
@@ -113,6 +125,12 @@ const std::map<std::string, Field>& fields() {
                             const auto blank = v.find(' ');
                             return bill(w, v.substr(0, blank), R"("USD")", v.substr(blank + 1));
                         }}},
+        {"bank", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+                  [](auto&, auto& v) { return bankAccount("bank", v); }}},
+        {"account number", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+                            [](auto&, auto& v) { return bankAccount("accountNumber", v); }}},
+        {"account name", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+                          [](auto&, auto& v) { return bankAccount("accountName", v); }}},
         {"reaction", {"POST", "/api/rondevo/squads/messages/{message}/reactions",
                       [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
     };
@@ -183,6 +201,26 @@ private slots:
         row("bill total", "below a cent", "1e-300 0", 400);
         row("bill total", "a tenth of a cent, shares zero", "0.001 0", 400);
         row("bill total", "one cent", "0.01 0.01", 200);
+
+        // What a payment code can carry, so every squad-mate's banking app takes it.
+        row("bank", "on the VietQR list", R"("970436")", 200);
+        row("bank", "not on the list", R"("970000")", 400);
+        row("bank", "a list bank's short code", R"("VCB")", 400);
+        const auto digits = [](int count) { return "\"" + QString(count, '7') + "\""; };
+        row("account number", "shortest", digits(6), 200);
+        row("account number", "too short", digits(5), 400);
+        row("account number", "longest", digits(19), 200);
+        row("account number", "too long", digits(20), 400);
+        row("account number", "a blank", R"("0011 001234567")", 400);
+        row("account number", "NUL", R"("001100\u00001234567")", 400);
+        row("account name", "at the limit", "\"" + QString(50, 'A') + "\"", 200);
+        row("account name", "over the limit", "\"" + QString(51, 'A') + "\"", 400);
+        row("account name", "one letter", R"("A")", 200);
+        row("account name", "empty", R"("")", 400);
+        row("account name", "two blanks", R"("LE  VAN A")", 400);
+        row("account name", "a line break", R"("LE VAN\nA")", 400);
+        row("account name", "NUL", R"("LE VAN\u0000A")", 400);
+        row("account name", "lower case", R"("Le Van A")", 400);
     }
     void everyInputIsBounded() {
         QFETCH(QString, field);
