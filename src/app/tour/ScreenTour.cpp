@@ -1,5 +1,7 @@
 #include "tour/ScreenTour.h"
 
+#include <algorithm>
+
 namespace rondevo {
 
 ScreenTour::ScreenTour(QQuickWindow* window, const QString& outputFolder)
@@ -85,6 +87,22 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     return squadTour();
 }
 
+// Scrolls the nearest scrolling ancestor so that the item's bottom edge is in view.
+void ScreenTour::scrollIntoView(QQuickItem* item) {
+    for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        auto* content = view->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return;
+        const qreal bottom = item->mapToItem(content, QPointF(0, item->height())).y();
+        const qreal room = view->property("contentHeight").toReal() - view->height();
+        view->setProperty("contentY", std::clamp(bottom + 16 - view->height(), 0.0,
+                                                 std::max(0.0, room)));
+        return;
+    }
+}
+
 bool ScreenTour::squadTour() {
     // A squad's conversation, the payment code of a share, and the bill composer's preview.
     driver_.click(QStringLiteral("tabs.squads"));
@@ -108,10 +126,33 @@ bool ScreenTour::squadTour() {
         return fail(QStringLiteral("the attachments menu has no bill"));
     if (!driver_.waitFor(QStringLiteral("bill.total")))
         return fail(QStringLiteral("the bill composer did not open"));
+    // The form slides in: typing waits until it stands still.
+    driver_.settle();
     driver_.type(QStringLiteral("bill.title"), QStringLiteral("Lẩu thái"));
     driver_.type(QStringLiteral("bill.total"), QStringLiteral("100000"));
+    // Three people share it: the first three members keep their switches on.
+    // A switch redraws the list, so the switches are found again by name after each click.
+    QStringList members;
+    if (QQuickItem* first = driver_.findFirst(QStringLiteral("bill.member."))) {
+        for (QQuickItem* member : first->parentItem()->childItems())
+            if (member->objectName().startsWith(QLatin1String("bill.member.")))
+                members << member->objectName();
+    }
+    for (const QString& name : members.mid(3)) {
+        QQuickItem* member = driver_.find(name);
+        if (member && member->property("checked").toBool()) {
+            driver_.click(member);
+            driver_.settle(std::chrono::milliseconds(200));
+        }
+    }
     if (!shoot(QStringLiteral("bill-composer")))
         return false;
+    // The preview of the shares sits below the switches.
+    if (QQuickItem* submit = driver_.find(QStringLiteral("bill.submit"))) {
+        scrollIntoView(submit);
+        if (!shoot(QStringLiteral("bill-composer-shares")))
+            return false;
+    }
     driver_.click(QStringLiteral("bill.cancel"));
     driver_.settle();
     driver_.click(QStringLiteral("chat.back"));

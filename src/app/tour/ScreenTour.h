@@ -20,6 +20,7 @@ public:
 private:
     bool tourPlacesMap();
     bool squadTour();
+    static void scrollIntoView(QQuickItem* item);
     bool shoot(const QString& name);
     bool fail(const QString& why);
 

@@ -1,7 +1,7 @@
 // rondevo-tour: starts the app, signs in through the sign-in screen like a person would, and
 // saves a screenshot of each screen it passes. The run command uses it when there is no display.
 //
-//   RONDEVO_TOUR_PASSWORD=… rondevo-tour --email demo@rondevo.test --output DIR
+//   RONDEVO_TOUR_PASSWORD=… rondevo-tour --email demo@rondevo.test --output DIR [--width 360]
 
 #include "shell/AppAssembly.h"
 #include "tour/ScreenTour.h"
@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({"email", "The account to sign in with.", "address"});
     parser.addOption({"output", "The folder the screenshots go to.", "folder"});
+    parser.addOption({"width", "The window's width in pixels, to see a narrow phone.", "pixels"});
     parser.process(app);
     const QString password = qEnvironmentVariable("RONDEVO_TOUR_PASSWORD");
     if (!parser.isSet("email") || !parser.isSet("output") || password.isEmpty()) {
@@ -35,6 +36,8 @@ int main(int argc, char* argv[]) {
     if (!assembly.load())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(assembly.engine().rootObjects().value(0));
+    if (parser.isSet("width"))
+        window->setWidth(parser.value("width").toInt());
     rondevo::ScreenTour tour(window, parser.value("output"));
     const bool ok = tour.run(parser.value("email"), password);
     for (const QString& line : tour.report())
