@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <time.h>
 #include <unistd.h>
 
 namespace rondevo::bench {
@@ -32,14 +33,28 @@ void BenchStore::refresh() {
         throw std::runtime_error(store_->error().toStdString());
 }
 
+namespace {
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
 StallMeter::StallMeter() {
     clock_.start();
+    lastBusy_ = threadCpuNanoseconds();
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
         const qint64 now = clock_.nsecsElapsed();
         longest_ = std::max(longest_, std::chrono::microseconds((now - last_) / 1000));
         last_ = now;
+        const qint64 busy = threadCpuNanoseconds();
+        longestBusy_ = std::max(longestBusy_, std::chrono::microseconds((busy - lastBusy_) / 1000));
+        lastBusy_ = busy;
     });
     timer_.start();
 }

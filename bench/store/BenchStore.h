@@ -31,18 +31,22 @@ private:
     std::unique_ptr<AppState> store_;
 };
 
-// Ticks on the main thread as often as it can and remembers the longest gap between two ticks:
-// the longest time something else held the thread.
+// Ticks on the main thread as often as it can and remembers the longest gap between two ticks,
+// twice: on the wall clock (what a user sees, including time the system gave other threads and
+// processes) and on the thread's own CPU clock (the work this thread did in one go).
 class StallMeter {
 public:
     StallMeter();
     std::chrono::microseconds longest() const { return longest_; }
+    std::chrono::microseconds longestBusy() const { return longestBusy_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 lastBusy_ = 0;
     std::chrono::microseconds longest_{0};
+    std::chrono::microseconds longestBusy_{0};
 };
 
 // Resident memory of this process, in KiB.

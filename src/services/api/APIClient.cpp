@@ -125,6 +125,9 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
 
     const QPointer<QNetworkReply> reply = body ? session_->sendCustomRequest(request, method, *body)
                                                : session_->sendCustomRequest(request, method);
+    // The network thread hands the body over in batches as large as this thread lets them grow
+    // (several MiB of a large catalogue otherwise): bounded, each readyRead copies at most this.
+    reply->setReadBufferSize(readBatch);
     // Whatever ends the wait resumes this coroutine at once, from inside some signal; the
     // objects that signal are deleted later, never inside their own emission, and the reply
     // is only aborted once the coroutine runs again. `scope` is the context of every handler

@@ -42,6 +42,8 @@ public:
     static constexpr qint64 defaultReplyLimit = qint64(64) << 20;
     // A failure body is one short message; anything longer is not one.
     static constexpr qint64 failureBodyLimit = qint64(64) << 10;
+    // The most of a body that waits in the network stack for this thread to read it.
+    static constexpr qint64 readBatch = qint64(1) << 20;
     // Replies up to this size decode where they arrive: the thread hop would cost more.
     static constexpr qsizetype offThreadDecodeFrom = qsizetype(32) << 10;
 
