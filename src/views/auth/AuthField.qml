@@ -29,11 +29,11 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: row.implicitHeight + 2 * 15
         radius: 14
-        color: box.invalid ? Qt.rgba(1, 0, 0, 0.06)
+        color: box.invalid ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.06)
                            : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
                                      box.dark ? 0.10 : 0.035)
         border.width: box.invalid ? 2 : 1
-        border.color: box.invalid ? "red"
+        border.color: box.invalid ? Theme.danger
                                   : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
                                             input.activeFocus ? 0.6 : 0.1)
 
@@ -45,7 +45,8 @@ ColumnLayout {
             Icon {
                 symbol: box.symbol
                 size: 20
-                color: box.invalid ? "red" : input.activeFocus ? Theme.accent : Material.hintTextColor
+                color: box.invalid ? Theme.danger : input.activeFocus ? Theme.accentText : Material.foreground
+                opacity: box.invalid || input.activeFocus ? 1 : Theme.secondaryOpacity
                 Accessible.ignored: true
             }
             TextField {
@@ -64,7 +65,7 @@ ColumnLayout {
                 visible: box.invalid
                 symbol: "exclamationmark.circle.fill"
                 size: 20
-                color: "red"
+                color: Theme.danger
                 Accessible.name: box.invalidLabel
             }
         }

@@ -17,6 +17,13 @@ Page {
     readonly property bool codeMode: model.mode === AuthViewModel.Verify
                                      || model.mode === AuthViewModel.Reset
 
+    // Enter in any box of the form sends it, as the main button does (which is disabled while
+    // a request runs).
+    function submitFromKeyboard() {
+        if (submit.enabled)
+            model.submit()
+    }
+
     AuthViewModel {
         id: model
         store: Store
@@ -24,7 +31,7 @@ Page {
     }
 
     background: Rectangle {
-        color: screen.dark ? screen.Material.backgroundColor : Qt.rgba(0.96, 0.95, 1.0, 1)
+        color: screen.dark ? screen.Material.backgroundColor : Theme.signInBackground
         clip: true
         Rectangle {
             width: 280; height: 280; radius: 140
@@ -109,7 +116,7 @@ Page {
                     implicitWidth: 64
                     implicitHeight: 64
                     Accessible.ignored: true
-                    Icon { symbol: "person.2.fill"; size: 48; color: Theme.accent; anchors.centerIn: parent }
+                    Icon { symbol: "person.2.fill"; size: 48; color: Theme.accentText; anchors.centerIn: parent }
                     Icon { symbol: "heart.fill"; size: 20; color: Theme.coral; anchors.right: parent.right; anchors.top: parent.top }
                 }
             }
@@ -120,11 +127,24 @@ Page {
                 Layout.fillWidth: true
                 padding: 22
                 Material.elevation: 0
-                background: Rectangle {
-                    radius: 28
-                    color: screen.Material.dialogColor
-                    border.width: 1
-                    border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.06)
+                background: Item {
+                    // A soft accent shadow under the card.
+                    SoftShadow {
+                        anchors.fill: parent
+                        anchors.margins: -blur
+                        anchors.topMargin: -blur + 8
+                        anchors.bottomMargin: -blur - 8
+                        blur: 24
+                        radius: 28
+                        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 28
+                        color: screen.Material.dialogColor
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.06)
+                    }
                 }
 
                 ColumnLayout {
@@ -163,6 +183,7 @@ Page {
                         field.onActiveFocusChanged: model.focusedField = field.activeFocus
                             ? AuthViewModel.NameField
                             : (model.focusedField === AuthViewModel.NameField ? AuthViewModel.NoField : model.focusedField)
+                        field.onAccepted: screen.submitFromKeyboard()
                     }
                     AuthField {
                         label: qsTr("Email")
@@ -180,6 +201,7 @@ Page {
                         field.onActiveFocusChanged: model.focusedField = field.activeFocus
                             ? AuthViewModel.EmailField
                             : (model.focusedField === AuthViewModel.EmailField ? AuthViewModel.NoField : model.focusedField)
+                        field.onAccepted: screen.submitFromKeyboard()
                     }
                     AuthField {
                         visible: screen.codeMode
@@ -194,6 +216,7 @@ Page {
                         field.onActiveFocusChanged: model.focusedField = field.activeFocus
                             ? AuthViewModel.CodeField
                             : (model.focusedField === AuthViewModel.CodeField ? AuthViewModel.NoField : model.focusedField)
+                        field.onAccepted: screen.submitFromKeyboard()
                     }
                     AuthField {
                         visible: model.mode !== AuthViewModel.Verify && model.mode !== AuthViewModel.Forgot
@@ -213,7 +236,7 @@ Page {
                         field.onActiveFocusChanged: model.focusedField = field.activeFocus
                             ? AuthViewModel.PasswordField
                             : (model.focusedField === AuthViewModel.PasswordField ? AuthViewModel.NoField : model.focusedField)
-                        field.onAccepted: model.submit()
+                        field.onAccepted: screen.submitFromKeyboard()
                     }
                     Label {
                         visible: model.mode === AuthViewModel.Signup || model.mode === AuthViewModel.Reset
@@ -228,6 +251,7 @@ Page {
                         flat: true
                         text: qsTr("Forgot password?")
                         font.weight: Font.DemiBold
+                        Material.foreground: Theme.accentText
                         Accessible.name: text
                         onClicked: model.change(AuthViewModel.Forgot)
                     }
@@ -236,7 +260,7 @@ Page {
                         visible: model.notice !== ""
                         Layout.fillWidth: true
                         text: qsTranslate("rondevo::AuthViewModel", model.notice)
-                        color: "#2E9E4F"
+                        color: Theme.success
                         wrapMode: Text.Wrap
                     }
 
@@ -249,13 +273,20 @@ Page {
                         Accessible.role: Accessible.Button
                         Accessible.name: screen.submitLabels[model.mode]
                         onClicked: model.submit()
-                        background: Rectangle {
-                            radius: 16
+                        background: Item {
                             opacity: submit.enabled ? (submit.down ? 0.85 : 1) : 0.6
-                            gradient: Gradient {
-                                orientation: Gradient.Horizontal
-                                GradientStop { position: 0; color: Theme.accent }
-                                GradientStop { position: 1; color: Theme.purple }
+                            SoftShadow {
+                                anchors.fill: parent
+                                anchors.margins: -blur
+                                anchors.topMargin: -blur + 6
+                                anchors.bottomMargin: -blur - 6
+                                blur: 14
+                                radius: 16
+                                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
+                            }
+                            GradientFill {
+                                anchors.fill: parent
+                                radius: 16
                             }
                         }
                         contentItem: RowLayout {
@@ -266,16 +297,19 @@ Page {
                                 running: model.busy
                                 implicitWidth: 22
                                 implicitHeight: 22
+                                objectName: "auth.submit.busy"
+                                // Material draws the spinner in the accent, which vanishes on the gradient.
+                                Material.accent: Theme.textOnAccent
                             }
                             Label {
                                 text: screen.submitLabels[model.mode]
-                                color: "white"
+                                color: Theme.textOnAccent
                                 font.pixelSize: 17
                                 font.weight: Font.DemiBold
                             }
                             Icon {
                                 symbol: "arrow.right"
-                                color: "white"
+                                color: Theme.textOnAccent
                                 size: 18
                                 Accessible.ignored: true
                             }
@@ -324,8 +358,13 @@ Page {
                             icon.source: Theme.icon("apple.logo")
                             icon.color: "white"
                             font.weight: Font.DemiBold
-                            Material.background: "black"
                             Material.foreground: "white"
+                            background: Rectangle {
+                                implicitHeight: 48
+                                radius: 12
+                                color: "black"
+                                opacity: parent.enabled ? (parent.down ? 0.8 : 1) : 0.5
+                            }
                             Accessible.name: text
                             onClicked: model.socialLogin(true)
                         }
@@ -337,6 +376,7 @@ Page {
                                 flat: true
                                 text: qsTr("Sign Up")
                                 font.bold: true
+                                Material.foreground: Theme.accentText
                                 Accessible.name: text
                                 onClicked: model.change(AuthViewModel.Signup)
                             }
@@ -349,6 +389,7 @@ Page {
                         flat: true
                         enabled: !model.busy
                         text: qsTr("Resend code")
+                        Material.foreground: Theme.accentText
                         Accessible.name: text
                         onClicked: model.resend()
                     }
@@ -359,6 +400,7 @@ Page {
                         flat: true
                         text: qsTr("Back to Sign In")
                         font.weight: Font.DemiBold
+                        Material.foreground: Theme.accentText
                         Accessible.name: text
                         onClicked: model.change(AuthViewModel.Login)
                     }
@@ -372,6 +414,8 @@ Page {
                 flat: true
                 text: qsTr("Already have a code? Verify email")
                 font.pixelSize: 13
+                // Secondary, not a link colour: it sits under the card as a quiet way in.
+                opacity: Theme.secondaryOpacity
                 Accessible.name: text
                 onClicked: model.change(AuthViewModel.Verify)
             }

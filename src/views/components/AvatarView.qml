@@ -18,20 +18,15 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: profile ? profile.name : qsTr("Profile")
 
-    Rectangle {
+    GradientFill {
         anchors.fill: parent
         radius: width / 2
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.accent }
-            GradientStop { position: 1; color: Theme.purple }
-        }
     }
     Label {
         anchors.centerIn: parent
         visible: picture.status !== CircleImage.Ready
         text: avatar.profile && avatar.profile.initials ? avatar.profile.initials : "U"
-        color: "white"
+        color: Theme.textOnAccent
         font.bold: true
         font.pixelSize: Math.max(9, avatar.size * 0.38)
     }

@@ -25,7 +25,7 @@ Pane {
             Layout.alignment: Qt.AlignHCenter
             symbol: card.icon
             size: 40
-            color: Theme.accent
+            color: Theme.accentText
         }
         Label {
             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Material
 import QtQuick.Controls.impl as Impl
 
 // A symbol from the app's icon set, tinted with one colour.
@@ -15,4 +16,6 @@ Impl.IconImage {
     Layout.preferredWidth: size
     Layout.preferredHeight: size
     fillMode: Image.PreserveAspectFit
+    // Untinted, the symbols are black, which vanishes on a dark page.
+    color: Material.foreground
 }

@@ -50,7 +50,7 @@ ColumnLayout {
         visible: pickerModel.hasError
         text: pickerModel.error
         font.pixelSize: 12
-        color: Material.color(Material.Red)
+        color: Theme.danger
         wrapMode: Text.Wrap
         Accessible.name: text
     }
@@ -81,7 +81,7 @@ ColumnLayout {
                 Icon {
                     symbol: candidate.model.selected ? "checkmark.circle.fill" : "circle"
                     size: 22
-                    color: candidate.model.selected ? Theme.accent : candidate.Material.hintTextColor
+                    color: candidate.model.selected ? Theme.accentText : candidate.Material.secondaryTextColor
                     Accessible.ignored: true
                 }
             }

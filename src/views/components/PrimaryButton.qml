@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
 
@@ -19,14 +20,9 @@ AbstractButton {
     Layout.fillWidth: true
     padding: 14
 
-    background: Rectangle {
+    background: GradientFill {
         radius: 16
         opacity: control.enabled ? (control.down ? 0.85 : 1) : 0.6
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.accent }
-            GradientStop { position: 1; color: Theme.purple }
-        }
     }
 
     contentItem: RowLayout {
@@ -37,11 +33,12 @@ AbstractButton {
             running: control.busy
             implicitWidth: 22
             implicitHeight: 22
-            palette.dark: "white"
+            // Material draws the spinner in the accent colour, which vanishes on the gradient.
+            Material.accent: Theme.textOnAccent
         }
         Label {
             text: control.title
-            color: "white"
+            color: Theme.textOnAccent
             font.weight: Font.DemiBold
             font.pixelSize: 17
         }

@@ -5,12 +5,14 @@ list(APPEND views_qml
   components/EmptyCard.qml
   components/AvatarView.qml
   components/MeetingRow.qml
+  components/GradientFill.qml
 )
 list(APPEND views_singletons components/Theme.qml)
 list(APPEND views_sources
   components/Keyboard.cpp components/Keyboard.h
   components/CircleImage.cpp components/CircleImage.h
   components/RemoteImage.cpp components/RemoteImage.h
+  components/DiagonalGradient.cpp components/DiagonalGradient.h
 )
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/components/MemberPicker.qml)
   list(APPEND views_qml components/MemberPicker.qml)

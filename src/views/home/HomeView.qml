@@ -34,7 +34,7 @@ Page {
             Accessible.name: qsTr("Notifications")
             Accessible.description: vm.hasUnread ? qsTr("Unread notifications") : ""
             icon.source: Theme.icon("bell")
-            icon.color: Material.toolTextColor
+            icon.color: Theme.textOnAccent
             onClicked: screen.StackView.view.push(
                            Qt.resolvedUrl("../notifications/NotificationsView.qml"))
 
@@ -94,7 +94,7 @@ Page {
                 Layout.fillWidth: true
                 text: qsTr("Public events")
                 icon.source: Theme.icon("globe")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(
                                Qt.resolvedUrl("../events/PublicEventsView.qml"))
@@ -104,7 +104,7 @@ Page {
                 Layout.fillWidth: true
                 text: qsTr("Places & map")
                 icon.source: Theme.icon("map")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(Qt.resolvedUrl("../map/PlacesMapView.qml"))
             }

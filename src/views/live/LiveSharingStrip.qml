@@ -28,7 +28,7 @@ Pane {
         Icon {
             symbol: "location.fill"
             size: 14
-            color: Theme.accent
+            color: Theme.accentText
             Accessible.ignored: true
         }
         Label {
@@ -43,7 +43,7 @@ Pane {
             text: qsTr("Stop")
             flat: true
             enabled: !sharing.busy
-            Material.foreground: Material.Red
+            Material.foreground: Theme.danger
             Accessible.name: text
             onClicked: sharing.stop()
         }

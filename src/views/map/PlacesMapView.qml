@@ -28,7 +28,7 @@ Page {
             enabled: !vm.locating
             Accessible.name: qsTr("My location")
             icon.source: Theme.icon("location")
-            icon.color: Material.toolTextColor
+            icon.color: Theme.textOnAccent
             onClicked: vm.locate(true)
         }
     }

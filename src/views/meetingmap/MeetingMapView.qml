@@ -230,7 +230,7 @@ Page {
                     text: vm.sharing ? qsTr("Update shared location") : qsTr("Share my current location")
                     enabled: vm.shareEnabled
                     flat: true
-                    Material.foreground: Theme.accent
+                    Material.foreground: Theme.accentText
                     Accessible.name: text
                     onClicked: vm.share()
                 }
@@ -241,7 +241,7 @@ Page {
                     text: qsTr("Stop sharing")
                     enabled: !vm.busy
                     flat: true
-                    Material.foreground: Material.Red
+                    Material.foreground: Theme.danger
                     Accessible.name: text
                     onClicked: vm.stop()
                 }
@@ -252,7 +252,7 @@ Page {
                     text: vm.liveRunning ? qsTr("Stop live sharing") : qsTr("Start live sharing")
                     enabled: !vm.busy
                     flat: true
-                    Material.foreground: vm.liveRunning ? Material.Red : Theme.accent
+                    Material.foreground: vm.liveRunning ? Theme.danger : Theme.accentText
                     Accessible.name: text
                     onClicked: vm.toggleLive()
                 }

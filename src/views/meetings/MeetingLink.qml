@@ -28,7 +28,7 @@ ItemDelegate {
         Icon {
             symbol: "chevron.right"
             size: 14
-            opacity: 0.4
+            opacity: Theme.secondaryOpacity
             Accessible.ignored: true
         }
     }

@@ -63,6 +63,9 @@ Page {
                         required property int index
                         objectName: "meetings.filter." + modelData
                         text: screen.filterTitles[index]
+                        // Four labels share the narrowest window: little side padding.
+                        leftPadding: 4
+                        rightPadding: 4
                         Accessible.name: text
                         onClicked: vm.filter = modelData
                     }

@@ -14,7 +14,8 @@ ToolButton {
     objectName: screenName + ".refresh"
     enabled: screenModel !== null && !screenModel.refreshing
     icon.source: Theme.icon("arrow.clockwise")
-    icon.color: enabled ? Material.toolTextColor : Material.hintTextColor
+    icon.color: Theme.textOnAccent
+    opacity: enabled ? 1 : 0.6
     Accessible.name: qsTr("Refresh")
     ToolTip.visible: hovered
     ToolTip.delay: 600
@@ -27,5 +28,6 @@ ToolButton {
         height: 28
         running: button.screenModel !== null && button.screenModel.refreshing
         visible: running
+        Material.accent: Theme.textOnAccent
     }
 }

@@ -17,6 +17,9 @@ ToolBar {
     property bool showsBack: true
     default property alias actions: trailing.data
 
+    // The bar is the accent colour: its title, icons and text buttons are white on it.
+    Material.foreground: Theme.textOnAccent
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -29,7 +32,7 @@ ToolBar {
                 symbol: "chevron.right"
                 mirror: true
                 size: 20
-                color: bar.Material.toolTextColor
+                color: Theme.textOnAccent
             }
             onClicked: bar.page.StackView.view.pop()
         }
@@ -40,7 +43,7 @@ ToolBar {
             elide: Text.ElideRight
             font.pixelSize: 20
             font.bold: true
-            color: bar.Material.toolTextColor
+            color: Theme.textOnAccent
             Accessible.role: Accessible.Heading
             Accessible.name: bar.title
         }

@@ -19,7 +19,7 @@ Pane {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Rondevo"
-            color: Theme.accent
+            color: Theme.accentText
             font.pixelSize: 20
             font.bold: true
         }

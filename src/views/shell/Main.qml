@@ -17,11 +17,18 @@ ApplicationWindow {
     // Button texts are shown as written, never in capitals.
     font.capitalization: Font.MixedCase
 
-    Material.accent: Theme.accent
+    // Controls draw their accent (selected tab, links, focus lines) as text on the page.
+    Material.accent: Theme.accentText
     Material.primary: Theme.accent
     Material.theme: InterfacePreferences.scheme === InterfacePreferences.Dark ? Material.Dark
                   : InterfacePreferences.scheme === InterfacePreferences.Light ? Material.Light
                   : Material.System
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: window.Material.theme === Material.Dark
+    }
 
     RootViewModel {
         id: root
@@ -98,7 +105,7 @@ ApplicationWindow {
                 objectName: "root.signout.confirm"
                 text: qsTr("Sign Out")
                 flat: true
-                Material.foreground: Material.Red
+                Material.foreground: Theme.danger
                 Accessible.name: text
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {

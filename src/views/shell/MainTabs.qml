@@ -51,6 +51,11 @@ Page {
                     text: modelData.title
                     icon.source: Theme.icon(modelData.symbol)
                     display: AbstractButton.TextUnderIcon
+                    // A quarter of the narrowest window holds "Trang chủ" only without the
+                    // default side padding, at a tab bar's caption size.
+                    leftPadding: 2
+                    rightPadding: 2
+                    font.pixelSize: 12
                     Accessible.name: modelData.title
                     onClicked: tabs.selectedTab = modelData.tag
                 }

@@ -90,7 +90,7 @@ Page {
                 text: qsTr("Sign Out")
                 Accessible.name: text
                 flat: true
-                Material.foreground: Material.Red
+                Material.foreground: Theme.danger
                 onClicked: Store.confirmLogout = true
             }
         }

@@ -76,6 +76,7 @@ Page {
                     model: vm.emojiChoices
                     currentIndex: vm.emojiChoices.indexOf(vm.emoji)
                     font.pixelSize: 20
+                    font.family: Theme.emojiFamily
                     onActivated: index => vm.emoji = vm.emojiChoices[index]
                 }
             }
@@ -94,7 +95,7 @@ Page {
                 Layout.topMargin: 8
                 visible: vm.hasError
                 text: vm.error
-                color: Material.color(Material.Red)
+                color: Theme.danger
                 wrapMode: Text.Wrap
                 Accessible.name: text
             }

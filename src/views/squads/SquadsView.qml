@@ -82,10 +82,15 @@ Page {
 
             contentItem: RowLayout {
                 spacing: 14
+                // A fixed box, so every row's text starts at the same place whatever the
+                // emoji's own width.
                 Label {
                     Layout.alignment: Qt.AlignVCenter
+                    Layout.preferredWidth: 44
+                    horizontalAlignment: Text.AlignHCenter
                     text: row.model.emoji
                     font.pixelSize: 34
+                    font.family: Theme.emojiFamily
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
