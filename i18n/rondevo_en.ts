@@ -764,6 +764,49 @@
     </message>
 </context>
 <context>
+    <name>RecordValue</name>
+    <message>
+        <source>Planning</source>
+        <translation>Planning</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>Accepted</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Public</translation>
+    </message>
+    <message>
+        <source>Meeting Invite</source>
+        <translation>Meeting Invite</translation>
+    </message>
+    <message>
+        <source>Poll Closed</source>
+        <translation>Poll Closed</translation>
+    </message>
+</context>
+<context>
     <name>RefreshButton</name>
     <message>
         <source>Refresh</source>
@@ -1006,6 +1049,14 @@
     <message>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
         <translation>Account created, but verification email could not be sent. Please resend the code.</translation>
+    </message>
+    <message>
+        <source>Password updated. Sign in with your new password.</source>
+        <translation>Password updated. Sign in with your new password.</translation>
+    </message>
+    <message>
+        <source>A new code has been sent.</source>
+        <translation>A new code has been sent.</translation>
     </message>
 </context>
 <context>

@@ -652,7 +652,7 @@
     </message>
     <message>
         <source>Read all</source>
-        <translation>Đã đọc hết</translation>
+        <translation>Đánh dấu đã đọc hết</translation>
     </message>
     <message>
         <source>You&apos;re all caught up</source>
@@ -668,7 +668,7 @@
     </message>
     <message>
         <source>Read</source>
-        <translation>Đã đọc</translation>
+        <translation>Đánh dấu đã đọc</translation>
     </message>
 </context>
 <context>
@@ -761,6 +761,49 @@
     <message>
         <source>Create a public meet to get everyone together.</source>
         <translation>Tạo buổi hẹn công khai để mọi người cùng tụ họp.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordValue</name>
+    <message>
+        <source>Planning</source>
+        <translation>Đang bàn</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Đã chốt</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Đã xong</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Đang chờ</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>Đã nhận lời</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Đã từ chối</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Riêng tư</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Công khai</translation>
+    </message>
+    <message>
+        <source>Meeting Invite</source>
+        <translation>Lời mời gặp mặt</translation>
+    </message>
+    <message>
+        <source>Poll Closed</source>
+        <translation>Bình chọn đã đóng</translation>
     </message>
 </context>
 <context>
@@ -1006,6 +1049,14 @@
     <message>
         <source>Account created, but verification email could not be sent. Please resend the code.</source>
         <translation>Đã tạo tài khoản nhưng chưa gửi được email xác minh. Vui lòng gửi lại mã.</translation>
+    </message>
+    <message>
+        <source>Password updated. Sign in with your new password.</source>
+        <translation>Đã cập nhật mật khẩu. Hãy đăng nhập bằng mật khẩu mới.</translation>
+    </message>
+    <message>
+        <source>A new code has been sent.</source>
+        <translation>Đã gửi mã mới.</translation>
     </message>
 </context>
 <context>

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(model.title(), QString("Phở tối"));
         QVERIFY(model.hasDescription());
         QCOMPARE(model.dateLine(), QString("2025-03-07 · 19:30 (UTC+7)"));
-        QCOMPARE(model.typeStatusLine(), QString("Public · Planning"));
+        QCOMPARE(model.typeTitle() + " · " + model.statusTitle(), QString("Public · Planning"));
         QVERIFY(model.hasVenueName());
         QCOMPARE(model.venueName(), QString("Phở Hòa"));
         QVERIFY(!model.hasVenueAddress());
@@ -154,7 +154,7 @@ private slots:
         model.setMeetingID("m2");
         QVERIFY(!model.hasDescription() && !model.hasVenueName());
         QCOMPARE(model.dateLine(), QString("bad date · 7pm (UTC+7)"));
-        QCOMPARE(model.typeStatusLine(), QString("Private · On The Way"));
+        QCOMPARE(model.typeTitle() + " · " + model.statusTitle(), QString("Private · On The Way"));
     }
 
     void shareText_data() {

@@ -1,5 +1,6 @@
 #include "auth/AuthViewModel.h"
 
+#include "api/TranslatedAPIError.h"
 #include "auth/EmailValidation.h"
 #include "components/Keyboard.h"
 #include "social/SocialSignIn.h"
@@ -180,7 +181,9 @@ QCoro::Task<> AuthViewModel::runSubmit() {
             co_await store->authAction(QStringLiteral("/api/auth/reset-password"), body);
             if (alive) {
                 change(Login);
-                setNotice(QStringLiteral("Password updated. Sign in with your new password."));
+                // The notice keeps its English key; the screen shows it in the interface language.
+                setNotice(QString::fromUtf8(QT_TRANSLATE_NOOP(
+                    "rondevo::AuthViewModel", "Password updated. Sign in with your new password.")));
             }
             break;
         }
@@ -229,7 +232,8 @@ QCoro::Task<> AuthViewModel::runResend() {
     try {
         co_await store->authAction(QStringLiteral("/api/auth/resend"), body);
         if (alive)
-            setNotice(QStringLiteral("A new code has been sent."));
+            setNotice(QString::fromUtf8(
+                QT_TRANSLATE_NOOP("rondevo::AuthViewModel", "A new code has been sent.")));
     } catch (const std::exception& error) {
         if (store && !isCancellation(error))
             store->setError(messageOf(error));

@@ -22,6 +22,7 @@ RowLayout {
             anchors.centerIn: parent
             text: row.meeting ? row.meeting.emoji : ""
             font.pixelSize: 30
+            font.family: Theme.emojiFamily
         }
     }
     ColumnLayout {
@@ -43,8 +44,8 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             text: row.meeting ? row.meeting.acceptedCount + qsTr(" members · ")
-                                + row.meeting.statusTitle : ""
-            color: Theme.accent
+                                + qsTranslate("RecordValue", row.meeting.statusTitle) : ""
+            color: Theme.accentText
             font.pixelSize: 12
             elide: Text.ElideRight
         }

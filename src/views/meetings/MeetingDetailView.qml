@@ -63,6 +63,7 @@ Page {
                 Layout.topMargin: 12
                 text: vm.emoji
                 font.pixelSize: 54
+                font.family: Theme.emojiFamily
                 Accessible.name: text
             }
             Label {
@@ -84,7 +85,7 @@ Page {
             }
             RowLayout {
                 spacing: 8
-                Icon { symbol: "calendar"; size: 18; color: Theme.accent; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
+                Icon { symbol: "calendar"; size: 18; color: Theme.accentText; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
                 Label {
                     objectName: "meeting.date"
                     Layout.fillWidth: true
@@ -96,14 +97,15 @@ Page {
             Label {
                 objectName: "meeting.typeStatus"
                 Layout.fillWidth: true
-                text: vm.typeStatusLine
+                text: vm.available ? qsTranslate("RecordValue", vm.typeTitle) + " · "
+                                     + qsTranslate("RecordValue", vm.statusTitle) : ""
                 opacity: 0.65
                 Accessible.name: text
             }
             RowLayout {
                 visible: vm.hasVenueName
                 spacing: 8
-                Icon { symbol: "mappin.and.ellipse"; size: 18; color: Theme.accent; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
+                Icon { symbol: "mappin.and.ellipse"; size: 18; color: Theme.accentText; Layout.alignment: Qt.AlignTop; Accessible.ignored: true }
                 Label {
                     objectName: "meeting.venueName"
                     Layout.fillWidth: true
@@ -149,6 +151,8 @@ Page {
                     Layout.fillWidth: true
                     text: qsTr("Accept")
                     highlighted: true
+                    // Filled with the accent under white text, in either scheme.
+                    Material.accent: Theme.accent
                     Accessible.name: text
                     onClicked: vm.accept()
                 }
@@ -156,7 +160,7 @@ Page {
                     objectName: "meeting.decline"
                     Layout.fillWidth: true
                     text: qsTr("Decline")
-                    Material.foreground: Material.Red
+                    Material.foreground: Theme.danger
                     Accessible.name: text
                     onClicked: vm.decline()
                 }
@@ -173,7 +177,7 @@ Page {
                 Layout.fillWidth: true
                 text: qsTr("Meeting map & location")
                 icon.source: Theme.icon("map")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(
                                Qt.resolvedUrl("../meetingmap/MeetingMapView.qml"),
@@ -187,7 +191,7 @@ Page {
                 Layout.fillWidth: true
                 text: qsTr("Share the plan")
                 icon.source: Theme.icon("square.and.arrow.up")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: vm.share()
             }
@@ -197,7 +201,7 @@ Page {
                 visible: false
                 leftPadding: 16
                 text: qsTr("Copied to clipboard")
-                color: Theme.accent
+                color: Theme.accentText
                 font.pixelSize: 13
                 Accessible.name: text
                 Accessible.role: Accessible.StaticText
@@ -234,7 +238,7 @@ Page {
                         elide: Text.ElideRight
                     }
                     Label {
-                        text: parent.model.statusTitle
+                        text: qsTranslate("RecordValue", parent.model.statusTitle)
                         font.pixelSize: 12
                         opacity: 0.65
                     }

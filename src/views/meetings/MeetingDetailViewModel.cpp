@@ -63,11 +63,12 @@ QString MeetingDetailViewModel::dateLine() const {
            QStringLiteral(" (UTC+7)");
 }
 
-QString MeetingDetailViewModel::typeStatusLine() const {
-    if (!meeting_)
-        return {};
-    return RecordValues::titleCase(text(meeting_->type)) + QStringLiteral(" · ") +
-           RecordValues::titleCase(text(meeting_->status));
+QString MeetingDetailViewModel::typeTitle() const {
+    return meeting_ ? RecordValues::titleCase(text(meeting_->type)) : QString();
+}
+
+QString MeetingDetailViewModel::statusTitle() const {
+    return meeting_ ? RecordValues::titleCase(text(meeting_->status)) : QString();
 }
 
 QString MeetingDetailViewModel::venueName() const {

@@ -21,7 +21,9 @@ class MeetingDetailViewModel : public ScreenModel {
     Q_PROPERTY(QString description READ description NOTIFY contentChanged)
     Q_PROPERTY(bool hasDescription READ hasDescription NOTIFY contentChanged)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY contentChanged)
-    Q_PROPERTY(QString typeStatusLine READ typeStatusLine NOTIFY contentChanged)
+    // The meeting's type and status in their title-case form; the screen translates them.
+    Q_PROPERTY(QString typeTitle READ typeTitle NOTIFY contentChanged)
+    Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY contentChanged)
     Q_PROPERTY(bool hasVenueName READ hasVenueName NOTIFY contentChanged)
     Q_PROPERTY(QString venueName READ venueName NOTIFY contentChanged)
     Q_PROPERTY(bool hasVenueAddress READ hasVenueAddress NOTIFY contentChanged)
@@ -56,7 +58,8 @@ public:
     // "2025-03-07 · 19:30 (UTC+7)": the texts as stored.
     QString dateLine() const;
     // "Public · Planning".
-    QString typeStatusLine() const;
+    QString typeTitle() const;
+    QString statusTitle() const;
     bool hasVenueName() const { return meeting_ && meeting_->venueName.has_value(); }
     QString venueName() const;
     bool hasVenueAddress() const { return meeting_ && meeting_->venueAddress.has_value(); }

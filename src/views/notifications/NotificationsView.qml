@@ -82,7 +82,7 @@ Page {
             leftPadding: 16
             rightPadding: 16
             Accessible.name: model.title
-            Accessible.description: model.typeLine
+            Accessible.description: qsTranslate("RecordValue", model.typeLine)
 
             contentItem: ColumnLayout {
                 spacing: 2
@@ -102,13 +102,13 @@ Page {
                         width: 8
                         height: 8
                         radius: 4
-                        color: Theme.accent
+                        color: Theme.accentText
                         Accessible.name: qsTr("Unread")
                     }
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: row.model.typeLine
+                    text: qsTranslate("RecordValue", row.model.typeLine)
                     font.pixelSize: 15
                     opacity: 0.65
                     elide: Text.ElideRight
@@ -146,9 +146,14 @@ Page {
 
             onClicked: screen.open(notificationID, model.title, model.meetingId, model.hasMeeting)
             onPressAndHold: if (unread) contextMenu.popup()
-            TapHandler {
+            // The right button belongs to the context menu alone: taken here, it never reaches
+            // the row, which would open the notification and mark it read. The left button
+            // passes through to the row (taps and swipes).
+            MouseArea {
+                objectName: "notification." + row.notificationID + ".secondary"
+                anchors.fill: parent
                 acceptedButtons: Qt.RightButton
-                onTapped: if (row.unread) contextMenu.popup()
+                onClicked: if (row.unread) contextMenu.popup()
             }
             Menu {
                 id: contextMenu

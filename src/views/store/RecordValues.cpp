@@ -1,6 +1,31 @@
 #include "store/RecordValues.h"
 
+#include <QCoreApplication>
+
 namespace rondevo::RecordValues {
+
+namespace {
+
+// Listed here for the translation tables; the words are the title-case forms of the values.
+[[maybe_unused]] constexpr const char* known[] = {
+    // Meeting status.
+    QT_TRANSLATE_NOOP("RecordValue", "Planning"),
+    QT_TRANSLATE_NOOP("RecordValue", "Confirmed"),
+    QT_TRANSLATE_NOOP("RecordValue", "Completed"),
+    // A member's answer to an invitation.
+    QT_TRANSLATE_NOOP("RecordValue", "Pending"),
+    QT_TRANSLATE_NOOP("RecordValue", "Accepted"),
+    QT_TRANSLATE_NOOP("RecordValue", "Declined"),
+    // Who can see a meeting.
+    QT_TRANSLATE_NOOP("RecordValue", "Private"),
+    QT_TRANSLATE_NOOP("RecordValue", "Public"),
+    // Notification types, "_" read as a blank.
+    QT_TRANSLATE_NOOP("RecordValue", "Meeting Invite"),
+    QT_TRANSLATE_NOOP("RecordValue", "Poll Closed"),
+};
+
+} // namespace
+
 
 QVariantMap profile(const Profile& profile) {
     return {

@@ -24,6 +24,12 @@ QVariantMap meeting(const Meeting& meeting);
 // case and the rest lower case, as rows, the detail and notification lines show record values.
 QString titleCase(const QString& text);
 
+// The translation context of record values. The values the server is known to send (meeting
+// and member status, meeting type, notification type), in their title-case form, have
+// translations there; QML shows a value as qsTranslate(context, titleCase form), so a value
+// no table knows appears as the record gives it, in the title-case form.
+inline constexpr const char* translationContext = "RecordValue";
+
 inline QString text(const std::string& value) { return QString::fromStdString(value); }
 inline QString text(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
