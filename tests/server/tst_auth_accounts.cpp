@@ -525,6 +525,50 @@ private slots:
         QCOMPARE(reply.status, 400);
         QVERIFY(!errorOf(reply).isEmpty());
     }
+
+    // A refusal is worded in the language the request asks for when the server knows the
+    // message; the English text then comes along as the key clients recognise it by.
+    void refusalsFollowAcceptLanguage_data() {
+        QTest::addColumn<QString>("acceptLanguage"); // empty: no header
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("keyed");
+        const QString english = "Invalid email or password";
+        const QString vietnamese = "Email hoặc mật khẩu không đúng";
+        QTest::newRow("no header") << "" << english << false;
+        QTest::newRow("vi") << "vi" << vietnamese << true;
+        QTest::newRow("regional vi") << "vi-VN,vi;q=0.9" << vietnamese << true;
+        QTest::newRow("en") << "en-US" << english << false;
+        QTest::newRow("en preferred over vi") << "vi;q=0.4, en;q=0.8" << english << false;
+        QTest::newRow("vi preferred over en") << "en;q=0.4, vi" << vietnamese << true;
+        QTest::newRow("vi refused") << "vi;q=0, fr" << english << false;
+        QTest::newRow("unsupported only") << "fr-FR, de" << english << false;
+    }
+    void refusalsFollowAcceptLanguage() {
+        QFETCH(QString, acceptLanguage);
+        QFETCH(QString, shown);
+        QFETCH(bool, keyed);
+        newVerifiedAccount("lan@example.com", "correct horse");
+        std::map<std::string, std::string> headers{{"Content-Type", "application/json"}};
+        if (!acceptLanguage.isEmpty())
+            headers["Accept-Language"] = acceptLanguage.toStdString();
+        const Reply reply = server_->request(
+            "POST", "/api/auth/login",
+            jsonBody({{"email", "lan@example.com"}, {"password", "wrong horse!"}}), headers);
+        QCOMPARE(reply.status, 401);
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
+        QCOMPARE(body.value("error").toString(), shown);
+        QCOMPARE(body.contains("errorKey"), keyed);
+        if (keyed)
+            QCOMPARE(body.value("errorKey").toString(), QString("Invalid email or password"));
+    }
+
+    // A message the catalogue does not hold is answered in English whatever is asked.
+    void messagesOutsideTheCatalogueStayEnglish() {
+        const Reply reply =
+            server_->request("GET", "/api/auth/login", {}, {{"Accept-Language", "vi"}});
+        QCOMPARE(reply.status, 405);
+        QCOMPARE(reply.body, std::string("{\"error\":\"Method not allowed\"}"));
+    }
 };
 
 QTEST_GUILESS_MAIN(AuthAccountsTest)

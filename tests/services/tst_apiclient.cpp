@@ -1,5 +1,6 @@
 #include "api/APIClient.h"
 #include "api/Cancellation.h"
+#include "api/TranslatedAPIError.h"
 #include "records/Account.h"
 #include "records/Replies.h"
 #include "support/Await.h"
@@ -19,6 +20,22 @@ using namespace rondevo;
 using rondevo::test::await;
 using rondevo::test::ScriptedHttpsServer;
 using rondevo::test::ScriptedReply;
+
+namespace {
+
+// Status, message and key of the APIError a request ends with, read from the error as thrown:
+// a copy of it would lose what a translated error adds.
+QCoro::Task<QStringList> failureOf(QCoro::Task<OKResponse> request) {
+    try {
+        co_await std::move(request);
+    } catch (const APIError& error) {
+        co_return QStringList{QString::number(error.status()), error.message(),
+                              TranslatedAPIError::keyOf(error)};
+    }
+    co_return QStringList();
+}
+
+} // namespace
 
 class TestAPIClient : public QObject {
     Q_OBJECT
@@ -85,6 +102,23 @@ private slots:
         QCOMPARE(patch.header("Content-Type"),
                  std::optional<QByteArray>("multipart/form-data; boundary=B"));
         QCOMPARE(patch.body, QByteArray(R"({"x":1})"));
+    }
+
+    // A message the server translated keeps its English text as the key the app recognises it
+    // by; an untranslated one is its own key.
+    void translatedMessagesKeepTheirKey() {
+        ScriptedHttpsServer server;
+        server.enqueue({401, QByteArray(R"({"error":"Email hoặc mật khẩu không đúng",)"
+                                        R"("errorKey":"Invalid email or password"})"),
+                        "application/json"});
+        server.enqueue({404, QByteArray(R"({"error":"Not here"})"), "application/json"});
+        const APIClient client = clientFor(server);
+        const auto translated = await(failureOf(client.request<OKResponse>("/api/a", "GET")));
+        const auto plain = await(failureOf(client.request<OKResponse>("/api/b", "GET")));
+        QCOMPARE(translated.value, std::optional<QStringList>(
+                                       {"401", "Email hoặc mật khẩu không đúng",
+                                        "Invalid email or password"}));
+        QCOMPARE(plain.value, std::optional<QStringList>({"404", "Not here", "Not here"}));
     }
 
     void repliesBecomeRecordsOrErrors_data() {

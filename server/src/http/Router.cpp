@@ -1,7 +1,10 @@
 #include "http/Router.h"
 
 #include "http/HttpError.h"
+#include "http/MessageCatalogue.h"
 #include "json/DecodeError.h"
+#include "json/JsonWriter.h"
+#include "records/Replies.h"
 
 #include <stdexcept>
 
@@ -42,6 +45,37 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
     return true;
 }
 
+// A refusal answered in the language the request asks for, when the catalogue has its message;
+// the English message travels along as "errorKey", the key clients recognise it by. Done here,
+// after every route and the repeated-write guard, so a replayed refusal is worded for the
+// request that gets it.
+Response localized(Response response, const Request& request) {
+    if (response.status < 400 || response.contentType != "application/json")
+        return response;
+    const Language language = preferredLanguage(request.header("accept-language"));
+    if (language == Language::English)
+        return response;
+    std::string english;
+    try {
+        english = Failure::fromJson(response.body).error;
+    } catch (const std::exception&) {
+        return response;
+    }
+    const std::optional<std::string> shown = translateMessage(english, language);
+    if (!shown)
+        return response;
+    JsonWriter writer;
+    writer.beginObject();
+    writer.key("error");
+    writer.string(*shown);
+    writer.key("errorKey");
+    writer.string(english);
+    writer.endObject();
+    response.body = writer.take();
+    response.headers.emplace_back("Content-Language", "vi");
+    return response;
+}
+
 } // namespace
 
 const std::string& RouteParams::operator[](const std::string& name) const {
@@ -53,45 +87,48 @@ void Router::add(std::string method, std::string pattern, Handler handler) {
 }
 
 Response Router::dispatch(const Request& request) const {
-    if (request.path.empty() || request.path.front() != '/')
-        return Response::error(400, "Malformed request target");
-    const std::vector<std::string> segments = split(request.path);
+    const auto routed = [&]() -> Response {
+        if (request.path.empty() || request.path.front() != '/')
+            return Response::error(400, "Malformed request target");
+        const std::vector<std::string> segments = split(request.path);
 
-    std::string allowed;
-    for (const Route& route : routes_) {
-        if (!matches(route.segments, segments, nullptr))
-            continue;
-        if (route.method != request.method) {
-            allowed += (allowed.empty() ? "" : ", ") + route.method;
-            continue;
-        }
-        RouteParams params;
-        matches(route.segments, segments, &params);
-        const auto apply = [&]() -> Response {
+        std::string allowed;
+        for (const Route& route : routes_) {
+            if (!matches(route.segments, segments, nullptr))
+                continue;
+            if (route.method != request.method) {
+                allowed += (allowed.empty() ? "" : ", ") + route.method;
+                continue;
+            }
+            RouteParams params;
+            matches(route.segments, segments, &params);
+            const auto apply = [&]() -> Response {
+                try {
+                    return route.handler(request, params);
+                } catch (const HttpError& error) {
+                    return Response::error(error.status(), error.what());
+                } catch (const DecodeError& error) {
+                    return Response::error(400, std::string("Invalid request body: ") + error.what());
+                } catch (const std::exception&) {
+                    return Response::error(500, "Internal server error");
+                }
+            };
+            if (!guard_)
+                return apply();
             try {
-                return route.handler(request, params);
-            } catch (const HttpError& error) {
-                return Response::error(error.status(), error.what());
-            } catch (const DecodeError& error) {
-                return Response::error(400, std::string("Invalid request body: ") + error.what());
+                return guard_(request, apply);
             } catch (const std::exception&) {
                 return Response::error(500, "Internal server error");
             }
-        };
-        if (!guard_)
-            return apply();
-        try {
-            return guard_(request, apply);
-        } catch (const std::exception&) {
-            return Response::error(500, "Internal server error");
         }
-    }
-    if (!allowed.empty()) {
-        Response response = Response::error(405, "Method not allowed");
-        response.headers.emplace_back("Allow", allowed);
-        return response;
-    }
-    return Response::error(404, "Not found");
+        if (!allowed.empty()) {
+            Response response = Response::error(405, "Method not allowed");
+            response.headers.emplace_back("Allow", allowed);
+            return response;
+        }
+        return Response::error(404, "Not found");
+    };
+    return localized(routed(), request);
 }
 
 } // namespace rondevo::server

@@ -2,10 +2,12 @@
 
 #include "api/Cancellation.h"
 #include "api/Completion.h"
+#include "api/TranslatedAPIError.h"
 #include "records/Replies.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -237,8 +239,13 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
         failure = Failure::fromJson(std::string_view(data.constData(), std::size_t(data.size())));
     } catch (const DecodeError&) {
     }
-    if (failure)
+    if (failure) {
+        // A translated message names its English text as "errorKey"; the record leaves it out.
+        const QJsonValue key = QJsonDocument::fromJson(data).object().value("errorKey");
+        if (key.isString())
+            throw TranslatedAPIError(status, QString::fromStdString(failure->error), key.toString());
         throw APIError(status, QString::fromStdString(failure->error));
+    }
     throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
 }
 

@@ -1,0 +1,200 @@
+#include "http/MessageCatalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+namespace rondevo::server {
+
+namespace {
+
+struct Entry {
+    std::string_view english;
+    std::string_view vietnamese;
+};
+
+// Messages a person can meet in the app. Protocol complaints that only a broken client
+// provokes (malformed targets, idempotency keys, PKCE parameters) stay in English.
+constexpr std::array catalogue{
+    Entry{"Invalid email or password", "Email hoặc mật khẩu không đúng"},
+    Entry{"Password must contain 8 to 72 bytes", "Mật khẩu phải dài từ 8 đến 72 byte"},
+    Entry{"Account created, but verification email could not be sent. Please resend the code.",
+          "Đã tạo tài khoản nhưng chưa gửi được email xác minh. Vui lòng gửi lại mã."},
+    Entry{"Enter a valid email address", "Hãy nhập một địa chỉ email hợp lệ"},
+    Entry{"Verify your email address before signing in: enter the code we sent you, or request "
+          "a new one.",
+          "Hãy xác minh email trước khi đăng nhập: nhập mã chúng tôi đã gửi cho bạn, hoặc yêu "
+          "cầu mã mới."},
+    Entry{"The code has expired. Request a new one.", "Mã đã hết hạn. Hãy yêu cầu mã mới."},
+    Entry{"The code is not valid. Check it or request a new one.",
+          "Mã không hợp lệ. Hãy kiểm tra lại hoặc yêu cầu mã mới."},
+    Entry{"Too many wrong attempts for this code. Request a new one.",
+          "Nhập sai mã này quá nhiều lần. Hãy yêu cầu mã mới."},
+    Entry{"Too many attempts. Wait a few minutes and try again.",
+          "Thử quá nhiều lần. Hãy đợi vài phút rồi thử lại."},
+    Entry{"Too many lookups. Wait a few minutes and try again.",
+          "Tìm quá nhiều lần. Hãy đợi vài phút rồi thử lại."},
+    Entry{"The password reset email could not be sent. Try again later.",
+          "Chưa gửi được email đặt lại mật khẩu. Hãy thử lại sau."},
+    Entry{"The verification email could not be sent. Try again later.",
+          "Chưa gửi được email xác minh. Hãy thử lại sau."},
+    Entry{"Sign in required: the request carries no bearer token",
+          "Cần đăng nhập để tiếp tục"},
+    Entry{"The session has been signed out. Sign in again.",
+          "Phiên đã đăng xuất. Hãy đăng nhập lại."},
+    Entry{"The session has expired. Sign in again.", "Phiên đã hết hạn. Hãy đăng nhập lại."},
+    Entry{"The session is not valid. Sign in again.",
+          "Phiên không hợp lệ. Hãy đăng nhập lại."},
+    Entry{"No account uses this e-mail address", "Không có tài khoản nào dùng địa chỉ email này"},
+    Entry{"Google did not accept the sign-in", "Google không chấp nhận lần đăng nhập này"},
+    Entry{"Google did not complete the sign-in", "Google chưa hoàn tất việc đăng nhập"},
+    Entry{"Google gave no usable e-mail address", "Google không cung cấp địa chỉ email dùng được"},
+    Entry{"Google has not verified this account's e-mail address",
+          "Google chưa xác minh địa chỉ email của tài khoản này"},
+    Entry{"Apple has not verified this account's e-mail address",
+          "Apple chưa xác minh địa chỉ email của tài khoản này"},
+    Entry{"The sign-in request has expired. Sign in again.",
+          "Yêu cầu đăng nhập đã hết hạn. Hãy đăng nhập lại."},
+    Entry{"The sign-in code has expired. Sign in again.",
+          "Mã đăng nhập đã hết hạn. Hãy đăng nhập lại."},
+    Entry{"The sign-in challenge has expired. Sign in again.",
+          "Phiên đăng nhập đã hết hạn. Hãy đăng nhập lại."},
+    Entry{"Capacity of a public meeting must be 2 to 1000",
+          "Sức chứa của buổi hẹn công khai phải từ 2 đến 1000"},
+    Entry{"Date and time must be a real date (yyyy-MM-dd) and time (HH:mm)",
+          "Ngày giờ phải là một ngày (yyyy-MM-dd) và giờ (HH:mm) có thật"},
+    Entry{"A meeting can invite at most 100 people at once",
+          "Mỗi lần chỉ mời được tối đa 100 người vào buổi hẹn"},
+    Entry{"Every invited member must be an existing user",
+          "Mọi người được mời phải là người dùng đã có tài khoản"},
+    Entry{"Only members of the meeting can share their location",
+          "Chỉ thành viên của buổi hẹn mới có thể chia sẻ vị trí"},
+    Entry{"Only public events can be joined", "Chỉ có thể tham gia sự kiện công khai"},
+    Entry{"The organizer cannot answer their own meeting",
+          "Người tổ chức không thể trả lời lời mời buổi hẹn của chính mình"},
+    Entry{"This event is full", "Sự kiện đã đủ người"},
+    Entry{"This meeting has already taken place", "Buổi hẹn này đã diễn ra"},
+    Entry{"You have no invitation to this meeting", "Bạn không có lời mời tham gia buổi hẹn này"},
+    Entry{"Choose 1 to 20 places", "Hãy chọn từ 1 đến 20 địa điểm"},
+    Entry{"Every place must come from the catalogue", "Mọi địa điểm phải có trong danh mục"},
+    Entry{"Only the organizer or accepted members can take part in the poll",
+          "Chỉ người tổ chức hoặc thành viên đã nhận lời mới có thể tham gia bình chọn"},
+    Entry{"Places can be suggested only while the meeting is being planned",
+          "Chỉ có thể đề xuất địa điểm khi buổi hẹn đang được bàn"},
+    Entry{"The poll is closed", "Cuộc bình chọn đã đóng"},
+    Entry{"This place is not in the poll", "Địa điểm này không có trong cuộc bình chọn"},
+    Entry{"A squad can take at most 100 people at once",
+          "Mỗi lần chỉ thêm được tối đa 100 người vào nhóm"},
+    Entry{"Every member must be an existing user",
+          "Mọi thành viên phải là người dùng đã có tài khoản"},
+    Entry{"This message is not a bill", "Tin nhắn này không phải hóa đơn"},
+    Entry{"You have no share in this bill", "Bạn không có phần nào trong hóa đơn này"},
+    Entry{"A bill can have at most 100 shares", "Một hóa đơn có tối đa 100 phần chia"},
+    Entry{"A bill needs at least one share", "Hóa đơn cần ít nhất một phần chia"},
+    Entry{"A share cannot exceed the total", "Một phần chia không thể lớn hơn tổng số tiền"},
+    Entry{"Each member can have only one share", "Mỗi thành viên chỉ có một phần chia"},
+    Entry{"Every share must belong to a member of the squad",
+          "Mọi phần chia phải thuộc về một thành viên của nhóm"},
+    Entry{"Shares cannot be negative", "Phần chia không thể là số âm"},
+    Entry{"The payer must be a member of the squad", "Người trả tiền phải là thành viên của nhóm"},
+    Entry{"The shares must add up to the total", "Tổng các phần chia phải bằng tổng số tiền"},
+    Entry{"The total must be a positive amount of at most 1,000,000,000,000 and at least the "
+          "currency's smallest unit",
+          "Tổng số tiền phải dương, tối đa 1.000.000.000.000 và không nhỏ hơn đơn vị nhỏ nhất "
+          "của loại tiền"},
+    Entry{"The avatar must be a JPEG picture", "Ảnh đại diện phải là ảnh JPEG"},
+    Entry{"The picture could not be stored", "Chưa lưu được ảnh"},
+    Entry{"The picture is too large", "Ảnh quá lớn"},
+    Entry{"Not found", "Không tìm thấy"},
+    Entry{"Internal server error", "Máy chủ gặp lỗi"},
+};
+
+// Messages that carry details after a fixed lead.
+constexpr std::array leads{
+    Entry{"Invalid request body: ", "Nội dung yêu cầu không hợp lệ: "},
+};
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The weight of a language range's parameters ("q=0.8"), 1 without one, -1 when unreadable.
+double weightOf(std::string_view parameters) {
+    double weight = 1;
+    while (!parameters.empty()) {
+        const std::size_t end = std::min(parameters.find(';'), parameters.size());
+        const std::string_view parameter = trim(parameters.substr(0, end));
+        parameters.remove_prefix(std::min(end + 1, parameters.size()));
+        if (parameter.size() < 2 || std::tolower(static_cast<unsigned char>(parameter[0])) != 'q' ||
+            parameter[1] != '=')
+            continue;
+        const std::string_view number = parameter.substr(2);
+        const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), weight);
+        if (ec != std::errc() || ptr != number.data() + number.size() || weight < 0 || weight > 1)
+            return -1;
+    }
+    return weight;
+}
+
+std::optional<Language> languageOf(std::string_view range) {
+    const std::string_view primary = range.substr(0, range.find('-'));
+    if (equalsIgnoringCase(primary, "vi"))
+        return Language::Vietnamese;
+    if (equalsIgnoringCase(primary, "en") || range == "*")
+        return Language::English;
+    return std::nullopt;
+}
+
+} // namespace
+
+Language preferredLanguage(std::optional<std::string_view> acceptLanguage) {
+    if (!acceptLanguage)
+        return Language::English;
+    std::string_view rest = *acceptLanguage;
+    Language best = Language::English;
+    double bestWeight = 0;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(','), rest.size());
+        const std::string_view item = trim(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::size_t semicolon = std::min(item.find(';'), item.size());
+        const std::optional<Language> language = languageOf(trim(item.substr(0, semicolon)));
+        const double weight =
+            weightOf(item.substr(std::min(semicolon + 1, item.size())));
+        // "q=0" means "not this one"; the first of equal weights wins.
+        if (language && weight > bestWeight) {
+            best = *language;
+            bestWeight = weight;
+        }
+    }
+    return best;
+}
+
+std::optional<std::string> translateMessage(std::string_view english, Language language) {
+    if (language == Language::English)
+        return std::nullopt;
+    for (const Entry& entry : catalogue) {
+        if (entry.english == english)
+            return std::string(entry.vietnamese);
+    }
+    for (const Entry& lead : leads) {
+        if (english.substr(0, lead.english.size()) == lead.english)
+            return std::string(lead.vietnamese) + std::string(english.substr(lead.english.size()));
+    }
+    return std::nullopt;
+}
+
+} // namespace rondevo::server
