@@ -102,10 +102,11 @@ Page {
             ItemDelegate {
                 objectName: "home.placesMap"
                 Layout.fillWidth: true
-                text: qsTr("Places & map")
+                // A lone "&" in a control's text marks a keyboard mnemonic; "&&" shows the sign.
+                text: Accessible.name.replace("&", "&&")
                 icon.source: Theme.icon("map")
                 icon.color: Theme.accentText
-                Accessible.name: text
+                Accessible.name: qsTr("Places & map")
                 onClicked: screen.StackView.view.push(Qt.resolvedUrl("../map/PlacesMapView.qml"))
             }
 
