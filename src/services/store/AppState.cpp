@@ -4,8 +4,6 @@
 #include "time/WaitUntil.h"
 #include "time/Wakeup.h"
 
-#include <cmath>
-
 namespace rondevo {
 
 QString messageOf(const std::exception& error) {
@@ -163,14 +161,9 @@ void AppState::armExpiry() {
     }
     if (!session_)
         return;
-    // A session may be valid until 9999: its delay in nanoseconds would overflow 64 bits (and
-    // wrap to "expired now"), so it is cut to the clock's longest wait instead.
-    const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
-    const double seconds = std::max(0.0, static_cast<double>(session_->expires_at) - now);
-    const auto delay =
-        seconds >= std::chrono::duration<double>(longestWait).count()
-            ? longestWait
-            : std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(seconds * 1e9)));
+    // A session may be valid until 9999: cut to the clock's longest wait, never wrapped to
+    // "expired now".
+    const auto delay = waitUntil(static_cast<double>(session_->expires_at), clock_.now());
     expiry_ = std::make_unique<Cancellation>();
     expireAfter(delay, expiry_.get()); // runs on its own; cancelled by the next arm or a sign-out
 }

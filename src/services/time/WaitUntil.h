@@ -2,7 +2,10 @@
 
 #include "time/Instant.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 namespace rondevo {
 
@@ -21,6 +24,16 @@ inline std::chrono::nanoseconds waitUntil(Instant due, Instant now) {
     if (remaining >= std::chrono::duration_cast<Instant::duration>(longestWait))
         return longestWait;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(remaining);
+}
+
+// The same wait for a due time in seconds since the epoch as a server sends it: any double,
+// however far beyond the instants' range, and never an overflow into "due now".
+inline std::chrono::nanoseconds waitUntil(double dueSeconds, Instant now) {
+    const double nowSeconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    const double seconds = std::max(0.0, dueSeconds - nowSeconds);
+    if (seconds >= std::chrono::duration<double>(longestWait).count())
+        return longestWait;
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(std::floor(seconds * 1e9)));
 }
 
 } // namespace rondevo
