@@ -20,11 +20,21 @@ int main(int argc, char* argv[]) {
     const std::optional<QUrl> callback = CallbackRelay::callbackArgument(app.arguments());
     if (callback && relay.forward(*callback))
         return 0;
+    // Launched again without a URL: the running window comes to the front instead of a second
+    // app opening beside it.
+    if (!callback && relay.activate())
+        return 0;
     relay.listen();
 
     AppAssembly assembly;
     QObject::connect(&relay, &CallbackRelay::callbackReceived, &assembly.sheets(),
                      &DesktopSignInSheets::deliverCallback);
+    // After a sign-in in the browser, and on a second launch, the app is what the user wants
+    // to see next.
+    QObject::connect(&relay, &CallbackRelay::callbackReceived, &app,
+                     [&assembly] { assembly.bringToFront(); });
+    QObject::connect(&relay, &CallbackRelay::activationRequested, &app,
+                     [&assembly] { assembly.bringToFront(); });
     if (!assembly.load())
         return 1;
     if (callback)

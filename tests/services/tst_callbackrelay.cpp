@@ -19,7 +19,10 @@ namespace {
 // the listening relay, served by this thread's event loop, confirms.
 bool forwardFromAnotherProcess(const QString& serverName, const QUrl& url) {
     bool forwarded = false;
-    QThread* sender = QThread::create([&] { forwarded = CallbackRelay(serverName).forward(url); });
+    QThread* sender = QThread::create([&] {
+        forwarded = url.isEmpty() ? CallbackRelay(serverName).activate()
+                                  : CallbackRelay(serverName).forward(url);
+    });
     sender->start();
     while (!sender->wait(10))
         QCoreApplication::processEvents();
@@ -70,6 +73,20 @@ private slots:
 
     void withoutARunningInstanceNothingIsForwarded() {
         QVERIFY(!CallbackRelay(freshName()).forward(QUrl("com.tessiva.rondevo://auth/callback")));
+        QVERIFY(!CallbackRelay(freshName()).activate());
+    }
+
+    // A second launch without a URL brings the running instance forward, and is no callback.
+    void aSecondLaunchActivatesTheRunningInstance() {
+        const QString name = freshName();
+        CallbackRelay running(name);
+        QVERIFY(running.listen());
+        QSignalSpy activated(&running, &CallbackRelay::activationRequested);
+        QSignalSpy received(&running, &CallbackRelay::callbackReceived);
+
+        QVERIFY(forwardFromAnotherProcess(name, QUrl()));
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(received.size(), 0);
     }
 
     void aLiveInstanceKeepsItsName() {

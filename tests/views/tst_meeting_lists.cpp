@@ -227,6 +227,22 @@ private slots:
         QCOMPARE(model.events()->ids(), shown);
         QCOMPARE(model.isEmpty(), shown.isEmpty());
     }
+
+    // A change of language searches again under the new language's case rules.
+    void publicEventsSearchFollowsTheLanguage() {
+        ViewFixture f;
+        f.setPublicMeetings({meetingJson("e1", "İstanbul trip")});
+        f.load();
+        PublicEventsViewModel model;
+        model.setLanguage("en");
+        model.setStore(f.store.get());
+        model.setSearch("istanbul");
+        QVERIFY(model.isEmpty());
+        model.setLanguage("tr");
+        QCOMPARE(model.events()->ids(), QStringList{"e1"});
+        model.setLanguage("en");
+        QVERIFY(model.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestMeetingLists)

@@ -62,41 +62,79 @@ void ScreenDriver::pump(std::chrono::milliseconds slice) {
     loop.exec();
 }
 
-void ScreenDriver::press(QQuickItem* item) {
-    const QPointF local(item->width() / 2, item->height() / 2);
-    const QPointF scene = item->mapToScene(local);
+void ScreenDriver::mouse(QEvent::Type type, QPointF scene, Qt::MouseButton button,
+                         Qt::MouseButtons held) {
     const QPointF global = window_->mapToGlobal(scene.toPoint());
-    QMouseEvent down(QEvent::MouseButtonPress, scene, global, Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent event(type, scene, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &event);
+}
+
+void ScreenDriver::press(QQuickItem* item, Qt::MouseButton button) {
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    mouse(QEvent::MouseButtonPress, scene, button, button);
+    mouse(QEvent::MouseButtonRelease, scene, button, Qt::NoButton);
+}
+
+bool ScreenDriver::click(const QString& identifier, Qt::MouseButton button) {
+    return click(waitFor(identifier), button);
+}
+
+bool ScreenDriver::drag(QQuickItem* item, QPointF distance) {
+    if (!item || !window_)
+        return false;
+    bringIntoView(item);
+    const QPointF start = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        pump(std::chrono::milliseconds(16));
+        mouse(QEvent::MouseMove, start + distance * (qreal(step) / steps), Qt::NoButton,
+              Qt::LeftButton);
+    }
+    mouse(QEvent::MouseButtonRelease, start + distance, Qt::LeftButton, Qt::NoButton);
+    pump(std::chrono::milliseconds(50));
+    return true;
+}
+
+void ScreenDriver::key(Qt::Key key) {
+    if (!window_)
+        return;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(window_, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, scene, global, Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(window_, &up);
+    pump(std::chrono::milliseconds(30));
 }
 
-bool ScreenDriver::click(const QString& identifier) {
-    return click(waitFor(identifier));
-}
-
-bool ScreenDriver::click(QQuickItem* item) {
+bool ScreenDriver::click(QQuickItem* item, Qt::MouseButton button) {
     if (!item)
         return false;
+    bringIntoView(item);
+    pump(std::chrono::milliseconds(50));
+    press(item, button);
+    pump(std::chrono::milliseconds(50));
+    return true;
+}
+
+void ScreenDriver::bringIntoView(QQuickItem* item) {
     // A control further down a scrolling form may be off screen: bring it into view first.
     for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
         if (parent->inherits("QQuickFlickable")) {
-            const QPointF inContent = item->mapToItem(parent->childItems().value(0), QPointF());
+            const QRectF inView = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+            // Already in view (a list's header or footer, a field at the top): leave it.
+            if (inView.top() >= 0 && inView.bottom() <= parent->height())
+                break;
+            // A list's content starts at originY, which is negative when it has a header.
             const qreal height = parent->height();
+            const qreal origin = parent->property("originY").toReal();
             const qreal contentHeight = parent->property("contentHeight").toReal();
-            const qreal target = std::clamp(inContent.y() - height / 3, 0.0,
-                                            std::max(0.0, contentHeight - height));
+            const qreal contentY = parent->property("contentY").toReal();
+            const qreal target = std::clamp(contentY + inView.top() - height / 3, origin,
+                                            origin + std::max(0.0, contentHeight - height));
             parent->setProperty("contentY", target);
             break;
         }
     }
-    pump(std::chrono::milliseconds(50));
-    press(item);
-    pump(std::chrono::milliseconds(50));
-    return true;
 }
 
 bool ScreenDriver::type(const QString& identifier, const QString& text) {

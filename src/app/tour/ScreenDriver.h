@@ -31,9 +31,13 @@ public:
     bool waitUntil(Condition condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
-    // Clicks the middle of the item.
-    bool click(const QString& identifier);
-    bool click(QQuickItem* item);
+    // Clicks the middle of the item, with the left button unless told otherwise.
+    bool click(const QString& identifier, Qt::MouseButton button = Qt::LeftButton);
+    bool click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    // Drags from the middle of the item by `distance`, in small steps as a hand moves.
+    bool drag(QQuickItem* item, QPointF distance);
+    // Presses and releases a key in whatever has the keyboard focus.
+    void key(Qt::Key key);
     // Focuses the field, selects what it holds and types the text over it.
     bool type(const QString& identifier, const QString& text);
     // Lets the window settle (animations, images) for a moment.
@@ -42,7 +46,9 @@ public:
 
 private:
     static void pump(std::chrono::milliseconds slice);
-    void press(QQuickItem* item);
+    void press(QQuickItem* item, Qt::MouseButton button);
+    void bringIntoView(QQuickItem* item);
+    void mouse(QEvent::Type type, QPointF scene, Qt::MouseButton button, Qt::MouseButtons held);
 
     QPointer<QQuickWindow> window_;
 };

@@ -18,6 +18,8 @@ void drop(QLocalSocket* socket) {
     socket->deleteLater();
 }
 const QByteArray accepted = "ok\n";
+// Not a URL (it has no scheme), so it cannot be mistaken for a callback.
+const QByteArray activation = "activate";
 
 QString safeName(QString text) {
     for (QChar& c : text) {
@@ -59,12 +61,20 @@ CallbackRelay::CallbackRelay(QString serverName, QObject* parent)
 }
 
 bool CallbackRelay::forward(const QUrl& url, std::chrono::milliseconds timeout) {
+    return send(url.toEncoded(), timeout);
+}
+
+bool CallbackRelay::activate(std::chrono::milliseconds timeout) {
+    return send(activation, timeout);
+}
+
+bool CallbackRelay::send(const QByteArray& line, std::chrono::milliseconds timeout) {
     const QDeadlineTimer deadline(timeout);
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return false;
-    socket.write(url.toEncoded() + '\n');
+    socket.write(line + '\n');
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
             return false;
@@ -104,6 +114,13 @@ void CallbackRelay::serve(QLocalSocket* socket) {
             return;
         }
         const QByteArray line = socket->readLine(maxMessageBytes).trimmed();
+        if (line == activation) {
+            socket->write(accepted);
+            socket->flush();
+            socket->disconnectFromServer();
+            emit activationRequested();
+            return;
+        }
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty()) {
             drop(socket);

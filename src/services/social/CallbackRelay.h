@@ -14,7 +14,8 @@ namespace rondevo {
 // Brings the sign-in callback to the app instance that waits for it. The desktop starts a new
 // process for every com.tessiva.rondevo URL it opens; that process hands the URL over a local
 // socket to the instance already running and exits. The first instance listens on a name of
-// its own user's, so one user's callbacks never reach another's app.
+// its own user's, so one user's callbacks never reach another's app. A second launch without a
+// URL asks the running instance to come to the front instead of opening a second window.
 class CallbackRelay : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,9 @@ public:
     // Hands `url` to the listening instance and waits until it confirms. False when none
     // listens or it does not confirm within `timeout`.
     bool forward(const QUrl& url, std::chrono::milliseconds timeout = defaultTimeout);
+    // Asks the listening instance to show its window in front, and waits until it confirms.
+    // False when none listens or it does not confirm within `timeout`.
+    bool activate(std::chrono::milliseconds timeout = defaultTimeout);
     // Makes this the listening instance. A name left behind by an instance that died is taken
     // over; false when a live instance holds it (or the socket cannot be made).
     bool listen();
@@ -40,9 +44,12 @@ public:
 
 signals:
     void callbackReceived(const QUrl& url);
+    // Another launch of the app asked this one to come to the front.
+    void activationRequested();
 
 private:
     void serve(QLocalSocket* socket);
+    bool send(const QByteArray& line, std::chrono::milliseconds timeout);
 
     QString serverName_;
     QLocalServer server_;

@@ -13,6 +13,7 @@ Page {
     PublicEventsViewModel {
         id: vm
         store: Store
+        language: InterfacePreferences.language
     }
 
     RefreshShortcut {

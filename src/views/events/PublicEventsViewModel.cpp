@@ -28,8 +28,15 @@ void PublicEventsViewModel::setSearch(const QString& search) {
 }
 
 void PublicEventsViewModel::setLocale(const QLocale& locale) {
+    if (locale == locale_)
+        return;
     locale_ = locale;
+    emit languageChanged();
     rebuild();
+}
+
+void PublicEventsViewModel::setLanguage(const QString& language) {
+    setLocale(QLocale(language));
 }
 
 bool PublicEventsViewModel::titleMatches(const QString& title, const QString& search,

@@ -15,6 +15,9 @@ class PublicEventsViewModel : public ScreenModel {
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QAbstractListModel* events READ events CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
+    // The interface language ("vi", "en"); the screen binds it, so a change of language
+    // searches again under the new rules.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
 
 public:
     explicit PublicEventsViewModel(QObject* parent = nullptr);
@@ -24,6 +27,8 @@ public:
     void setSearch(const QString& search);
     // The user's locale decides what counts as the same letter in another case.
     void setLocale(const QLocale& locale);
+    QString language() const { return locale_.name(); }
+    void setLanguage(const QString& language);
 
     MeetingListModel* events() const { return events_; }
     bool isEmpty() const { return events_->count() == 0; }
@@ -33,6 +38,7 @@ public:
 
 signals:
     void searchChanged();
+    void languageChanged();
     void contentChanged();
 
 protected:

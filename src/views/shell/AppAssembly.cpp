@@ -4,6 +4,7 @@
 #include "store/StoreSingleton.h"
 
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 namespace rondevo {
 
@@ -28,6 +29,19 @@ AppAssembly::~AppAssembly() {
 bool AppAssembly::load() {
     engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Rondevo/shell/Main.qml")));
     return !engine_.rootObjects().isEmpty();
+}
+
+void AppAssembly::bringToFront() {
+    const auto roots = engine_.rootObjects();
+    for (QObject* root : roots) {
+        auto* window = qobject_cast<QQuickWindow*>(root);
+        if (!window)
+            continue;
+        if (window->visibility() == QWindow::Minimized || !window->isVisible())
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 } // namespace rondevo

@@ -29,6 +29,8 @@ public:
 
     // Loads the window; false when the QML could not be loaded.
     bool load();
+    // Shows the window in front with the keyboard focus, restored if it was minimised.
+    void bringToFront();
 
     AppState& store() { return store_; }
     DesktopSignInSheets& sheets() { return sheets_; }

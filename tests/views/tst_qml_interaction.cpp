@@ -1,0 +1,223 @@
+#include "ViewFixture.h"
+#include "auth/AuthViewModel.h"
+#include "shell/AppAssembly.h"
+#include "shell/InterfacePreferences.h"
+#include "social/ScriptedSignInSheets.h"
+#include "store/SignInSheetsSingleton.h"
+#include "store/StoreSingleton.h"
+#include "tour/ScreenDriver.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(RondevoPlugin)
+
+using namespace rondevo;
+using namespace rondevo::test;
+
+namespace {
+
+using Mode = AuthViewModel::Mode;
+
+const QString readN1 = "PATCH /api/rondevo/notifications/n1/read";
+
+} // namespace
+
+// The real screens in a real window, worked with the mouse and the keyboard as a person does.
+class TestQmlInteraction : public QObject {
+    Q_OBJECT
+
+    QSettings settings{QDir::temp().filePath("tst_qml_interaction.ini"), QSettings::IniFormat};
+    Preferences preferences{settings};
+    InterfacePreferences interface{preferences};
+    ScriptedSignInSheets sheets;
+    // The window goes before the store its screens point at.
+    std::unique_ptr<ViewFixture> fixture;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<ScreenDriver> driver;
+
+    // Shows the screen of the module on a stack in a 360-pixel-wide window.
+    ViewFixture& freshFixture() {
+        fixture = std::make_unique<ViewFixture>();
+        return *fixture;
+    }
+
+    bool show(StoreFixture& f, const QString& screen) {
+        StoreSingleton::setInstance(f.store.get());
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent component(engine.get(), QUrl::fromLocalFile(QFINDTESTDATA("InteractionHost.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)}})));
+        if (!window) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        driver = std::make_unique<ScreenDriver>(window.get());
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    int stackDepth() const {
+        return driver->find("host.stack")->property("depth").toInt();
+    }
+
+    QObject* popup(const QString& name) const { return window->findChild<QObject*>(name); }
+
+private slots:
+    void initTestCase() {
+        SignInSheetsSingleton::setInstance(&sheets);
+        InterfacePreferences::setInstance(&interface);
+    }
+
+    void cleanup() {
+        driver.reset();
+        window.reset();
+        engine.reset();
+        fixture.reset();
+    }
+
+    // A right click opens the row's menu and nothing else: the notification stays unopened and
+    // unread until "Read" is chosen in the menu.
+    void rightClickOpensOnlyTheContextMenu() {
+        ViewFixture& f = freshFixture();
+        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
+                                             QJsonValue())});
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml"));
+
+        QVERIFY(driver->click("notification.n1", Qt::RightButton));
+        QObject* menu = popup("notification.n1.menu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(stackDepth(), 1);
+        QCOMPARE(f.count(readN1), 0);
+
+        QVERIFY(driver->click("notification.n1.menu.read"));
+        QTRY_COMPARE(f.count(readN1), 1);
+        QCOMPARE(stackDepth(), 1);
+    }
+
+    // A left click opens the notification, which marks it read.
+    void leftClickOpensTheNotification() {
+        ViewFixture& f = freshFixture();
+        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
+                                             QJsonValue())});
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml"));
+
+        QVERIFY(driver->click("notification.n1"));
+        QTRY_COMPARE(stackDepth(), 2);
+        QTRY_COMPARE(f.count(readN1), 1);
+    }
+
+    // Swiping an unread row to the left uncovers "Read".
+    void swipeUncoversRead() {
+        ViewFixture& f = freshFixture();
+        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
+                                             QJsonValue())});
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml"));
+
+        QVERIFY(!driver->find("notification.n1.read"));
+        QVERIFY(driver->drag(driver->waitFor("notification.n1"), QPointF(-220, 0)));
+        QQuickItem* read = driver->waitFor("notification.n1.read", std::chrono::seconds(3));
+        QVERIFY(read);
+        QVERIFY(driver->waitUntil([&] { return read->mapToScene(QPointF()).x() < 360; }));
+        QVERIFY(driver->click(read));
+        QTRY_COMPARE(f.count(readN1), 1);
+        QCOMPARE(stackDepth(), 1);
+    }
+
+    // The empty card sits in the list's header; the driver reaches it without scrolling it away.
+    void controlsInAListHeaderAreReached() {
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml"));
+        QQuickItem* empty = driver->waitFor("notifications.empty");
+        QVERIFY(empty);
+        QVERIFY(driver->click(empty));
+        const QRectF inWindow = empty->mapRectToScene(QRectF(0, 0, empty->width(), empty->height()));
+        QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() <= window->height(),
+                 qPrintable(QString("the header moved to %1").arg(inWindow.top())));
+    }
+
+    // Enter in any box of any mode sends the form, as the main button does.
+    void enterSubmitsFromEveryField_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("request");
+        const QString login = "POST /api/auth/login", signup = "POST /api/auth/signup",
+                      verify = "POST /api/auth/verify", forgot = "POST /api/auth/forgot-password",
+                      reset = "POST /api/auth/reset-password";
+        QTest::newRow("sign-in, e-mail") << int(Mode::Login) << "auth.email" << login;
+        QTest::newRow("sign-in, password") << int(Mode::Login) << "auth.password" << login;
+        QTest::newRow("sign-up, name") << int(Mode::Signup) << "auth.name" << signup;
+        QTest::newRow("sign-up, e-mail") << int(Mode::Signup) << "auth.email" << signup;
+        QTest::newRow("sign-up, password") << int(Mode::Signup) << "auth.password" << signup;
+        QTest::newRow("verify, e-mail") << int(Mode::Verify) << "auth.email" << verify;
+        QTest::newRow("verify, code") << int(Mode::Verify) << "auth.code" << verify;
+        QTest::newRow("forgot, e-mail") << int(Mode::Forgot) << "auth.email" << forgot;
+        QTest::newRow("reset, e-mail") << int(Mode::Reset) << "auth.email" << reset;
+        QTest::newRow("reset, code") << int(Mode::Reset) << "auth.code" << reset;
+        QTest::newRow("reset, password") << int(Mode::Reset) << "auth.password" << reset;
+    }
+
+    void enterSubmitsFromEveryField() {
+        QFETCH(int, mode);
+        QFETCH(QString, field);
+        QFETCH(QString, request);
+        ViewFixture& f = freshFixture();
+        f.routes[request] = {400, R"({"error":"Refused"})"};
+        QVERIFY(show(f, "auth/AuthView.qml"));
+        auto* model = window->findChild<AuthViewModel*>();
+        QVERIFY(model);
+        model->setMode(Mode(mode));
+
+        const QStringList boxes{"auth.name", "auth.email", "auth.code", "auth.password"};
+        for (const QString& box : boxes) {
+            if (driver->find(box))
+                QVERIFY(driver->type(box, box == "auth.email" ? "mai@example.com"
+                                          : box == "auth.code"  ? "123456"
+                                                                : "correct horse"));
+        }
+        QVERIFY(driver->click(field));
+        QVERIFY(driver->find(field)->hasActiveFocus());
+        driver->key(Qt::Key_Return);
+        QTRY_COMPARE(f.count(request), 1);
+        QTRY_COMPARE(f.store->error(), QString("Refused"));
+    }
+
+    // While a request runs, the main button shows its spinner and takes no second submit, from
+    // the mouse or the keyboard.
+    void busyFormTakesNoSecondSubmit() {
+        ViewFixture& f = freshFixture();
+        ScriptedReply hanging;
+        hanging.hang = true;
+        f.routes["POST /api/auth/login"] = hanging;
+        QVERIFY(show(f, "auth/AuthView.qml"));
+
+        QVERIFY(!driver->find("auth.submit.busy"));
+        QVERIFY(driver->type("auth.email", "mai@example.com"));
+        QVERIFY(driver->type("auth.password", "correct horse"));
+        driver->key(Qt::Key_Enter);
+        QTRY_COMPARE(f.count("POST /api/auth/login"), 1);
+        QVERIFY(driver->waitFor("auth.submit.busy", std::chrono::seconds(3)));
+        QVERIFY(!driver->find("auth.submit")->isEnabled());
+
+        QVERIFY(driver->click("auth.password"));
+        driver->key(Qt::Key_Return);
+        QVERIFY(driver->click("auth.submit"));
+        driver->settle(std::chrono::milliseconds(200));
+        QCOMPARE(f.count("POST /api/auth/login"), 1);
+    }
+};
+
+QTEST_MAIN(TestQmlInteraction)
+#include "tst_qml_interaction.moc"
