@@ -7,6 +7,7 @@
 #include "support/ScriptedHttpsServer.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSet>
@@ -85,7 +86,11 @@ private slots:
         server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
         const APIClient client = clientFor(server);
 
+        // The interface language sets the default locale; the server is asked for it.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
         QVERIFY(await(client.request<OKResponse>("/api/a", "GET", {}, QString("secret"))).value);
+        QLocale::setDefault(before);
         QVERIFY(await(client.request<OKResponse>("/api/b", "PATCH", QByteArray(R"({"x":1})"), {},
                                                  "multipart/form-data; boundary=B"))
                     .value);
@@ -93,6 +98,7 @@ private slots:
         const auto& get = server.requests().at(0);
         QCOMPARE(get.method, QByteArray("GET"));
         QCOMPARE(get.header("Accept"), std::optional<QByteArray>("application/json"));
+        QCOMPARE(get.header("Accept-Language"), std::optional<QByteArray>("vi"));
         QCOMPARE(get.header("Authorization"), std::optional<QByteArray>("Bearer secret"));
         QVERIFY(!get.header("Content-Type"));
 

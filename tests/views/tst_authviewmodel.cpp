@@ -21,6 +21,12 @@ QByteArray errorReply(const QString& message) {
     return QJsonDocument(QJsonObject{{"error", message}}).toJson(QJsonDocument::Compact);
 }
 
+// A message the server worded in another language, with its English text as the key.
+QByteArray translatedReply(const QString& message, const QString& key) {
+    return QJsonDocument(QJsonObject{{"error", message}, {"errorKey", key}})
+        .toJson(QJsonDocument::Compact);
+}
+
 const QString passwordRule = "Password must contain 8 to 72 bytes";
 const QString mailFailed =
     "Account created, but verification email could not be sent. Please resend the code.";
@@ -125,6 +131,11 @@ private slots:
             << errorReply("Invalid email or password")
             << QJsonObject{{"email", e}, {"password", "wrong-pw"}} << int(Mode::Login)
             << "Invalid email or password" << true << "";
+        QTest::newRow("sign in refused, in Vietnamese")
+            << int(Mode::Login) << "wrong-pw" << login << 401
+            << translatedReply("Email hoặc mật khẩu không đúng", "Invalid email or password")
+            << QJsonObject{{"email", e}, {"password", "wrong-pw"}} << int(Mode::Login)
+            << "Email hoặc mật khẩu không đúng" << true << "";
         QTest::newRow("sign in before verifying")
             << int(Mode::Login) << "secret-pw" << login << 403
             << errorReply("Please verify your email first.")
@@ -143,6 +154,16 @@ private slots:
             << int(Mode::Signup) << passwordRule << true << "";
         QTest::newRow("account made but the mail failed")
             << int(Mode::Signup) << "12345678" << signup << 503 << errorReply(mailFailed)
+            << QJsonObject{{"fullName", "Mai"}, {"email", e}, {"password", "12345678"}}
+            << int(Mode::Verify) << mailFailed << false << "";
+        QTest::newRow("sign up refused for the password, in Vietnamese")
+            << int(Mode::Signup) << "12345678" << signup << 400
+            << translatedReply("Mật khẩu phải dài 8 đến 72 byte", passwordRule)
+            << QJsonObject{{"fullName", "Mai"}, {"email", e}, {"password", "12345678"}}
+            << int(Mode::Signup) << "Mật khẩu phải dài 8 đến 72 byte" << true << "";
+        QTest::newRow("account made but the mail failed, in Vietnamese")
+            << int(Mode::Signup) << "12345678" << signup << 503
+            << translatedReply("Đã tạo tài khoản nhưng chưa gửi được email", mailFailed)
             << QJsonObject{{"fullName", "Mai"}, {"email", e}, {"password", "12345678"}}
             << int(Mode::Verify) << mailFailed << false << "";
         QTest::newRow("sign up with a taken address")

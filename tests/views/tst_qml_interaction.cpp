@@ -68,8 +68,6 @@ class TestQmlInteraction : public QObject {
         return driver->find("host.stack")->property("depth").toInt();
     }
 
-    QObject* popup(const QString& name) const { return window->findChild<QObject*>(name); }
-
 private slots:
     void initTestCase() {
         SignInSheetsSingleton::setInstance(&sheets);
@@ -92,10 +90,10 @@ private slots:
         f.load();
         QVERIFY(show(f, "notifications/NotificationsView.qml"));
 
+        QVERIFY(!driver->find("notification.n1.menu.read"));
         QVERIFY(driver->click("notification.n1", Qt::RightButton));
-        QObject* menu = popup("notification.n1.menu");
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->property("opened").toBool());
+        // The open menu shows its items in the window's overlay.
+        QVERIFY(driver->waitFor("notification.n1.menu.read", std::chrono::seconds(3)));
         QCOMPARE(stackDepth(), 1);
         QCOMPARE(f.count(readN1), 0);
 
@@ -126,10 +124,12 @@ private slots:
         QVERIFY(show(f, "notifications/NotificationsView.qml"));
 
         QVERIFY(!driver->find("notification.n1.read"));
-        QVERIFY(driver->drag(driver->waitFor("notification.n1"), QPointF(-220, 0)));
+        QQuickItem* row = driver->waitFor("notification.n1");
+        QVERIFY(driver->drag(row, QPointF(-220, 0)));
+        const auto* swipe = row->property("swipe").value<QObject*>();
+        QVERIFY(driver->waitUntil([&] { return swipe->property("complete").toBool(); }));
         QQuickItem* read = driver->waitFor("notification.n1.read", std::chrono::seconds(3));
         QVERIFY(read);
-        QVERIFY(driver->waitUntil([&] { return read->mapToScene(QPointF()).x() < 360; }));
         QVERIFY(driver->click(read));
         QTRY_COMPARE(f.count(readN1), 1);
         QCOMPARE(stackDepth(), 1);

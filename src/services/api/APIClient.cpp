@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -113,6 +114,8 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
+    // The server words its messages in the interface language, which is the default locale.
+    request.setRawHeader("Accept-Language", QLocale().bcp47Name().toLatin1());
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (method != "GET") {

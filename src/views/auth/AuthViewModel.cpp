@@ -16,9 +16,11 @@ const QString passwordRule = QStringLiteral("Password must contain 8 to 72 bytes
 const QString mailFailedAfterSignup = QStringLiteral(
     "Account created, but verification email could not be sent. Please resend the code.");
 
+// Whether the failure is the server's message with this English text, in whichever language
+// the server worded it.
 bool isAPIError(const std::exception& error, int status, const QString& message) {
     const auto* api = dynamic_cast<const APIError*>(&error);
-    return api && api->status() == status && api->message() == message;
+    return api && api->status() == status && TranslatedAPIError::keyOf(*api) == message;
 }
 
 } // namespace

@@ -124,23 +124,30 @@ Page {
 
             // Only an unread notification has something to swipe to.
             swipe.enabled: unread
+            // The delegate takes the mouse for the swipe itself, so what it uncovers answers
+            // through its attached click rather than as a button of its own.
             swipe.right: Rectangle {
-                width: readButton.implicitWidth + 24
+                objectName: "notification." + row.notificationID + ".read"
+                width: readLabel.implicitWidth + 48
                 height: row.height
                 anchors.right: parent.right
-                color: Theme.accent
-                Button {
-                    id: readButton
-                    objectName: "notification." + row.notificationID + ".read"
-                    anchors.fill: parent
-                    flat: true
+                color: SwipeDelegate.pressed ? Qt.darker(Theme.accent, 1.15) : Theme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: readLabel.text
+                Accessible.onPressAction: markRead()
+                SwipeDelegate.onClicked: markRead()
+
+                function markRead() {
+                    vm.read(row.notificationID)
+                    row.swipe.close()
+                }
+
+                Label {
+                    id: readLabel
+                    anchors.centerIn: parent
                     text: qsTr("Read")
-                    Material.foreground: "white"
-                    Accessible.name: text
-                    onClicked: {
-                        vm.read(row.notificationID)
-                        row.swipe.close()
-                    }
+                    color: "white"
+                    font.weight: Font.DemiBold
                 }
             }
 
