@@ -6,6 +6,7 @@
 #include "json/Codec.h"
 #include "records/Account.h"
 #include "records/Meeting.h"
+#include "records/PollResponse.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
@@ -272,6 +273,11 @@ struct Fields<MeetingResponse> {
 template <>
 struct Fields<SquadResponse> {
     static constexpr std::tuple list{field("squadId", &SquadResponse::squadId)};
+};
+
+template <>
+struct Fields<PollResponse> {
+    static constexpr std::tuple list{field("pollId", &PollResponse::pollId)};
 };
 
 template <>

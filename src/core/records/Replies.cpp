@@ -1,11 +1,13 @@
 #include "records/Replies.h"
 
 #include "records/Fields.h"
+#include "records/PollResponse.h"
 
 namespace rondevo {
 
 RONDEVO_JSON_RECORD(OKResponse)
 RONDEVO_JSON_RECORD(MeetingResponse)
+RONDEVO_JSON_RECORD(PollResponse)
 RONDEVO_JSON_RECORD(SquadResponse)
 RONDEVO_JSON_RECORD(CurrentResponse)
 RONDEVO_JSON_RECORD(AvatarResponse)
