@@ -29,6 +29,7 @@ private slots:
                                                                  "--public-url",
                                                                  "https://rondevo.example/",
                                                                  "--session-days=7",
+                                                                 "--poll-seconds=90",
                                                                  "--seed-demo",
                                                                  "--demo-places",
                                                                  "10000",
@@ -58,6 +59,7 @@ private slots:
         QCOMPARE(options->listenPort, 9443);
         QCOMPARE(options->baseUrl(), std::string("https://rondevo.example"));
         QVERIFY(options->sessionLifetime == hours(24 * 7));
+        QVERIFY(options->pollDuration == seconds(90));
         QVERIFY(options->seedDemo && options->developmentIdentityProvider && options->failMail &&
                 options->devOutbox);
         QCOMPARE(options->maxConnectionsPerAddress, std::size_t(8));
@@ -196,6 +198,7 @@ private slots:
         const QString help = QString::fromStdString(Options::help());
         for (const char* option : {"--data-dir",         "--listen",
                                    "--public-url",       "--session-days",
+                                   "--poll-seconds",
                                    "--seed-demo",        "--demo-password",
                                    "--demo-places",      "--dev-identity-provider",
                                    "--fail-mail",        "--max-header-bytes",

@@ -279,6 +279,9 @@ private slots:
         meeting.time = time.toStdString();
         const Instant now{std::chrono::seconds(1772416800)};
         QCOMPARE(QString::fromStdString(formatTimestamp(pollEnd(meeting, now))), endsAt);
+        // A shorter poll (--poll-seconds) ends first whenever it comes before the start.
+        QCOMPARE(QString::fromStdString(formatTimestamp(pollEnd(meeting, now, std::chrono::seconds(20)))),
+                 QString("2026-03-02T02:00:20.000Z"));
     }
 };
 

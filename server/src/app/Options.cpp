@@ -87,6 +87,10 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.sessionLifetime = std::chrono::hours(24 * number("--session-days", v, 1, 3650));
          }},
+        {"--poll-seconds",
+         [](Options& o, const std::string& v) {
+             o.pollDuration = std::chrono::seconds(number("--poll-seconds", v, 1, 30 * 86400));
+         }},
         {"--demo-password",
          [](Options& o, const std::string& v) {
              checkDemoPassword(v);
@@ -232,6 +236,8 @@ give that file to clients so that they trust exactly this server.
   --public-url URL           https:// base URL clients reach the server at, used for absolute
                              avatar URLs (default: derived from --listen)
   --session-days N           lifetime of a sign-in session in days (default: 30)
+  --poll-seconds N           how long a new place poll stays open, unless its meeting starts
+                             sooner (default: 86400, a day)
 
 Demo city:
   --seed-demo                fill an empty database with the demo city

@@ -25,6 +25,8 @@ struct Options {
     std::string
         publicBaseUrl; // e.g. "https://127.0.0.1:8443"; empty: derived from the listen address
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
+    // How long a new place poll stays open (unless its meeting starts sooner).
+    std::chrono::seconds pollDuration = std::chrono::hours(24);
 
     // Demo city: seeded into an empty database when set. The demo account's password comes
     // from here only: the server has none built in.

@@ -27,8 +27,8 @@ std::vector<AppNotification> pollClosedNotifications(const Meeting& meeting,
 
 } // namespace
 
-Instant pollEnd(const Meeting& meeting, Instant now) {
-    const Instant end = now + pollDuration;
+Instant pollEnd(const Meeting& meeting, Instant now, std::chrono::seconds duration) {
+    const Instant end = now + duration;
     const std::optional<Instant> start = meeting.start();
     return start && *start > now && *start < end ? *start : end;
 }

@@ -11,12 +11,13 @@ class RondevoStorage;
 
 // How long a meeting runs: it counts as completed from this long after its start on.
 inline constexpr std::chrono::hours meetingDuration{3};
-// How long a new poll stays open, unless the meeting starts sooner.
+// How long a new poll stays open, unless the meeting starts sooner (--poll-seconds).
 inline constexpr std::chrono::hours pollDuration{24};
 
-// When a poll created now for this meeting ends: `pollDuration` from now, or the meeting's
-// start when that comes sooner and is still ahead.
-Instant pollEnd(const Meeting& meeting, Instant now);
+// When a poll created now for this meeting ends: `duration` from now, or the meeting's start
+// when that comes sooner and is still ahead.
+Instant pollEnd(const Meeting& meeting, Instant now,
+                std::chrono::seconds duration = pollDuration);
 
 // Brings meetings up to date with the clock: closes every poll whose end has come (confirming
 // its winning place and notifying the members) and completes every meeting whose start lies
