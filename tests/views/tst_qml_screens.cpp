@@ -70,9 +70,10 @@ private slots:
         QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
         QTest::newRow("home") << "home/HomeView.qml"
                               << QStringList{"home", "home.notifications", "home.publicEvents", "home.placesMap",
-                                             "home.refresh"};
+                                             "home.refresh", "home.create"};
         QTest::newRow("meets") << "meetings/MeetingsView.qml"
-                               << QStringList{"meetings", "meetings.filter", "meetings.refresh"};
+                               << QStringList{"meetings", "meetings.filter", "meetings.refresh",
+                                              "meetings.create"};
         QTest::newRow("meeting detail")
             << "meetings/MeetingDetailView.qml" << QStringList{"meeting", "meeting.unavailable"};
         QTest::newRow("public events") << "events/PublicEventsView.qml"
@@ -94,6 +95,21 @@ private slots:
             << "squads/CreateSquadView.qml"
             << QStringList{"squad.create", "squad.name", "squad.emoji", "squad.description",
                            "squad.submit", "squad.cancel"};
+        QTest::newRow("create meeting")
+            << "planning/CreateMeetingView.qml"
+            << QStringList{"meeting.create", "meeting.title", "meeting.descriptionField",
+                           "meeting.emojiPicker", "meeting.when", "meeting.hour",
+                           "meeting.minute", "meeting.visibility", "meeting.choose-map",
+                           "meeting.venue", "meeting.address", "meeting.capacity",
+                           "meeting.submit", "meeting.cancel", "memberPicker.email"};
+        QTest::newRow("place picker")
+            << "planning/MeetingPlacePickerView.qml"
+            << QStringList{"picker", "picker.search", "picker.map", "picker.done",
+                           "picker.cancel", "picker.header", "picker.empty",
+                           "picker.selected-count"};
+        QTest::newRow("place poll")
+            << "planning/PollView.qml"
+            << QStringList{"poll", "poll.list", "poll.refresh"};
         QTest::newRow("profile") << "shell/ProfileTab.qml"
                                  << QStringList{"profile.theme", "profile.language",
                                                 "profile.bankAccount", "profile.logout"};

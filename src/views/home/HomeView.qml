@@ -54,6 +54,12 @@ Page {
         }
     }
 
+    CreateMeetingSheet {
+        id: createSheet
+        onCreated: meetingId => screen.StackView.view.push(
+                       Qt.resolvedUrl("../meetings/MeetingDetailView.qml"), { meetingID: meetingId })
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -84,6 +90,11 @@ Page {
                     text: qsTr("Good times start with a plan.")
                     opacity: 0.65
                     wrapMode: Text.Wrap
+                }
+                PrimaryButton {
+                    objectName: "home.create"
+                    title: qsTr("Create a meet")
+                    onClicked: createSheet.begin()
                 }
 
             }

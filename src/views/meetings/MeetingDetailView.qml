@@ -183,8 +183,18 @@ Page {
                                Qt.resolvedUrl("../meetingmap/MeetingMapView.qml"),
                                { meetingID: vm.meetingID })
             }
-
-
+            ItemDelegate {
+                objectName: "meeting.pollLink"
+                visible: vm.showTogether && vm.pollOffered
+                Layout.fillWidth: true
+                text: qsTr("Choose a place · Poll")
+                icon.source: Theme.icon("chart.bar.xaxis")
+                icon.color: Theme.accent
+                Accessible.name: text
+                onClicked: screen.StackView.view.push(
+                               Qt.resolvedUrl("../planning/PollView.qml"),
+                               { meetingID: vm.meetingID })
+            }
             ItemDelegate {
                 objectName: "meeting.share"
                 visible: vm.showTogether

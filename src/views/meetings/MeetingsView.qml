@@ -33,7 +33,23 @@ Page {
             screenModel: vm
             screenName: "meetings"
         }
+        ToolButton {
+            objectName: "meetings.create"
+            icon.source: Theme.icon("plus")
+            icon.color: Material.toolTextColor
+            Accessible.name: qsTr("Create meeting")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Create meeting")
+            onClicked: createSheet.begin()
+        }
 
+    }
+
+    CreateMeetingSheet {
+        id: createSheet
+        onCreated: meetingId => screen.StackView.view.push(
+                       Qt.resolvedUrl("MeetingDetailView.qml"), { meetingID: meetingId })
     }
 
     ListView {

@@ -1,0 +1,316 @@
+#include "PollViewModel.h"
+
+#include "api/APIClient.h"
+#include "geo/PlaceCatalogueData.h"
+#include "records/PollResponse.h"
+#include "store/DetachedTask.h"
+#include "text/TextFold.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace rondevo {
+
+namespace {
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+const Place* findPlace(const PlaceCatalogue& catalogue, const std::string& id) {
+    for (const Place& place : catalogue.places())
+        if (place.id == id)
+            return &place;
+    return nullptr;
+}
+
+} // namespace
+
+PollViewModel::PollViewModel(QObject* parent)
+    : ScreenModel(parent)
+    , options_(new RowListModel({"id", "name", "address", "votes", "voted", "enabled", "winner"},
+                                this))
+    , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {}
+
+PollViewModel::~PollViewModel() {
+    if (searchTask_)
+        searchTask_->cancel();
+}
+
+void PollViewModel::setMeetingID(const QString& id) {
+    if (id == meetingID_)
+        return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    rebuild();
+}
+
+// --- derived values -------------------------------------------------------------------------
+
+bool PollViewModel::pollOpen() const {
+    return hasPoll() && store() && meeting_->poll->isOpen(store()->clock().now());
+}
+
+QString PollViewModel::voteHeader() const {
+    return pollOpen() ? tr("Vote for your favorite") : tr("Poll closed");
+}
+
+QString PollViewModel::winnerName() const {
+    if (!hasPoll() || pollOpen() || !meeting_->confirmedLocationId || !store())
+        return {};
+    const Place* place = findPlace(store()->catalogue(), *meeting_->confirmedLocationId);
+    return place ? text(place->name) : tr("Place");
+}
+
+bool PollViewModel::canParticipate() const {
+    if (!meeting_ || !store())
+        return false;
+    const std::string user = store()->userID().toStdString();
+    if (meeting_->createdBy == user)
+        return true;
+    for (const MeetingMember& member : meeting_->participants())
+        if (member.userId == user && member.status == "accepted")
+            return true;
+    return false;
+}
+
+bool PollViewModel::chooseMapEnabled() const {
+    return !busy_ && !(hasPoll() && !pollOpen()) && canParticipate();
+}
+
+bool PollViewModel::suggestEnabled() const {
+    return showsSuggest() && chooseMapEnabled();
+}
+
+QString PollViewModel::resultCountText() const {
+    return tr("Showing %1 of %2 places")
+        .arg(QString::number(std::min(visibleCount_, matchCount())), QString::number(matchCount()));
+}
+
+QString PollViewModel::noPlacesText() const {
+    if (!store() || store()->catalogue().empty())
+        return tr("No places available yet.");
+    return tr("No places match your search.");
+}
+
+QString PollViewModel::selectedCountText() const {
+    return tr("%1 selected").arg(QString::number(selected_.size()));
+}
+
+void PollViewModel::rebuild() {
+    std::optional<Meeting> meeting = store() ? store()->meeting(meetingID_) : std::nullopt;
+    meeting_ = std::move(meeting);
+    updateMatches(false);
+    updateOptions();
+    updateSuggestions();
+    emit contentChanged();
+}
+
+void PollViewModel::updateMatches(bool force) {
+    static const PlaceCatalogue noPlaces;
+    const PlaceCatalogue& catalogue = store() ? store()->catalogue() : noPlaces;
+    // Only a new search or a new catalogue changes the matches; votes and other refreshes
+    // leave them as they are.
+    if (!force && matchesReady_ && &catalogue.prepared() == &matchedCatalogue_.prepared())
+        return;
+    matchedCatalogue_ = catalogue;
+    matchesReady_ = true;
+    matches_.clear();
+    const std::string needle = foldForSearch(appliedSearch_.trimmed().toStdString());
+    const std::size_t count = catalogue.size();
+    if (needle.empty()) {
+        matches_.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            matches_[i] = std::uint32_t(i);
+        return;
+    }
+    const auto& folded = catalogue.prepared().folded();
+    for (std::size_t i = 0; i < count; ++i)
+        if (folded.contains(i, needle))
+            matches_.push_back(std::uint32_t(i));
+}
+
+void PollViewModel::updateOptions() {
+    QList<QVariantMap> rows;
+    if (hasPoll()) {
+        const std::string user = store()->userID().toStdString();
+        const bool enabled = !busy_ && pollOpen() && meeting_->status != "completed" &&
+                             canParticipate();
+        const bool closed = !pollOpen();
+        for (const PollOption& option : meeting_->poll->options) {
+            const Place* place = findPlace(store()->catalogue(), option.locationId);
+            const auto& votes = option.voteIDs();
+            rows.append({{"id", text(option.locationId)},
+                         {"name", place ? text(place->name) : tr("Place")},
+                         {"address", place ? text(place->address) : QString()},
+                         {"votes", int(votes.size())},
+                         {"voted", std::find(votes.begin(), votes.end(), user) != votes.end()},
+                         {"enabled", enabled},
+                         {"winner", closed && meeting_->confirmedLocationId ==
+                                                  std::optional(option.locationId)}});
+        }
+    }
+    options_->setRows(std::move(rows));
+}
+
+void PollViewModel::updateSuggestions() {
+    QList<QVariantMap> rows;
+    if (showsSuggest()) {
+        const auto& places = matchedCatalogue_.places();
+        const int shown = std::min(visibleCount_, matchCount());
+        rows.reserve(shown);
+        for (int i = 0; i < shown; ++i) {
+            const Place& place = places[matches_[i]];
+            const QString id = text(place.id);
+            rows.append({{"id", id},
+                         {"name", text(place.name)},
+                         {"address", text(place.address)},
+                         {"chosen", selected_.contains(id)}});
+        }
+    }
+    suggestions_->setRows(std::move(rows));
+}
+
+// --- search and paging ----------------------------------------------------------------------
+
+void PollViewModel::appear() {
+    startSearch();
+}
+
+void PollViewModel::setSearchText(const QString& text) {
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    emit searchTextChanged();
+    startSearch();
+}
+
+void PollViewModel::startSearch() {
+    // A keystroke cancels the pause still running: only text left alone for 300 ms applies.
+    if (searchTask_)
+        searchTask_->cancel();
+    searchTask_ = std::make_unique<Cancellation>();
+    runDetached(nullptr, runSearch(searchTask_.get()));
+}
+
+QCoro::Task<> PollViewModel::runSearch(QPointer<Cancellation> cancellation) {
+    QPointer<AppState> store = this->store();
+    if (!store)
+        co_return;
+    try {
+        co_await store->clock().sleep(searchDelay, cancellation);
+    } catch (const std::exception&) {
+        co_return; // typed on, or the screen went
+    }
+    if (!cancellation || cancellation->isCancelled())
+        co_return;
+    const bool changed = appliedSearch_ != searchText_;
+    appliedSearch_ = searchText_;
+    visibleCount_ = pageSize;
+    if (changed)
+        updateMatches(true);
+    updateSuggestions();
+    emit contentChanged();
+}
+
+void PollViewModel::loadMore() {
+    if (!canLoadMore())
+        return;
+    visibleCount_ += pageSize;
+    updateSuggestions();
+    emit contentChanged();
+}
+
+void PollViewModel::toggle(const QString& id) {
+    if (!suggestEnabled())
+        return;
+    QStringList selected = selected_;
+    if (selected.contains(id))
+        selected.removeAll(id);
+    else if (selected.size() >= selectionLimit)
+        return; // the 21st is ignored without a word
+    else
+        selected.append(id);
+    setSelected(selected);
+}
+
+void PollViewModel::setSelected(const QStringList& ids) {
+    QStringList unique = ids;
+    unique.removeDuplicates();
+    if (unique.size() > selectionLimit)
+        unique = unique.mid(0, selectionLimit);
+    if (unique == selected_)
+        return;
+    selected_ = unique;
+    emit selectedChanged();
+    updateSuggestions();
+    emit contentChanged();
+}
+
+// --- writes ---------------------------------------------------------------------------------
+
+void PollViewModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+    updateOptions();
+    emit contentChanged();
+}
+
+void PollViewModel::vote(const QString& locationId) {
+    runDetached(store(), runVote(locationId));
+}
+
+QCoro::Task<> PollViewModel::runVote(QString locationId) {
+    const QPointer<AppState> store = this->store();
+    if (!store || busy_ || !hasPoll())
+        co_return;
+    const QPointer<PollViewModel> alive(this);
+    // Ids are escaped like every path segment, so that no id can name another route.
+    QString path = QStringLiteral("/api/rondevo/polls/") + APIClient::segment(text(meeting_->poll->id)) +
+                   QStringLiteral("/vote");
+    const QJsonObject body{{QStringLiteral("locationId"), locationId}};
+    setBusy(true);
+    try {
+        co_await store->mutate(std::move(path), "POST", body);
+    } catch (const std::exception& error) {
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    // The request finishes even when the screen has closed; only a living screen is updated.
+    if (alive)
+        setBusy(false);
+}
+
+void PollViewModel::add() {
+    runDetached(store(), runAdd());
+}
+
+QCoro::Task<> PollViewModel::runAdd() {
+    const QPointer<AppState> store = this->store();
+    if (!store || busy_ || selected_.isEmpty())
+        co_return;
+    const QPointer<PollViewModel> alive(this);
+    const QString path = QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
+                         QStringLiteral("/poll");
+    const QByteArray body =
+        APIClient::json({{QStringLiteral("locationIds"), QJsonArray::fromStringList(selected_)}});
+    setBusy(true);
+    try {
+        co_await store->authorized<PollResponse>(path, "POST", body);
+        // Added: the selection has done its work, and the poll shows after the refresh.
+        if (alive)
+            setSelected({});
+        if (store)
+            co_await store->refresh(false);
+    } catch (const std::exception& error) {
+        // The selection stays, for another try.
+        if (store && !isCancellation(error))
+            store->setError(messageOf(error));
+    }
+    if (alive)
+        setBusy(false);
+}
+
+} // namespace rondevo
