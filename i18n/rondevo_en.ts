@@ -230,6 +230,89 @@
     </message>
 </context>
 <context>
+    <name>CreateMeetingView</name>
+    <message>
+        <source>Create a meet</source>
+        <translation>Create a meet</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>The plan</source>
+        <translation>The plan</translation>
+    </message>
+    <message>
+        <source>Meeting title</source>
+        <translation>Meeting title</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Emoji</source>
+        <translation>Emoji</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>When</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Meeting times use Vietnam time (UTC+7).</source>
+        <translation>Meeting times use Vietnam time (UTC+7).</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Visibility</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Public</translation>
+    </message>
+    <message>
+        <source>Venue</source>
+        <translation>Venue</translation>
+    </message>
+    <message>
+        <source>Choose on map</source>
+        <translation>Choose on map</translation>
+    </message>
+    <message>
+        <source>Venue name</source>
+        <translation>Venue name</translation>
+    </message>
+    <message>
+        <source>Venue address</source>
+        <translation>Venue address</translation>
+    </message>
+    <message>
+        <source>Capacity: </source>
+        <translation>Capacity: </translation>
+    </message>
+    <message>
+        <source>Create meeting</source>
+        <translation>Create meeting</translation>
+    </message>
+</context>
+<context>
     <name>CreateSquadView</name>
     <message>
         <source>Create squad</source>
@@ -301,6 +384,10 @@
     <message>
         <source>Places &amp; map</source>
         <translation>Places &amp; map</translation>
+    </message>
+    <message>
+        <source>Create a meet</source>
+        <translation>Create a meet</translation>
     </message>
 </context>
 <context>
@@ -421,6 +508,10 @@
         <source>Meeting map &amp; location</source>
         <translation>Meeting map &amp; location</translation>
     </message>
+    <message>
+        <source>Choose a place · Poll</source>
+        <translation>Choose a place · Poll</translation>
+    </message>
 </context>
 <context>
     <name>MeetingMapView</name>
@@ -522,6 +613,33 @@
     </message>
 </context>
 <context>
+    <name>MeetingPlacePickerView</name>
+    <message>
+        <source>Choose on map</source>
+        <translation>Choose on map</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Search by name, category, or address</source>
+        <translation>Search by name, category, or address</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Clear search</translation>
+    </message>
+    <message>
+        <source>Search the catalogue or move and zoom the map to explore more places.</source>
+        <translation>Search the catalogue or move and zoom the map to explore more places.</translation>
+    </message>
+</context>
+<context>
     <name>MeetingRow</name>
     <message>
         <source> members · </source>
@@ -561,6 +679,10 @@
     <message>
         <source>Create a meet or join a public event.</source>
         <translation>Create a meet or join a public event.</translation>
+    </message>
+    <message>
+        <source>Create meeting</source>
+        <translation>Create meeting</translation>
     </message>
 </context>
 <context>
@@ -645,6 +767,17 @@
     </message>
 </context>
 <context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Previous month</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Next month</translation>
+    </message>
+</context>
+<context>
     <name>NotificationsView</name>
     <message>
         <source>Notifications</source>
@@ -679,6 +812,17 @@
     </message>
 </context>
 <context>
+    <name>PlaceChoiceRow</name>
+    <message>
+        <source>Selected</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Not selected</translation>
+    </message>
+</context>
+<context>
     <name>PlacesMapView</name>
     <message>
         <source>Places &amp; map</source>
@@ -703,6 +847,49 @@
     <message>
         <source>Places near group midpoint</source>
         <translation>Places near group midpoint</translation>
+    </message>
+</context>
+<context>
+    <name>PollView</name>
+    <message>
+        <source>Place poll</source>
+        <translation>Place poll</translation>
+    </message>
+    <message>
+        <source>Winning place: %1</source>
+        <translation>Winning place: %1</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Not selected</translation>
+    </message>
+    <message>
+        <source>Suggest places</source>
+        <translation>Suggest places</translation>
+    </message>
+    <message>
+        <source>Choose on map</source>
+        <translation>Choose on map</translation>
+    </message>
+    <message>
+        <source>Search by name, category, or address</source>
+        <translation>Search by name, category, or address</translation>
+    </message>
+    <message>
+        <source>Only the organizer or accepted members can suggest places.</source>
+        <translation>Only the organizer or accepted members can suggest places.</translation>
+    </message>
+    <message>
+        <source>Load more</source>
+        <translation>Load more</translation>
+    </message>
+    <message>
+        <source>Add to poll</source>
+        <translation>Add to poll</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1247,32 @@
     </message>
 </context>
 <context>
+    <name>rondevo::CreateMeetingViewModel</name>
+    <message>
+        <source>That time has passed. Choose a later time.</source>
+        <translation>That time has passed. Choose a later time.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::MeetingPlacePickerViewModel</name>
+    <message>
+        <source>Showing %1 of %2 places in this area</source>
+        <translation>Showing %1 of %2 places in this area</translation>
+    </message>
+    <message>
+        <source>No places available yet.</source>
+        <translation>No places available yet.</translation>
+    </message>
+    <message>
+        <source>No places in this area. Move the map or change your search.</source>
+        <translation>No places in this area. Move the map or change your search.</translation>
+    </message>
+    <message>
+        <source>%1 / %2 selected</source>
+        <translation>%1 / %2 selected</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::PlacesMapViewModel</name>
     <message>
         <source>Showing %1 of %2 places in this area. Zoom in to see more.</source>
@@ -1072,6 +1285,37 @@
     <message>
         <source>Current location unavailable. You can move the map or search.</source>
         <translation>Current location unavailable. You can move the map or search.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::PollViewModel</name>
+    <message>
+        <source>Vote for your favorite</source>
+        <translation>Vote for your favorite</translation>
+    </message>
+    <message>
+        <source>Poll closed</source>
+        <translation>Poll closed</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Showing %1 of %2 places</source>
+        <translation>Showing %1 of %2 places</translation>
+    </message>
+    <message>
+        <source>No places available yet.</source>
+        <translation>No places available yet.</translation>
+    </message>
+    <message>
+        <source>No places match your search.</source>
+        <translation>No places match your search.</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 selected</translation>
     </message>
 </context>
 <context>

@@ -230,6 +230,89 @@
     </message>
 </context>
 <context>
+    <name>CreateMeetingView</name>
+    <message>
+        <source>Create a meet</source>
+        <translation>Tạo buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>The plan</source>
+        <translation>Kế hoạch</translation>
+    </message>
+    <message>
+        <source>Meeting title</source>
+        <translation>Tên buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Mô tả</translation>
+    </message>
+    <message>
+        <source>Emoji</source>
+        <translation>Emoji</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>Thời gian</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Giờ</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Giờ</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Phút</translation>
+    </message>
+    <message>
+        <source>Meeting times use Vietnam time (UTC+7).</source>
+        <translation>Giờ hẹn tính theo giờ Việt Nam (UTC+7).</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Chế độ hiển thị</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Riêng tư</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Công khai</translation>
+    </message>
+    <message>
+        <source>Venue</source>
+        <translation>Địa điểm</translation>
+    </message>
+    <message>
+        <source>Choose on map</source>
+        <translation>Chọn trên bản đồ</translation>
+    </message>
+    <message>
+        <source>Venue name</source>
+        <translation>Tên địa điểm</translation>
+    </message>
+    <message>
+        <source>Venue address</source>
+        <translation>Địa chỉ</translation>
+    </message>
+    <message>
+        <source>Capacity: </source>
+        <translation>Sức chứa: </translation>
+    </message>
+    <message>
+        <source>Create meeting</source>
+        <translation>Tạo buổi hẹn</translation>
+    </message>
+</context>
+<context>
     <name>CreateSquadView</name>
     <message>
         <source>Create squad</source>
@@ -301,6 +384,10 @@
     <message>
         <source>Places &amp; map</source>
         <translation>Địa điểm &amp; bản đồ</translation>
+    </message>
+    <message>
+        <source>Create a meet</source>
+        <translation>Tạo buổi hẹn</translation>
     </message>
 </context>
 <context>
@@ -421,6 +508,10 @@
         <source>Meeting map &amp; location</source>
         <translation>Bản đồ &amp; vị trí buổi hẹn</translation>
     </message>
+    <message>
+        <source>Choose a place · Poll</source>
+        <translation>Chọn địa điểm · Bình chọn</translation>
+    </message>
 </context>
 <context>
     <name>MeetingMapView</name>
@@ -522,6 +613,33 @@
     </message>
 </context>
 <context>
+    <name>MeetingPlacePickerView</name>
+    <message>
+        <source>Choose on map</source>
+        <translation>Chọn trên bản đồ</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Xong</translation>
+    </message>
+    <message>
+        <source>Search by name, category, or address</source>
+        <translation>Tìm theo tên, loại hoặc địa chỉ</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Xóa tìm kiếm</translation>
+    </message>
+    <message>
+        <source>Search the catalogue or move and zoom the map to explore more places.</source>
+        <translation>Tìm trong danh mục hoặc di chuyển, phóng to bản đồ để xem thêm địa điểm.</translation>
+    </message>
+</context>
+<context>
     <name>MeetingRow</name>
     <message>
         <source> members · </source>
@@ -561,6 +679,10 @@
     <message>
         <source>Create a meet or join a public event.</source>
         <translation>Tạo buổi hẹn hoặc tham gia một sự kiện công khai.</translation>
+    </message>
+    <message>
+        <source>Create meeting</source>
+        <translation>Tạo buổi hẹn</translation>
     </message>
 </context>
 <context>
@@ -645,6 +767,17 @@
     </message>
 </context>
 <context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Tháng trước</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Tháng sau</translation>
+    </message>
+</context>
+<context>
     <name>NotificationsView</name>
     <message>
         <source>Notifications</source>
@@ -679,6 +812,17 @@
     </message>
 </context>
 <context>
+    <name>PlaceChoiceRow</name>
+    <message>
+        <source>Selected</source>
+        <translation>Đã chọn</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Chưa chọn</translation>
+    </message>
+</context>
+<context>
     <name>PlacesMapView</name>
     <message>
         <source>Places &amp; map</source>
@@ -703,6 +847,49 @@
     <message>
         <source>Places near group midpoint</source>
         <translation>Địa điểm gần điểm giữa nhóm</translation>
+    </message>
+</context>
+<context>
+    <name>PollView</name>
+    <message>
+        <source>Place poll</source>
+        <translation>Bình chọn địa điểm</translation>
+    </message>
+    <message>
+        <source>Winning place: %1</source>
+        <translation>Địa điểm được chọn: %1</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Đã chọn</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Chưa chọn</translation>
+    </message>
+    <message>
+        <source>Suggest places</source>
+        <translation>Gợi ý địa điểm</translation>
+    </message>
+    <message>
+        <source>Choose on map</source>
+        <translation>Chọn trên bản đồ</translation>
+    </message>
+    <message>
+        <source>Search by name, category, or address</source>
+        <translation>Tìm theo tên, loại hoặc địa chỉ</translation>
+    </message>
+    <message>
+        <source>Only the organizer or accepted members can suggest places.</source>
+        <translation>Chỉ người tổ chức hoặc thành viên đã nhận lời mới có thể gợi ý địa điểm.</translation>
+    </message>
+    <message>
+        <source>Load more</source>
+        <translation>Xem thêm</translation>
+    </message>
+    <message>
+        <source>Add to poll</source>
+        <translation>Thêm vào bình chọn</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1247,32 @@
     </message>
 </context>
 <context>
+    <name>rondevo::CreateMeetingViewModel</name>
+    <message>
+        <source>That time has passed. Choose a later time.</source>
+        <translation>Thời điểm này đã qua. Hãy chọn một thời điểm sau đó.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::MeetingPlacePickerViewModel</name>
+    <message>
+        <source>Showing %1 of %2 places in this area</source>
+        <translation>Đang hiện %1 trên %2 địa điểm trong khu vực này</translation>
+    </message>
+    <message>
+        <source>No places available yet.</source>
+        <translation>Chưa có địa điểm nào.</translation>
+    </message>
+    <message>
+        <source>No places in this area. Move the map or change your search.</source>
+        <translation>Không có địa điểm nào trong khu vực này. Hãy di chuyển bản đồ hoặc đổi từ khóa tìm kiếm.</translation>
+    </message>
+    <message>
+        <source>%1 / %2 selected</source>
+        <translation>Đã chọn %1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::PlacesMapViewModel</name>
     <message>
         <source>Showing %1 of %2 places in this area. Zoom in to see more.</source>
@@ -1072,6 +1285,37 @@
     <message>
         <source>Current location unavailable. You can move the map or search.</source>
         <translation>Không xác định được vị trí hiện tại. Bạn có thể di chuyển bản đồ hoặc tìm kiếm.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::PollViewModel</name>
+    <message>
+        <source>Vote for your favorite</source>
+        <translation>Bình chọn nơi bạn thích</translation>
+    </message>
+    <message>
+        <source>Poll closed</source>
+        <translation>Bình chọn đã kết thúc</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Địa điểm</translation>
+    </message>
+    <message>
+        <source>Showing %1 of %2 places</source>
+        <translation>Đang hiện %1 trên %2 địa điểm</translation>
+    </message>
+    <message>
+        <source>No places available yet.</source>
+        <translation>Chưa có địa điểm nào.</translation>
+    </message>
+    <message>
+        <source>No places match your search.</source>
+        <translation>Không có địa điểm nào khớp với tìm kiếm.</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>Đã chọn %1</translation>
     </message>
 </context>
 <context>
