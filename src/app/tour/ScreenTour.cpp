@@ -4,6 +4,21 @@
 
 namespace rondevo {
 
+namespace {
+
+// The visible items under `item` whose identifier starts with the prefix, depth first.
+void collect(QQuickItem* item, const QString& prefix, QList<QQuickItem*>& found) {
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName().startsWith(prefix))
+        found.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        collect(child, prefix, found);
+}
+
+} // namespace
+
 ScreenTour::ScreenTour(QQuickWindow* window, const QString& outputFolder)
     : driver_(window)
     , output_(outputFolder) {}
@@ -77,6 +92,8 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     driver_.click(QStringLiteral("meeting.back"));
     driver_.settle();
     if (!tourPlacesMap())
+        return false;
+    if (!tourPlanning())
         return false;
     for (const char* tab : {"meets", "squads", "profile"}) {
         if (!driver_.click(QStringLiteral("tabs.") + QLatin1String(tab)))
@@ -187,6 +204,68 @@ bool ScreenTour::tourPlacesMap() {
     driver_.click(QStringLiteral("places.back"));
     driver_.settle();
     return true;
+}
+
+// Planning a meet: the create-meeting sheet, its place picker with a place chosen (closed again
+// without creating anything), then the place poll of the first planned meeting that has one.
+bool ScreenTour::tourPlanning() {
+    if (!driver_.click(driver_.waitFor(QStringLiteral("home.create"))))
+        return fail(QStringLiteral("home has no create button"));
+    if (!driver_.waitFor(QStringLiteral("meeting.submit")))
+        return fail(QStringLiteral("the create-meeting sheet did not open"));
+    driver_.type(QStringLiteral("meeting.title"), QStringLiteral("Phở tối thứ Sáu"));
+    driver_.settle();
+    if (!shoot(QStringLiteral("create-meeting")))
+        return false;
+    if (!driver_.click(QStringLiteral("meeting.choose-map")) ||
+        !driver_.waitFor(QStringLiteral("picker.done")))
+        return fail(QStringLiteral("the place picker did not open"));
+    driver_.settle(std::chrono::milliseconds(1500));
+    driver_.click(driver_.findFirst(QStringLiteral("picker.select.")));
+    if (!shoot(QStringLiteral("place-picker")))
+        return false;
+    driver_.click(QStringLiteral("picker.cancel"));
+    driver_.settle();
+    driver_.click(QStringLiteral("meeting.cancel"));
+    driver_.settle();
+
+    if (!driver_.click(QStringLiteral("tabs.meets")) ||
+        !driver_.click(driver_.waitFor(QStringLiteral("meetings.filter.planning"))))
+        return fail(QStringLiteral("no planning filter on the meets tab"));
+    driver_.settle();
+    QList<QQuickItem*> rows;
+    collect(driver_.find(QStringLiteral("meetings.list")), QStringLiteral("meetings.meeting."), rows);
+    QStringList ids;
+    for (QQuickItem* row : rows)
+        ids << row->objectName();
+    for (const QString& row : ids) {
+        if (!driver_.click(row) || !driver_.waitFor(QStringLiteral("meeting.back")))
+            continue;
+        driver_.settle();
+        const bool hasPoll = driver_.click(QStringLiteral("meeting.pollLink")) &&
+                             driver_.waitFor(QStringLiteral("poll.back")) &&
+                             driver_.waitFor(QStringLiteral("poll.voteHeader"),
+                                             std::chrono::milliseconds(1500));
+        if (hasPoll) {
+            driver_.settle(std::chrono::milliseconds(800));
+            const bool shot = shoot(QStringLiteral("place-poll"));
+            driver_.click(QStringLiteral("poll.back"));
+            driver_.settle();
+            driver_.click(QStringLiteral("meeting.back"));
+            driver_.settle();
+            driver_.click(QStringLiteral("meetings.filter.all"));
+            driver_.click(QStringLiteral("tabs.home"));
+            return shot;
+        }
+        if (driver_.find(QStringLiteral("poll.back")))
+            driver_.click(QStringLiteral("poll.back"));
+        driver_.settle();
+        driver_.click(QStringLiteral("meeting.back"));
+        driver_.settle();
+    }
+    driver_.click(QStringLiteral("meetings.filter.all"));
+    driver_.click(QStringLiteral("tabs.home"));
+    return fail(QStringLiteral("no planned meeting with a poll"));
 }
 
 bool ScreenTour::shoot(const QString& name) {

@@ -21,6 +21,7 @@ private:
     bool tourPlacesMap();
     bool squadTour();
     static void scrollIntoView(QQuickItem* item);
+    bool tourPlanning();
     bool shoot(const QString& name);
     bool fail(const QString& why);
 
