@@ -72,6 +72,15 @@ private slots:
                           friendEmail, test::mailedCode(friendDevice.network, server.baseUrl,
                                                         friendEmail)))
                     .value);
+        // A new account is private; the friend opens theirs so others can find it by e-mail.
+        QVERIFY(await(friendStore.mutate("/api/rondevo/profiles/" + friendStore.userID() +
+                                             "/settings",
+                                         "PATCH",
+                                         {{"shareMyLocation", true},
+                                          {"meetingInvites", true},
+                                          {"pollReminders", true},
+                                          {"privateAccount", false}}))
+                    .value);
 
         AppAssembly app;
         QVERIFY(app.load());
@@ -122,7 +131,8 @@ private slots:
 
         QVERIFY(screen.type("memberPicker.email", friendEmail));
         QVERIFY(screen.click("memberPicker.find"));
-        QVERIFY(screen.waitFor("memberPicker.member." + friendStore.userID()));
+        QVERIFY2(screen.waitFor("memberPicker.member." + friendStore.userID()),
+                 qPrintable(text(screen.find("memberPicker.error"))));
         QVERIFY(screen.click("meeting.submit"));
 
         // The sheet closes on the new meeting's detail.
@@ -147,16 +157,29 @@ private slots:
         QVERIFY(screen.click("meeting.pollLink"));
         QVERIFY(screen.waitFor("poll.search"));
         QVERIFY(screen.waitUntil([&] { return screen.findFirst("poll.suggest.") != nullptr; }));
+        // The suggestions settle once the first search has run; a row that was being replaced
+        // when it was clicked is clicked again.
+        screen.settle(std::chrono::milliseconds(500));
         QList<QQuickItem*> rows;
         collect(screen.find("poll.list"), "poll.suggest.", rows);
         QVERIFY(rows.size() >= 2);
         const QString first = rows[0]->objectName().mid(QString("poll.suggest.").size());
         const QString second = rows[1]->objectName().mid(QString("poll.suggest.").size());
-        QVERIFY(screen.click(rows[0]));
-        QVERIFY(screen.click("poll.suggest." + second));
+        const auto choose = [&](const QString& id) {
+            return screen.waitUntil([&] {
+                QQuickItem* row = screen.find("poll.suggest." + id);
+                if (row && row->property("chosen").toBool())
+                    return true;
+                screen.click(row);
+                screen.settle(std::chrono::milliseconds(300));
+                return false;
+            });
+        };
+        QVERIFY(choose(first));
+        QVERIFY(choose(second));
         QVERIFY(screen.waitFor("poll.selected-count"));
         QVERIFY(screen.click("poll.add"));
-        QVERIFY(screen.waitFor("poll.option." + first));
+        QVERIFY2(screen.waitFor("poll.option." + first), qPrintable(app.store().error()));
         QVERIFY(screen.waitFor("poll.option." + second));
         QVERIFY(!screen.find("poll.selected-count"));
 
