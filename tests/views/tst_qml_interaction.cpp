@@ -135,6 +135,38 @@ private slots:
         QCOMPARE(stackDepth(), 1);
     }
 
+    // Every control of a form fits the smallest window: none runs past its right edge.
+    void formsFitTheSmallestWindow_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("create a meet") << "planning/CreateMeetingView.qml" << "meeting.";
+        QTest::newRow("choose on map") << "planning/MeetingPlacePickerView.qml" << "picker.";
+        QTest::newRow("sign in") << "auth/AuthView.qml" << "auth.";
+        QTest::newRow("home") << "home/HomeView.qml" << "home.";
+        QTest::newRow("public events") << "events/PublicEventsView.qml" << "events.";
+    }
+
+    void formsFitTheSmallestWindow() {
+        QFETCH(QString, screen);
+        QFETCH(QString, prefix);
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, screen));
+        driver->settle(std::chrono::milliseconds(300));
+        QStringList outside;
+        const std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (item->objectName().startsWith(prefix) && box.right() > window->width() + 0.5)
+                outside << QString("%1 ends at %2").arg(item->objectName()).arg(box.right());
+            for (QQuickItem* child : item->childItems())
+                check(child);
+        };
+        check(window->contentItem());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();

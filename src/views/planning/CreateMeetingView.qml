@@ -108,11 +108,15 @@ Page {
                 Layout.fillWidth: true
                 spacing: 6
                 Label {
-                    Layout.fillWidth: true
                     text: qsTr("Time")
                 }
+                // Two steppers side by side fit the narrowest window only below their usual
+                // width: they share what the row has, down to room for two digits.
                 SpinBox {
                     id: hourBox
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 112
+                    Layout.maximumWidth: 192
                     objectName: "meeting.hour"
                     from: 0
                     to: 23
@@ -127,6 +131,9 @@ Page {
                 Label { text: ":" }
                 SpinBox {
                     id: minuteBox
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 112
+                    Layout.maximumWidth: 192
                     objectName: "meeting.minute"
                     from: 0
                     to: 59
