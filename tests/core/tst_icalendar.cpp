@@ -67,17 +67,23 @@ private slots:
     void textIsEscaped_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain Vietnamese") << "Lẩu nướng Đà Lạt" << "Lẩu nướng Đà Lạt";
-        QTest::newRow("comma and semicolon in an address")
-            << "26 Lý Tự Trọng, Q.1; tầng 2" << "26 Lý Tự Trọng\\, Q.1\\; tầng 2";
-        QTest::newRow("backslash before the others") << "a\\,b" << "a\\\\\\,b";
-        QTest::newRow("line feed") << "one\ntwo" << "one\\ntwo";
-        QTest::newRow("CR LF is one break") << "one\r\ntwo" << "one\\ntwo";
-        QTest::newRow("lone CR") << "one\rtwo" << "one\\ntwo";
+        QTest::newRow("plain Vietnamese") << "Lẩu nướng Đà Lạt"
+                                          << "Lẩu nướng Đà Lạt";
+        QTest::newRow("comma and semicolon in an address") << "26 Lý Tự Trọng, Q.1; tầng 2"
+                                                           << "26 Lý Tự Trọng\\, Q.1\\; tầng 2";
+        QTest::newRow("backslash before the others") << "a\\,b"
+                                                     << "a\\\\\\,b";
+        QTest::newRow("line feed") << "one\ntwo"
+                                   << "one\\ntwo";
+        QTest::newRow("CR LF is one break") << "one\r\ntwo"
+                                            << "one\\ntwo";
+        QTest::newRow("lone CR") << "one\rtwo"
+                                 << "one\\ntwo";
         QTest::newRow("tab kept, other controls dropped")
             << QString("a\tb") + QChar(0x07) + "c" + QChar(0x7F) + QChar(0) + "d"
             << "a\tbcd";
-        QTest::newRow("colon needs nothing") << "19:30" << "19:30";
+        QTest::newRow("colon needs nothing") << "19:30"
+                                             << "19:30";
     }
 
     void textIsEscaped() {
@@ -143,12 +149,15 @@ private slots:
         QTest::addColumn<QString>("venueAddress");
         QTest::addColumn<bool>("catalogued");
         QTest::addColumn<QString>("location");
-        QTest::newRow("catalogue place wins") << "Free text" << "Somewhere" << true
-                                              << "Bến Thành Market, Lê Lợi, Quận 1";
-        QTest::newRow("venue name only") << "Nhà Mai" << "" << false << "Nhà Mai";
-        QTest::newRow("venue address only") << "" << "12 Hai Bà Trưng" << false
-                                            << "12 Hai Bà Trưng";
-        QTest::newRow("no place at all") << "" << "" << false << "";
+        QTest::newRow("catalogue place wins")
+            << "Free text"
+            << "Somewhere" << true << "Bến Thành Market, Lê Lợi, Quận 1";
+        QTest::newRow("venue name only") << "Nhà Mai"
+                                         << "" << false << "Nhà Mai";
+        QTest::newRow("venue address only") << ""
+                                            << "12 Hai Bà Trưng" << false << "12 Hai Bà Trưng";
+        QTest::newRow("no place at all") << ""
+                                         << "" << false << "";
     }
 
     void placeComesFromTheCatalogueWhenKnown() {
@@ -157,10 +166,10 @@ private slots:
         QFETCH(bool, catalogued);
         QFETCH(QString, location);
         Meeting meeting = sampleMeeting();
-        meeting.venueName = venueName.isEmpty() ? std::nullopt
-                                                : std::optional(venueName.toStdString());
-        meeting.venueAddress = venueAddress.isEmpty() ? std::nullopt
-                                                      : std::optional(venueAddress.toStdString());
+        meeting.venueName =
+            venueName.isEmpty() ? std::nullopt : std::optional(venueName.toStdString());
+        meeting.venueAddress =
+            venueAddress.isEmpty() ? std::nullopt : std::optional(venueAddress.toStdString());
         Place place;
         place.id = "p1";
         place.name = "Bến Thành Market";
@@ -175,9 +184,12 @@ private slots:
     void meetingWithoutStartHasNoEvent_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
-        QTest::newRow("february 30") << "2025-02-30" << "19:30";
-        QTest::newRow("no time") << "2025-03-07" << "";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("february 30") << "2025-02-30"
+                                     << "19:30";
+        QTest::newRow("no time") << "2025-03-07"
+                                 << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
 
     void meetingWithoutStartHasNoEvent() {
@@ -199,10 +211,16 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("utc");
-        QTest::newRow("crosses back a day") << "2025-01-01" << "03:15" << "20241231T201500Z";
+        QTest::newRow("crosses back a day") << "2025-01-01"
+                                            << "03:15"
+                                            << "20241231T201500Z";
         // Saigon kept UTC+8 from 1960 to 1975; the zone's history decides, not a fixed +7.
-        QTest::newRow("before 1970") << "1969-07-21" << "09:56" << "19690721T015600Z";
-        QTest::newRow("last minute of 9999") << "9999-12-31" << "23:59" << "99991231T165900Z";
+        QTest::newRow("before 1970") << "1969-07-21"
+                                     << "09:56"
+                                     << "19690721T015600Z";
+        QTest::newRow("last minute of 9999") << "9999-12-31"
+                                             << "23:59"
+                                             << "99991231T165900Z";
     }
 
     void utcTimesAtTheEdgesOfTheCalendar() {
@@ -221,27 +239,28 @@ private slots:
         const auto event = ICalendar::meetingEvent(sampleMeeting());
         const std::string text =
             ICalendar::file(std::span(&*event, 1), at("2025-03-01T08:00:05.750Z"));
-        const std::string expected = "BEGIN:VCALENDAR\r\n"
-                                     "VERSION:2.0\r\n"
-                                     "PRODID:-//Tessiva//Rondevo//EN\r\n"
-                                     "CALSCALE:GREGORIAN\r\n"
-                                     "METHOD:PUBLISH\r\n"
-                                     "BEGIN:VEVENT\r\n"
-                                     "UID:m-42@rondevo\r\n"
-                                     "DTSTAMP:20250301T080005Z\r\n"
-                                     "DTSTART:20250307T123000Z\r\n"
-                                     "DTEND:20250307T143000Z\r\n"
-                                     "SUMMARY:Cà phê sáng\r\n"
-                                     "LOCATION:Cộng Cà Phê\\, 26 Lý Tự Trọng\\, Bến Nghé\\, Quận 1\r\n"
-                                     "DESCRIPTION:Bring the map\\;\\nand cash\\, please\r\n"
-                                     "STATUS:CONFIRMED\r\n"
-                                     "BEGIN:VALARM\r\n"
-                                     "ACTION:DISPLAY\r\n"
-                                     "DESCRIPTION:Cà phê sáng\r\n"
-                                     "TRIGGER:-PT30M\r\n"
-                                     "END:VALARM\r\n"
-                                     "END:VEVENT\r\n"
-                                     "END:VCALENDAR\r\n";
+        const std::string expected =
+            "BEGIN:VCALENDAR\r\n"
+            "VERSION:2.0\r\n"
+            "PRODID:-//Tessiva//Rondevo//EN\r\n"
+            "CALSCALE:GREGORIAN\r\n"
+            "METHOD:PUBLISH\r\n"
+            "BEGIN:VEVENT\r\n"
+            "UID:m-42@rondevo\r\n"
+            "DTSTAMP:20250301T080005Z\r\n"
+            "DTSTART:20250307T123000Z\r\n"
+            "DTEND:20250307T143000Z\r\n"
+            "SUMMARY:Cà phê sáng\r\n"
+            "LOCATION:Cộng Cà Phê\\, 26 Lý Tự Trọng\\, Bến Nghé\\, Quận 1\r\n"
+            "DESCRIPTION:Bring the map\\;\\nand cash\\, please\r\n"
+            "STATUS:CONFIRMED\r\n"
+            "BEGIN:VALARM\r\n"
+            "ACTION:DISPLAY\r\n"
+            "DESCRIPTION:Cà phê sáng\r\n"
+            "TRIGGER:-PT30M\r\n"
+            "END:VALARM\r\n"
+            "END:VEVENT\r\n"
+            "END:VCALENDAR\r\n";
         QCOMPARE(text, expected);
     }
 
@@ -252,8 +271,8 @@ private slots:
         second.title = std::string(200, 'x'); // the longest title the server takes
         const std::vector<CalendarEvent> events{*ICalendar::meetingEvent(sampleMeeting()),
                                                 *ICalendar::meetingEvent(second)};
-        const std::string text = ICalendar::feed(events, at("2025-03-01T00:00:00Z"),
-                                                 "Rondevo, Mai", std::chrono::minutes(60));
+        const std::string text = ICalendar::feed(events, at("2025-03-01T00:00:00Z"), "Rondevo, Mai",
+                                                 std::chrono::minutes(60));
         QVERIFY(text.find("X-WR-CALNAME:Rondevo\\, Mai\r\n") != std::string::npos);
         QVERIFY(text.find("REFRESH-INTERVAL;VALUE=DURATION:PT1H\r\n") != std::string::npos);
         QVERIFY(text.find("UID:m-42@rondevo\r\n") < text.find("UID:m-43@rondevo\r\n"));
