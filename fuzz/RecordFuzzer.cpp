@@ -7,6 +7,7 @@
 
 #include "json/DecodeError.h"
 #include "records/Account.h"
+#include "records/CalendarFeed.h"
 #include "records/PollResponse.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"

@@ -32,6 +32,11 @@ private slots:
             << "GET"
             << "/x\r\nPOST /api/auth/login 200 1 ms" << 404
             << "GET /x??POST?/api/auth/login?200?1?ms 404 1.5 ms";
+        QTest::newRow("a calendar feed's token is withheld")
+            << "GET"
+            << "/api/rondevo/calendar/"
+               "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef.ics?x=1"
+            << 200 << "GET /api/rondevo/calendar/-?x= 200 1.5 ms";
         QTest::newRow("request that never got a header") << ""
                                                          << "" << 400 << "- - 400 1.5 ms";
     }
@@ -58,8 +63,7 @@ private slots:
                        {{"Cookie", "session=" + token}});
         server.request("GET", "/api/auth/session?access_token=" + token + "&code=" + code);
         server.raw("POST /api/auth/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
-                   token +
-                   "\r\nContent-Length: 99999999\r\n\r\n" + password);
+                   token + "\r\nContent-Length: 99999999\r\n\r\n" + password);
 
         const std::vector<std::string> lines = server.logLines();
         QCOMPARE(lines.size(), std::size_t(4));

@@ -33,7 +33,15 @@ std::string requestLogLine(std::string_view method, std::string_view target, int
     line.push_back(' ');
 
     const std::size_t mark = target.find('?');
-    appendPrintable(line, target.empty() ? "-" : target.substr(0, mark));
+    std::string_view path = target.substr(0, mark);
+    // A calendar feed's address is its only credential: the log keeps the route, not the token.
+    constexpr std::string_view feedRoute = "/api/rondevo/calendar/";
+    if (path.starts_with(feedRoute) && path.size() > feedRoute.size()) {
+        appendPrintable(line, feedRoute);
+        line.push_back('-');
+        path = {};
+    }
+    appendPrintable(line, target.empty() ? "-" : path);
     if (mark != std::string_view::npos) {
         std::string_view query = target.substr(mark + 1);
         char separator = '?';

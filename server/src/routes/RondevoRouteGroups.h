@@ -15,5 +15,6 @@ void registerNotificationRoutes(Router& router, ServerContext& context);
 void registerSquadRoutes(Router& router, ServerContext& context);
 void registerBankAccountRoutes(Router& router, ServerContext& context);
 void registerDemoPhotoRoutes(Router& router, ServerContext& context);
+void registerCalendarRoutes(Router& router, ServerContext& context);
 
 } // namespace rondevo::server

@@ -14,6 +14,7 @@ void registerRondevoRoutes(Router& router, ServerContext& context) {
     registerSquadRoutes(router, context);
     registerBankAccountRoutes(router, context);
     registerDemoPhotoRoutes(router, context);
+    registerCalendarRoutes(router, context);
 }
 
 } // namespace rondevo::server

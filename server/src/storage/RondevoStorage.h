@@ -20,6 +20,16 @@ namespace rondevo::server {
 // racing for the last seat cannot both get it.
 enum class JoinResult { Joined, AlreadyAccepted, Full };
 
+// A user's calendar feed. The token in its address is made from the seed under the server's
+// secret, so the owner can be shown the address again, while the database alone holds nothing
+// that opens the feed: only the token's hash, to find the feed by.
+struct CalendarFeedKey {
+    std::string userId;
+    std::string seed;
+    std::string tokenHash; // SHA-256 of the token, hexadecimal
+    std::string createdAt;
+};
+
 // Everything the rondevo routes read and write. Times are RFC 3339 texts made by the caller
 // from the server's clock; the storage never reads a clock itself.
 //
@@ -127,6 +137,15 @@ public:
                                 std::string_view userId, std::string_view at) = 0;
     // False when the bill has no share of `userId`.
     virtual bool markSharePaid(std::string_view messageId, std::string_view userId) = 0;
+
+    // Calendar feeds, one per user at most. Setting one replaces the user's earlier feed, whose
+    // address then finds nothing; none removes it.
+    virtual void setCalendarFeed(std::string_view userId,
+                                 const std::optional<CalendarFeedKey>& key) = 0;
+    virtual std::optional<CalendarFeedKey> calendarFeedOf(std::string_view userId) = 0;
+    virtual std::optional<CalendarFeedKey> calendarFeedByHash(std::string_view tokenHash) = 0;
+    // The catalogue place with this id, for the few routes that need one place.
+    virtual std::optional<Place> place(std::string_view placeId) = 0;
 
     // Bank accounts, kept with their owners' settings. None removes the account.
     virtual void setBankAccount(std::string_view userId,

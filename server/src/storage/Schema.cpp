@@ -215,11 +215,21 @@ ALTER TABLE users ADD COLUMN bank_account_number TEXT;
 ALTER TABLE users ADD COLUMN bank_account_name TEXT;
 )sql";
 
+// Subscribable calendar feeds (see CalendarFeedKey): the token itself is never stored.
+constexpr std::string_view calendarFeeds = R"sql(
+CREATE TABLE calendar_feeds (
+    user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    seed TEXT NOT NULL,                -- makes the token under the server's secret
+    token_hash TEXT NOT NULL UNIQUE,   -- SHA-256 of the token, hex
+    created_at TEXT NOT NULL
+);
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view>& schemaMigrations() {
     static const std::vector<std::string_view> migrations{initialSchema, idempotentReplies,
-                                                          bankAccounts};
+                                                          bankAccounts, calendarFeeds};
     return migrations;
 }
 

@@ -75,6 +75,11 @@ public:
     void setBankAccount(std::string_view userId,
                         const std::optional<BankAccount>& account) override;
     std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;
+    void setCalendarFeed(std::string_view userId,
+                         const std::optional<CalendarFeedKey>& key) override;
+    std::optional<CalendarFeedKey> calendarFeedOf(std::string_view userId) override;
+    std::optional<CalendarFeedKey> calendarFeedByHash(std::string_view tokenHash) override;
+    std::optional<Place> place(std::string_view placeId) override;
 
 private:
     SqliteDatabase& database_;

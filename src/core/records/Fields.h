@@ -5,6 +5,7 @@
 
 #include "json/Codec.h"
 #include "records/Account.h"
+#include "records/CalendarFeed.h"
 #include "records/Meeting.h"
 #include "records/PollResponse.h"
 #include "records/Replies.h"
@@ -299,6 +300,11 @@ struct Fields<Challenge> {
 template <>
 struct Fields<Failure> {
     static constexpr std::tuple list{field("error", &Failure::error)};
+};
+
+template <>
+struct Fields<CalendarFeedResponse> {
+    static constexpr std::tuple list{field("url", &CalendarFeedResponse::url)};
 };
 
 } // namespace rondevo::json

@@ -1,0 +1,9 @@
+#include "records/CalendarFeed.h"
+
+#include "records/Fields.h"
+
+namespace rondevo {
+
+RONDEVO_JSON_RECORD(CalendarFeedResponse)
+
+} // namespace rondevo
