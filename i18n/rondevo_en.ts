@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AddToCalendar</name>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>Add to calendar</source>
+        <translation>Add to calendar</translation>
+    </message>
+    <message>
+        <source>Save as file…</source>
+        <translation>Save as file…</translation>
+    </message>
+    <message>
+        <source>Open in calendar</source>
+        <translation>Open in calendar</translation>
+    </message>
+    <message>
+        <source>Save calendar file</source>
+        <translation>Save calendar file</translation>
+    </message>
+    <message>
+        <source>Calendar files (*.ics)</source>
+        <translation>Calendar files (*.ics)</translation>
+    </message>
+</context>
+<context>
     <name>AuthView</name>
     <message>
         <source>Welcome back</source>
@@ -227,6 +254,33 @@
     <message>
         <source>Share bill</source>
         <translation>Share bill</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarFeedRow</name>
+    <message>
+        <source>Calendar feed</source>
+        <translation>Calendar feed</translation>
+    </message>
+    <message>
+        <source>Calendar applications that subscribe to this link show the meets you organise or accepted. Anyone with the link can see them.</source>
+        <translation>Calendar applications that subscribe to this link show the meets you organise or accepted. Anyone with the link can see them.</translation>
+    </message>
+    <message>
+        <source>Copy link</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>Create and copy link</source>
+        <translation>Create and copy link</translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation>Revoke</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Copied to clipboard</translation>
     </message>
 </context>
 <context>
@@ -1251,6 +1305,29 @@
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>That time has passed. Choose a later time.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::MeetingCalendarExport</name>
+    <message>
+        <source>Choose a folder on this computer to save the calendar file in.</source>
+        <translation>Choose a folder on this computer to save the calendar file in.</translation>
+    </message>
+    <message>
+        <source>Could not save the calendar file in %1.</source>
+        <translation>Could not save the calendar file in %1.</translation>
+    </message>
+    <message>
+        <source>No calendar application could open the file. It was saved as %1.</source>
+        <translation>No calendar application could open the file. It was saved as %1.</translation>
+    </message>
+    <message>
+        <source>This meet has no start time, so it cannot be added to a calendar.</source>
+        <translation>This meet has no start time, so it cannot be added to a calendar.</translation>
+    </message>
+    <message>
+        <source>Could not save the calendar file %1: %2</source>
+        <translation>Could not save the calendar file %1: %2</translation>
     </message>
 </context>
 <context>

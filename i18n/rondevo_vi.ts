@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="vi_VN">
 <context>
+    <name>AddToCalendar</name>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Đã lưu vào %1</translation>
+    </message>
+    <message>
+        <source>Add to calendar</source>
+        <translation>Thêm vào lịch</translation>
+    </message>
+    <message>
+        <source>Save as file…</source>
+        <translation>Lưu thành tệp…</translation>
+    </message>
+    <message>
+        <source>Open in calendar</source>
+        <translation>Mở bằng ứng dụng lịch</translation>
+    </message>
+    <message>
+        <source>Save calendar file</source>
+        <translation>Lưu tệp lịch</translation>
+    </message>
+    <message>
+        <source>Calendar files (*.ics)</source>
+        <translation>Tệp lịch (*.ics)</translation>
+    </message>
+</context>
+<context>
     <name>AuthView</name>
     <message>
         <source>Welcome back</source>
@@ -227,6 +254,33 @@
     <message>
         <source>Share bill</source>
         <translation>Chia sẻ hóa đơn</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarFeedRow</name>
+    <message>
+        <source>Calendar feed</source>
+        <translation>Nguồn lịch</translation>
+    </message>
+    <message>
+        <source>Calendar applications that subscribe to this link show the meets you organise or accepted. Anyone with the link can see them.</source>
+        <translation>Ứng dụng lịch đăng ký liên kết này sẽ hiện các buổi hẹn bạn tổ chức hoặc đã nhận lời. Ai có liên kết cũng xem được các buổi hẹn đó.</translation>
+    </message>
+    <message>
+        <source>Copy link</source>
+        <translation>Sao chép liên kết</translation>
+    </message>
+    <message>
+        <source>Create and copy link</source>
+        <translation>Tạo và sao chép liên kết</translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation>Thu hồi</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Đã sao chép vào bộ nhớ tạm</translation>
     </message>
 </context>
 <context>
@@ -1251,6 +1305,29 @@
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>Thời điểm này đã qua. Hãy chọn một thời điểm sau đó.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::MeetingCalendarExport</name>
+    <message>
+        <source>Choose a folder on this computer to save the calendar file in.</source>
+        <translation>Hãy chọn một thư mục trên máy tính này để lưu tệp lịch.</translation>
+    </message>
+    <message>
+        <source>Could not save the calendar file in %1.</source>
+        <translation>Không lưu được tệp lịch vào %1.</translation>
+    </message>
+    <message>
+        <source>No calendar application could open the file. It was saved as %1.</source>
+        <translation>Không có ứng dụng lịch nào mở được tệp. Tệp đã được lưu thành %1.</translation>
+    </message>
+    <message>
+        <source>This meet has no start time, so it cannot be added to a calendar.</source>
+        <translation>Buổi hẹn này chưa có giờ bắt đầu nên không thể thêm vào lịch.</translation>
+    </message>
+    <message>
+        <source>Could not save the calendar file %1: %2</source>
+        <translation>Không lưu được tệp lịch %1: %2</translation>
     </message>
 </context>
 <context>

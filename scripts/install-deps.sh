@@ -23,6 +23,8 @@ packages=(
   libboost-dev libssl-dev libsqlite3-dev libpq-dev libpqxx-dev libsodium-dev
   # tests and benchmarks: headless display, Secret Service, Google Benchmark
   libbenchmark-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
+  # calendar files read back by an independent parser
+  python3-icalendar
 )
 
 missing=()

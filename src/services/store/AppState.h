@@ -155,6 +155,11 @@ public:
     QCoro::Task<Profile> lookup(QString email);
     QCoro::Task<> uploadAvatar(QByteArray jpeg);
 
+    // The user's subscribable calendar feed (AppStateCalendar.cpp): its address, or empty
+    // while there is none; `create` makes one then. Revoking makes the address answer nothing.
+    QCoro::Task<QString> calendarFeed(bool create);
+    QCoro::Task<> revokeCalendarFeed();
+
     // Lookups on the current values.
     QString userID() const;
     bool signedIn() const { return session_.has_value(); }

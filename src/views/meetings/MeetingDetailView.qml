@@ -227,6 +227,12 @@ Page {
                 }
             }
 
+            AddToCalendar {
+                Layout.fillWidth: true
+                store: Store
+                meetingID: vm.meetingID
+            }
+
             // Members.
             SectionTitle {
                 objectName: "meeting.membersHeader"

@@ -83,6 +83,13 @@ Page {
                                Qt.resolvedUrl("../squads/BankAccountView.qml"))
             }
 
+            CalendarFeedRow {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                store: Store
+            }
+
             Button {
                 objectName: "profile.logout"
                 Layout.fillWidth: true

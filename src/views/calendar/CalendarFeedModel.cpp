@@ -1,0 +1,89 @@
+#include "CalendarFeedModel.h"
+
+#include "store/DetachedTask.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace rondevo {
+
+CalendarFeedModel::CalendarFeedModel(QObject* parent)
+    : QObject(parent) {}
+
+void CalendarFeedModel::setStore(AppState* store) {
+    if (store == store_)
+        return;
+    store_ = store;
+    setUrl({});
+    emit storeChanged();
+}
+
+void CalendarFeedModel::load() {
+    start([this] { return runLoad(false); });
+}
+
+void CalendarFeedModel::copy() {
+    start([this] { return runCopy(); });
+}
+
+void CalendarFeedModel::revoke() {
+    start([this] { return runRevoke(); });
+}
+
+void CalendarFeedModel::start(const std::function<QCoro::Task<>()>& operation) {
+    if (!store_ || busy_)
+        return;
+    // Tasks start at once: busy is set first, so that a second click finds it.
+    setBusy(true);
+    const QPointer<CalendarFeedModel> alive(this);
+    runDetached(store_, operation(), [alive] {
+        if (alive)
+            alive->setBusy(false);
+    });
+}
+
+QCoro::Task<> CalendarFeedModel::runLoad(bool create) {
+    const QPointer<CalendarFeedModel> alive(this);
+    const QPointer<AppState> store = store_;
+    if (!store)
+        co_return;
+    const QString url = co_await store->calendarFeed(create);
+    if (alive)
+        setUrl(url);
+}
+
+// A member, not a lambda: a coroutine lambda's captures die with the lambda, before it resumes.
+QCoro::Task<> CalendarFeedModel::runCopy() {
+    const QPointer<CalendarFeedModel> alive(this);
+    co_await runLoad(true);
+    if (alive && !url_.isEmpty()) {
+        QGuiApplication::clipboard()->setText(url_);
+        emit copied();
+    }
+}
+
+QCoro::Task<> CalendarFeedModel::runRevoke() {
+    const QPointer<CalendarFeedModel> alive(this);
+    const QPointer<AppState> store = store_;
+    if (!store)
+        co_return;
+    co_await store->revokeCalendarFeed();
+    if (alive)
+        setUrl({});
+}
+
+void CalendarFeedModel::setUrl(const QString& url) {
+    if (url == url_)
+        return;
+    url_ = url;
+    emit urlChanged();
+}
+
+void CalendarFeedModel::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+} // namespace rondevo
