@@ -164,12 +164,17 @@ private slots:
         QCOMPARE(feed.url(), QString());
     }
 
-    void feedFailureIsShownAndClearsBusy() {
+    void feedFailureIsShownOnlyForTheUsersAction() {
         ViewFixture f;
         f.load();
+        f.routes["GET /api/rondevo/calendar-feed"] = {500, "{\"error\":\"Database is locked\"}"};
         f.routes["POST /api/rondevo/calendar-feed"] = {500, "{\"error\":\"Database is locked\"}"};
         CalendarFeedModel feed;
         feed.setStore(f.store.get());
+        // Looking on opening the profile fails quietly; the action the user asked for does not.
+        feed.load();
+        QTRY_VERIFY(!feed.busy());
+        QVERIFY(!f.store->hasError());
         feed.copy();
         QVERIFY(feed.busy());
         QTRY_VERIFY(!feed.busy());

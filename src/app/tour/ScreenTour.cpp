@@ -89,6 +89,15 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     }
     driver_.click(QStringLiteral("meeting.mapScreen.back"));
     driver_.settle();
+    // "Add to calendar" with its two choices open, at the foot of the meeting's page.
+    if (!driver_.click(driver_.waitFor(QStringLiteral("meeting.addToCalendar"))) ||
+        !driver_.waitFor(QStringLiteral("meeting.calendarOpen")))
+        return fail(QStringLiteral("the meeting offers no \"Add to calendar\""));
+    driver_.settle();
+    if (!shoot(QStringLiteral("meeting-detail-calendar")))
+        return false;
+    driver_.key(Qt::Key_Escape);
+    driver_.settle();
     driver_.click(QStringLiteral("meeting.back"));
     driver_.settle();
     if (!tourPlacesMap())

@@ -19,7 +19,7 @@ void CalendarFeedModel::setStore(AppState* store) {
 }
 
 void CalendarFeedModel::load() {
-    start([this] { return runLoad(false); });
+    start([this] { return runQuietLoad(); });
 }
 
 void CalendarFeedModel::copy() {
@@ -50,6 +50,15 @@ QCoro::Task<> CalendarFeedModel::runLoad(bool create) {
     const QString url = co_await store->calendarFeed(create);
     if (alive)
         setUrl(url);
+}
+
+QCoro::Task<> CalendarFeedModel::runQuietLoad() {
+    try {
+        co_await runLoad(false);
+    } catch (const std::exception&) {
+        // Opening the profile should not raise an alert: the row then offers to make the link,
+        // and that action reports its failure.
+    }
 }
 
 // A member, not a lambda: a coroutine lambda's captures die with the lambda, before it resumes.

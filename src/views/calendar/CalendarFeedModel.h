@@ -30,7 +30,7 @@ public:
     QString url() const { return url_; }
     bool busy() const { return busy_; }
 
-    // Asks the server for the existing address.
+    // Asks the server for the existing address; a failure leaves the row without one, unshown.
     Q_INVOKABLE void load();
     // Makes the address when there is none, then puts it on the clipboard.
     Q_INVOKABLE void copy();
@@ -49,6 +49,7 @@ signals:
     void copied();
 
 private:
+    QCoro::Task<> runQuietLoad();
     void start(const std::function<QCoro::Task<>()>& operation);
     void setUrl(const QString& url);
     void setBusy(bool busy);
