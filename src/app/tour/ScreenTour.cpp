@@ -71,8 +71,18 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     }
     // The first meeting's map (the confirmed demo meeting, with members on their way), then
     // with live sharing started: the strip above the tabs says so, and stops it.
-    if (!driver_.click(driver_.findFirst(QStringLiteral("home.meeting."))) ||
-        !driver_.click(driver_.waitFor(QStringLiteral("meeting.mapLink"))))
+    if (!driver_.click(driver_.findFirst(QStringLiteral("home.meeting."))))
+        return fail(QStringLiteral("home lists no meeting"));
+    // "Add to calendar" with its two choices open, at the foot of the meeting's page.
+    if (!driver_.click(driver_.waitFor(QStringLiteral("meeting.addToCalendar"))) ||
+        !driver_.waitFor(QStringLiteral("meeting.calendarOpen")))
+        return fail(QStringLiteral("the meeting offers no \"Add to calendar\""));
+    driver_.settle();
+    if (!shoot(QStringLiteral("meeting-detail-calendar")))
+        return false;
+    driver_.key(Qt::Key_Escape);
+    driver_.settle();
+    if (!driver_.click(driver_.waitFor(QStringLiteral("meeting.mapLink"))))
         return fail(QStringLiteral("no meeting map link"));
     if (!driver_.waitFor(QStringLiteral("meeting.mapScreen.back")))
         return fail(QStringLiteral("the meeting map did not open"));
@@ -88,15 +98,6 @@ bool ScreenTour::run(const QString& email, const QString& password) {
         driver_.settle(std::chrono::milliseconds(500));
     }
     driver_.click(QStringLiteral("meeting.mapScreen.back"));
-    driver_.settle();
-    // "Add to calendar" with its two choices open, at the foot of the meeting's page.
-    if (!driver_.click(driver_.waitFor(QStringLiteral("meeting.addToCalendar"))) ||
-        !driver_.waitFor(QStringLiteral("meeting.calendarOpen")))
-        return fail(QStringLiteral("the meeting offers no \"Add to calendar\""));
-    driver_.settle();
-    if (!shoot(QStringLiteral("meeting-detail-calendar")))
-        return false;
-    driver_.key(Qt::Key_Escape);
     driver_.settle();
     driver_.click(QStringLiteral("meeting.back"));
     driver_.settle();

@@ -38,6 +38,8 @@ ColumnLayout {
     Menu {
         id: choices
         objectName: "meeting.calendarMenu"
+        // Wide enough for the Vietnamese labels, never wider than the page.
+        width: Math.min(300, root.width - 32)
         MenuItem {
             objectName: "meeting.calendarSave"
             text: qsTr("Save as file…")
