@@ -26,6 +26,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 ./scripts/install-deps.sh
+source scripts/compiler-cache.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target rondevo-server rondevo rondevo-tour
 

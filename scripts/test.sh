@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-dev}"
 fuzzSeconds="${RONDEVO_FUZZ_SECONDS:-20}"
 ./scripts/install-deps.sh
+source scripts/compiler-cache.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"
