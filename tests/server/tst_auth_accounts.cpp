@@ -389,6 +389,10 @@ private slots:
 
     // Refused sign-ins with huge addresses once kept every address in memory for 15 minutes.
     void refusedSignInsHoldNoMemoryForTheirAddress() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer keeps freed memory in quarantine: the resident size says "
+              "nothing about what the server still holds");
+#endif
         const auto residentBytes = [] {
             std::ifstream statm("/proc/self/statm");
             long pages = 0;

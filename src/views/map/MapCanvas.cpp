@@ -486,8 +486,13 @@ bool MapCanvas::childMouseEventFilter(QQuickItem* item, QEvent* event) {
     Q_UNUSED(item);
     if (!isVisible() || !isEnabled())
         return false;
+    // The filter also sees grab changes and other events: only these three are mouse events.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) {
             pressed_ = true;
