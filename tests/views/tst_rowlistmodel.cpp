@@ -1,4 +1,4 @@
-#include "meetings/RowListModel.h"
+#include "screen/RowListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

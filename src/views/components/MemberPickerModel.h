@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/RowListModel.h"
+#include "screen/RowListModel.h"
 #include "store/AppState.h"
 
 #include <QCoroTask>

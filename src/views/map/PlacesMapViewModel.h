@@ -5,8 +5,8 @@
 #include "api/Cancellation.h"
 #include "geo/MeetingCenter.h"
 #include "geo/PlaceViewport.h"
-#include "meetings/RowListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/RowListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <QVariantMap>
 

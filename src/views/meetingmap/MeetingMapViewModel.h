@@ -4,8 +4,8 @@
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
 #include "location/LocationService.h"
-#include "meetings/RowListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/RowListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <QDateTime>
 

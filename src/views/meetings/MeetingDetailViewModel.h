@@ -1,7 +1,7 @@
 #pragma once
 
-#include "meetings/RowListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/RowListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meetings/MeetingListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/ScreenModel.h"
 
 namespace rondevo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/RowListModel.h"
+#include "screen/RowListModel.h"
 #include "records/Snapshot.h"
 #include "time/Instant.h"
 

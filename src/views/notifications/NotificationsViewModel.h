@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/ScreenModel.h"
+#include "screen/ScreenModel.h"
 #include "notifications/NotificationListModel.h"
 
 #include <QTimer>

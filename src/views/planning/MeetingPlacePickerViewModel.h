@@ -3,8 +3,8 @@
 #include "api/Cancellation.h"
 #include "geo/PlaceViewport.h"
 #include "map/PinListModel.h"
-#include "meetings/RowListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/RowListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <QVariantMap>
 

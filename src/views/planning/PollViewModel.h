@@ -2,8 +2,8 @@
 
 #include "api/Cancellation.h"
 #include "geo/PlaceCatalogue.h"
-#include "meetings/RowListModel.h"
-#include "meetings/ScreenModel.h"
+#include "screen/RowListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "meetings/ScreenModel.h"
+#include "screen/ScreenModel.h"
 
 #include "store/DetachedTask.h"
 

@@ -1,0 +1,12 @@
+# What every screen is built from: the screen model base (refresh, busy, errors), the list model
+# its rows live in, and the header, refresh controls and section titles each screen shows.
+list(APPEND views_sources
+  screen/RowListModel.cpp screen/RowListModel.h
+  screen/ScreenModel.cpp screen/ScreenModel.h
+)
+list(APPEND views_qml
+  screen/ScreenHeader.qml
+  screen/RefreshButton.qml
+  screen/RefreshShortcut.qml
+  screen/SectionTitle.qml
+)
