@@ -175,10 +175,11 @@ Page {
                 objectName: "meeting.mapLink"
                 visible: vm.showTogether
                 Layout.fillWidth: true
-                text: qsTr("Meeting map & location")
+                // A lone "&" in a control's text marks a keyboard mnemonic; "&&" shows the sign.
+                text: Accessible.name.replace("&", "&&")
                 icon.source: Theme.icon("map")
                 icon.color: Theme.accentText
-                Accessible.name: text
+                Accessible.name: qsTr("Meeting map & location")
                 onClicked: screen.StackView.view.push(
                                Qt.resolvedUrl("../meetingmap/MeetingMapView.qml"),
                                { meetingID: vm.meetingID })
