@@ -5,6 +5,7 @@ import Rondevo
 // One screen on a navigation stack in a window of the smallest size, as a tab holds it.
 ApplicationWindow {
     property url screen
+    property var screenProperties: ({})
 
     width: 360
     height: 720
@@ -16,5 +17,5 @@ ApplicationWindow {
         objectName: "host.stack"
         anchors.fill: parent
     }
-    Component.onCompleted: stack.push(screen)
+    Component.onCompleted: stack.push(screen, screenProperties)
 }

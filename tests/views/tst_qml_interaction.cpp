@@ -7,6 +7,7 @@
 #include "store/StoreSingleton.h"
 #include "tour/ScreenDriver.h"
 
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -26,6 +27,27 @@ namespace {
 using Mode = AuthViewModel::Mode;
 
 const QString readN1 = "PATCH /api/rondevo/notifications/n1/read";
+
+QByteArray png(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonObject squadMessage(int n, const QString& type, const QString& content) {
+    return {{"id", QString("m%1").arg(n)},
+            {"squadId", "s1"},
+            {"userId", n % 2 ? "u1" : "u2"},
+            {"type", type},
+            {"content", content},
+            {"timestamp", QDateTime(QDate(2025, 3, 1), QTime(5, 0), Qt::UTC)
+                              .addSecs(60 * n)
+                              .toString(Qt::ISODate)}};
+}
 
 } // namespace
 
@@ -49,13 +71,13 @@ class TestQmlInteraction : public QObject {
         return *fixture;
     }
 
-    bool show(StoreFixture& f, const QString& screen) {
+    bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties = {}) {
         StoreSingleton::setInstance(f.store.get());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(engine.get(), QUrl::fromLocalFile(QFINDTESTDATA("InteractionHost.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
-            {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)}})));
+            {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)}, {"screenProperties", properties}})));
         if (!window) {
             qWarning() << component.errorString();
             return false;
@@ -139,6 +161,42 @@ private slots:
         QVERIFY(driver->click(read));
         QTRY_COMPARE(f.count(readN1), 1);
         QCOMPARE(stackDepth(), 1);
+    }
+
+    // The conversation opens on its newest message, and stays there when a photo that arrives
+    // after its row was made makes the row taller.
+    void conversationStaysOnTheNewestWhenAPhotoArrives() {
+        ViewFixture& f = freshFixture();
+        f.routes["GET /photo.png"] = ScriptedReply{200, png(QSize(640, 480)), "image/png"};
+        QJsonArray messages;
+        for (int n = 1; n <= 30; ++n)
+            messages.append(squadMessage(n, "text", QString("Message %1").arg(n)));
+        messages.append(squadMessage(31, "image", f.server.baseUrl("/photo.png").toString()));
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.squadsData["messages"] = messages;
+        f.load();
+        // The picture is held back until the list has jumped to the end.
+        f.server.pause();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}));
+
+        QQuickItem* list = driver->waitFor("chat.list");
+        QVERIFY(list);
+        // The whole of the newest row, the bottom margin aside, is in the list's view.
+        const auto newestInView = [&] {
+            QQuickItem* row = driver->find("chat.message.m31");
+            if (!row)
+                return false;
+            const QRectF shown = row->mapRectToItem(list, row->boundingRect());
+            return shown.top() >= 0 && shown.bottom() <= list->height() + 0.5;
+        };
+        QTRY_VERIFY(newestInView());
+        const qreal loadingHeight = driver->find("chat.message.m31")->height();
+        QVERIFY(!driver->find("chat.photo.m31")); // still loading
+        f.server.resume();
+        QQuickItem* picture = driver->waitFor("chat.photo.m31", std::chrono::seconds(5));
+        QVERIFY(picture);
+        QTRY_VERIFY(driver->find("chat.message.m31")->height() > loadingHeight);
+        QTRY_VERIFY(newestInView());
     }
 
     // Every control of a form fits the smallest window: none runs past its right edge.

@@ -54,11 +54,32 @@ Page {
             bottomMargin: 16
             // Rows are made as they scroll into view.
             model: vm.messages
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                onPressedChanged: if (!pressed) list.followsNewest = list.showsLastRow()
+            }
+
+            // Rows grow after they are made (a photo arrives after its row is shown), so a list
+            // that was showing the newest message keeps showing it until the reader scrolls away.
+            property bool followsNewest: true
+            onMovementStarted: followsNewest = false
+            onMovementEnded: followsNewest = showsLastRow()
+            onContentHeightChanged: if (followsNewest) Qt.callLater(keepNewestInView)
+
+            // The last row's bottom is in view (the bottom margin may be scrolled off).
+            function showsLastRow() {
+                return contentY + height >= originY + contentHeight - 1
+            }
+
+            function keepNewestInView() {
+                if (followsNewest && count > 0 && !scrollAnimation.running)
+                    positionViewAtEnd()
+            }
 
             function showNewest(animated) {
                 if (count === 0)
                     return
+                followsNewest = true
                 if (animated) {
                     scrollAnimation.from = contentY
                     positionViewAtEnd()
@@ -76,6 +97,8 @@ Page {
                 property: "contentY"
                 duration: 250
                 easing.type: Easing.InOutQuad
+                // A row that grew while the list was scrolling moved the end.
+                onFinished: list.keepNewestInView()
             }
 
             header: Item {
