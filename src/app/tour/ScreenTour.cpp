@@ -73,6 +73,8 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     // with live sharing started: the strip above the tabs says so, and stops it.
     if (!driver_.click(driver_.findFirst(QStringLiteral("home.meeting."))))
         return fail(QStringLiteral("home lists no meeting"));
+    // The page slides in: a click during the slide lands where its controls were.
+    driver_.settle();
     // "Add to calendar" with its two choices open, at the foot of the meeting's page.
     if (!driver_.click(driver_.waitFor(QStringLiteral("meeting.addToCalendar"))) ||
         !driver_.waitFor(QStringLiteral("meeting.calendarOpen")))
