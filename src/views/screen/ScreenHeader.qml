@@ -9,6 +9,9 @@ ToolBar {
     id: bar
 
     property string title
+    // Shown before the title in the colour emoji font; the title's own font would draw a
+    // symbol such as ☕ as a flat glyph.
+    property string emoji
     // The page this bar heads; its place in the tab's stack decides whether "back" shows.
     property Item page
     // The prefix of the identifiers, "home" for "home.back".
@@ -37,8 +40,16 @@ ToolBar {
             onClicked: bar.page.StackView.view.pop()
         }
         Label {
-            Layout.fillWidth: true
+            visible: bar.emoji !== ""
             leftPadding: 16
+            text: bar.emoji
+            font.pixelSize: 20
+            font.family: Theme.emojiFamily
+            Accessible.ignored: true
+        }
+        Label {
+            Layout.fillWidth: true
+            leftPadding: bar.emoji !== "" ? 8 : 16
             text: bar.title
             elide: Text.ElideRight
             font.pixelSize: 20

@@ -195,7 +195,16 @@ Pane {
                     rightPadding: 10
                     Accessible.name: modelData.label
                     Accessible.role: Accessible.Button
-                    contentItem: Label { text: modelData.label; font.pixelSize: 12 }
+                    // The emoji in the colour font, which the label's own font would not use.
+                    contentItem: Row {
+                        spacing: 4
+                        Label {
+                            text: modelData.emoji
+                            font.pixelSize: 12
+                            font.family: Theme.emojiFamily
+                        }
+                        Label { text: modelData.count; font.pixelSize: 12 }
+                    }
                     background: Rectangle {
                         radius: height / 2
                         color: modelData.mine ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.15)
@@ -220,6 +229,7 @@ Pane {
                             required property string modelData
                             objectName: "chat.reactWith." + modelData
                             text: modelData
+                            font.family: Theme.emojiFamily
                             Accessible.name: modelData
                             onTriggered: row.viewModel.react(row.message.id, modelData)
                         }

@@ -26,7 +26,10 @@ Page {
     header: ScreenHeader {
         page: screen
         screenName: "chat"
-        title: vm.title
+        // The model's title is the emoji, a blank and the name.
+        readonly property int nameStart: vm.title.indexOf(" ")
+        emoji: vm.title.substring(0, Math.max(0, nameStart))
+        title: vm.title.substring(nameStart + 1)
 
         ToolButton {
             objectName: "chat.members"

@@ -157,6 +157,7 @@ void SquadDetailViewModel::rebuild() {
                 {QStringLiteral("emoji"), qs(reaction.emoji)},
                 {QStringLiteral("label"),
                  qs(reaction.emoji) + u' ' + QString::number(reaction.userIds.size())},
+                {QStringLiteral("count"), int(reaction.userIds.size())},
                 {QStringLiteral("mine"), mine}});
         }
         row.insert(QStringLiteral("reactions"), reactions);

@@ -58,7 +58,7 @@ public:
     // In the snapshot's order, one row per message. Roles:
     //   id, author, mine, time (empty when the timestamp is unreadable), kind ("bill",
     //   "image" or "text"), content, busy (a reaction or payment of this row is running),
-    //   reactions (list of {emoji, label, mine}),
+    //   reactions (list of {emoji, label "emoji count", count, mine}),
     //   and for bills: billTitle, billTotal, billPaidBy, splits (list of {userId, name,
     //   amount, paid}), canMarkPaid, canSettle, settleAmount.
     RowListModel* messages() const { return messages_; }
