@@ -190,7 +190,7 @@ Page {
                 Layout.fillWidth: true
                 text: qsTr("Choose a place · Poll")
                 icon.source: Theme.icon("chart.bar.xaxis")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(
                                Qt.resolvedUrl("../planning/PollView.qml"),

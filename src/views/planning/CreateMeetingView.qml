@@ -96,7 +96,7 @@ Page {
                 Layout.fillWidth: true
                 text: vm.whenText
                 font.weight: Font.DemiBold
-                color: Theme.accent
+                color: Theme.accentText
                 wrapMode: Text.Wrap
                 Accessible.name: qsTr("When") + ": " + text
             }
@@ -183,7 +183,7 @@ Page {
                 visible: screen.pickerAvailable
                 text: qsTr("Choose on map")
                 icon.source: Theme.icon("map")
-                icon.color: Theme.accent
+                icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.choosePlace()
             }

@@ -20,7 +20,7 @@ ColumnLayout {
             objectName: grid.screenName + ".month.previous"
             enabled: grid.form.canShowPreviousMonth
             Accessible.name: qsTr("Previous month")
-            contentItem: Icon { symbol: "chevron.right"; mirror: true; size: 18; color: parent.enabled ? Theme.accent : parent.Material.hintTextColor }
+            contentItem: Icon { symbol: "chevron.right"; mirror: true; size: 18; color: parent.enabled ? Theme.accentText : parent.Material.hintTextColor }
             onClicked: grid.form.showPreviousMonth()
         }
         Label {
@@ -34,7 +34,7 @@ ColumnLayout {
         ToolButton {
             objectName: grid.screenName + ".month.next"
             Accessible.name: qsTr("Next month")
-            contentItem: Icon { symbol: "chevron.right"; size: 18; color: Theme.accent }
+            contentItem: Icon { symbol: "chevron.right"; size: 18; color: Theme.accentText }
             onClicked: grid.form.showNextMonth()
         }
     }

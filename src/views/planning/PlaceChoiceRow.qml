@@ -47,7 +47,7 @@ ItemDelegate {
         Icon {
             symbol: row.chosen ? "checkmark.circle.fill" : "circle"
             size: 22
-            color: row.chosen ? Theme.accent : row.Material.hintTextColor
+            color: row.chosen ? Theme.accentText : row.Material.hintTextColor
             Accessible.ignored: true
         }
     }

@@ -67,7 +67,7 @@ Page {
                 topPadding: 4
                 text: qsTr("Winning place: %1").arg(vm.winnerName)
                 font.weight: Font.DemiBold
-                color: Theme.accent
+                color: Theme.accentText
                 wrapMode: Text.Wrap
                 Accessible.name: text
             }
@@ -115,7 +115,7 @@ Page {
                         Icon {
                             symbol: option.model.voted ? "checkmark.circle.fill" : "circle"
                             size: 22
-                            color: option.model.voted ? Theme.accent : option.Material.hintTextColor
+                            color: option.model.voted ? Theme.accentText : option.Material.hintTextColor
                             Accessible.ignored: true
                         }
                     }
@@ -136,7 +136,7 @@ Page {
                     Layout.fillWidth: true
                     text: qsTr("Choose on map")
                     icon.source: Theme.icon("map")
-                    icon.color: Theme.accent
+                    icon.color: Theme.accentText
                     enabled: vm.chooseMapEnabled
                     Accessible.name: text
                     onClicked: pickerSheet.present({

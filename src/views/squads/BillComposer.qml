@@ -102,7 +102,7 @@ Page {
                                         : qsTr("Add a bank account for VietQR")
                 icon.source: Theme.icon("qrcode")
                 Accessible.name: text
-                Material.foreground: Theme.accent
+                Material.foreground: Theme.accentText
                 onClicked: screen.StackView.view.push(Qt.resolvedUrl("BankAccountView.qml"))
             }
 

@@ -39,7 +39,7 @@ Pane {
                 text: row.message.author
                 font.pixelSize: 12
                 font.bold: true
-                color: Theme.accent
+                color: Theme.accentText
                 elide: Text.ElideRight
             }
             Label {
@@ -111,7 +111,7 @@ Pane {
                     flat: true
                     text: qsTr("Mark my share paid")
                     Accessible.name: text
-                    Material.foreground: Theme.accent
+                    Material.foreground: Theme.accentText
                     onClicked: row.viewModel.markPaid(row.message.id)
                 }
                 Button {
@@ -121,7 +121,7 @@ Pane {
                     text: qsTr("Pay by VietQR")
                     icon.source: Theme.icon("qrcode")
                     Accessible.name: text
-                    Material.foreground: Theme.accent
+                    Material.foreground: Theme.accentText
                     onClicked: row.settleRequested(row.message.id)
                 }
             }

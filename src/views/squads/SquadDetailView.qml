@@ -152,7 +152,7 @@ Page {
                     objectName: "chat.attachments"
                     Layout.alignment: Qt.AlignBottom
                     Accessible.name: qsTr("Message attachments")
-                    contentItem: Icon { symbol: "plus.circle.fill"; size: 26; color: Theme.accent }
+                    contentItem: Icon { symbol: "plus.circle.fill"; size: 26; color: Theme.accentText }
                     onClicked: attachMenu.open()
 
                     Menu {
@@ -219,7 +219,7 @@ Page {
                             visible: !vm.busy
                             symbol: "arrow.up.circle.fill"
                             size: 28
-                            color: Theme.accent
+                            color: Theme.accentText
                             opacity: vm.canSend ? 1 : 0.4
                         }
                     }
