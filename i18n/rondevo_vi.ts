@@ -839,7 +839,7 @@
     </message>
     <message>
         <source>Read all</source>
-        <translation>Đánh dấu đã đọc hết</translation>
+        <translation>Đọc hết</translation>
     </message>
     <message>
         <source>You&apos;re all caught up</source>

@@ -178,9 +178,12 @@ Page {
                     radius: 10
                     color: Material.theme === Material.Dark ? "#E6202124" : "#E6FFFFFF"
                 }
+                // Clicks go through to the map; the text keeps the normal colour a disabled
+                // control would grey out.
                 enabled: false
                 Label {
                     font.pixelSize: 12
+                    color: Material.foreground
                     text: vm.shownCount < vm.totalCount
                           ? qsTr("Showing %1 of %2 places in this area.").arg(vm.shownCount).arg(vm.totalCount)
                           : qsTr("%1 places in this area").arg(vm.totalCount)
