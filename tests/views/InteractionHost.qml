@@ -6,6 +6,9 @@ import Rondevo
 ApplicationWindow {
     property url screen
     property var screenProperties: ({})
+    // Whether the screen is pushed over another, as one reached from a tab's first screen is
+    // (its top bar then shows "back").
+    property bool pushed: false
 
     width: 360
     height: 720
@@ -17,5 +20,9 @@ ApplicationWindow {
         objectName: "host.stack"
         anchors.fill: parent
     }
-    Component.onCompleted: stack.push(screen, screenProperties)
+    Component.onCompleted: {
+        if (pushed)
+            stack.push(Qt.createQmlObject("import QtQuick; Item {}", stack))
+        stack.push(screen, screenProperties)
+    }
 }

@@ -71,13 +71,16 @@ class TestQmlInteraction : public QObject {
         return *fixture;
     }
 
-    bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties = {}) {
+    bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties = {},
+              bool pushed = false) {
         StoreSingleton::setInstance(f.store.get());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(engine.get(), QUrl::fromLocalFile(QFINDTESTDATA("InteractionHost.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
-            {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)}, {"screenProperties", properties}})));
+            {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)},
+             {"screenProperties", properties},
+             {"pushed", pushed}})));
         if (!window) {
             qWarning() << component.errorString();
             return false;
@@ -229,6 +232,60 @@ private slots:
         };
         check(window->contentItem());
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+    }
+
+    // No top bar cuts its title or its text buttons short at the smallest window, in either
+    // language.
+    void topBarsAreWholeAtTheSmallestWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("screen");
+        const QStringList screens{"home/HomeView.qml",
+                                  "notifications/NotificationsView.qml",
+                                  "events/PublicEventsView.qml",
+                                  "meetings/MeetingsView.qml",
+                                  "meetings/MeetingDetailView.qml",
+                                  "meetingmap/MeetingMapView.qml",
+                                  "map/PlacesMapView.qml",
+                                  "planning/CreateMeetingView.qml",
+                                  "planning/MeetingPlacePickerView.qml",
+                                  "planning/PollView.qml",
+                                  "squads/SquadsView.qml",
+                                  "squads/CreateSquadView.qml",
+                                  "squads/SquadDetailView.qml",
+                                  "squads/BillComposer.qml",
+                                  "squads/BankAccountView.qml",
+                                  "squads/SettleUpView.qml"};
+        for (const char* language : {"en", "vi"})
+            for (const QString& screen : screens)
+                QTest::newRow(qPrintable(QString("%1 %2").arg(language, screen)))
+                    << QString(language) << screen;
+    }
+
+    void topBarsAreWholeAtTheSmallestWindow() {
+        QFETCH(QString, language);
+        QFETCH(QString, screen);
+        interface.setLanguage(language);
+        ViewFixture& f = freshFixture();
+        f.load();
+        // The first screens of the tabs show no "back"; every other screen is reached from one.
+        const bool pushed = !QStringList{"home/HomeView.qml", "meetings/MeetingsView.qml",
+                                         "squads/SquadsView.qml"}
+                                 .contains(screen);
+        QVERIFY(show(f, screen, {}, pushed));
+        driver->settle(std::chrono::milliseconds(500));
+        QStringList cut;
+        const std::function<void(QQuickItem*, bool)> check = [&](QQuickItem* item, bool inBar) {
+            if (!item->isVisible())
+                return;
+            inBar = inBar || item->inherits("QQuickToolBar");
+            if (inBar && item->property("truncated").toBool())
+                cut << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                check(child, inBar);
+        };
+        check(window->contentItem(), false);
+        interface.setLanguage("en");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.

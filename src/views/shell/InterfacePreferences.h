@@ -3,6 +3,7 @@
 #include "settings/Preferences.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTranslator>
 
@@ -52,7 +53,8 @@ private:
 
     Preferences& preferences_;
     std::unique_ptr<QTranslator> translator_;
-    QQmlEngine* engine_ = nullptr;
+    // The engine that last asked for this object; a test may outlive several.
+    QPointer<QQmlEngine> engine_;
 };
 
 } // namespace rondevo
