@@ -1,8 +1,8 @@
 #include "images/BoundedImageLoader.h"
+#include "support/PictureBytes.h"
 #include "support/ScriptedHttpsServer.h"
 #include "time/ManualClock.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QtTest>
 
@@ -11,15 +11,6 @@ using namespace rondevo::test;
 
 namespace {
 
-QByteArray png(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct Loaded {
     QImage image;
@@ -74,7 +65,7 @@ private slots:
         QFETCH(QSize, bounds);
         QFETCH(QSize, decoded);
         Loader f;
-        f.server.enqueue({200, png(picture), "image/png"});
+        f.server.enqueue({200, pngBytes(picture), "image/png"});
         const Loaded outcome = f.load("/photo.png", bounds);
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.image.size(), decoded);
@@ -137,7 +128,7 @@ private slots:
         ScriptedReply moved{302, QByteArray(), "text/plain"};
         moved.headers = {{"Location", f.server.baseUrl("/real.png").toEncoded()}};
         f.server.enqueue(moved);
-        f.server.enqueue({200, png(QSize(20, 10)), "image/png"});
+        f.server.enqueue({200, pngBytes(QSize(20, 10)), "image/png"});
         const Loaded outcome = f.load("/moved");
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.image.size(), QSize(20, 10));

@@ -5,9 +5,9 @@
 #include "social/ScriptedSignInSheets.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
+#include "support/PictureBytes.h"
 #include "tour/ScreenDriver.h"
 
-#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -28,15 +28,6 @@ using Mode = AuthViewModel::Mode;
 
 const QString readN1 = "PATCH /api/rondevo/notifications/n1/read";
 
-QByteArray png(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QJsonObject squadMessage(int n, const QString& type, const QString& content) {
     return {{"id", QString("m%1").arg(n)},
@@ -170,7 +161,7 @@ private slots:
     // after its row was made makes the row taller.
     void conversationStaysOnTheNewestWhenAPhotoArrives() {
         ViewFixture& f = freshFixture();
-        f.routes["GET /photo.png"] = ScriptedReply{200, png(QSize(640, 480)), "image/png"};
+        f.routes["GET /photo.png"] = ScriptedReply{200, pngBytes(QSize(640, 480)), "image/png"};
         QJsonArray messages;
         for (int n = 1; n <= 30; ++n)
             messages.append(squadMessage(n, "text", QString("Message %1").arg(n)));

@@ -24,10 +24,7 @@ MeetingPlacePickerViewModel::MeetingPlacePickerViewModel(QObject* parent)
     , pins_(new PinListModel(this))
     , rows_(new RowListModel({"id", "name", "address", "chosen", "enabled"}, this)) {}
 
-MeetingPlacePickerViewModel::~MeetingPlacePickerViewModel() {
-    if (searchTask_)
-        searchTask_->cancel();
-}
+MeetingPlacePickerViewModel::~MeetingPlacePickerViewModel() = default;
 
 PlaceViewport MeetingPlacePickerViewModel::initialRegion() {
     static const PlaceViewport region =
@@ -181,25 +178,8 @@ void MeetingPlacePickerViewModel::moveCamera(const GeoPoint& centre) {
 // --- search ---------------------------------------------------------------------------------
 
 void MeetingPlacePickerViewModel::startSearch() {
-    // Each change cancels the wait still running: only text left alone for 300 ms applies.
-    if (searchTask_)
-        searchTask_->cancel();
-    searchTask_ = std::make_unique<Cancellation>();
-    runDetached(nullptr, runSearch(searchTask_.get()));
-}
-
-QCoro::Task<> MeetingPlacePickerViewModel::runSearch(QPointer<Cancellation> cancellation) {
-    QPointer<AppState> store = this->store();
-    if (!store)
-        co_return;
-    try {
-        co_await store->clock().sleep(searchDelay, cancellation);
-    } catch (const std::exception&) {
-        co_return; // typed on, or the screen went
-    }
-    if (!cancellation || cancellation->isCancelled())
-        co_return;
-    applySearch();
+    if (AppState* store = this->store())
+        searchPause_.restart(store->clock(), [this] { applySearch(); });
 }
 
 void MeetingPlacePickerViewModel::applySearch() {

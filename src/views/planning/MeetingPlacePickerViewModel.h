@@ -1,10 +1,10 @@
 #pragma once
 
-#include "api/Cancellation.h"
 #include "geo/PlaceViewport.h"
 #include "map/PinListModel.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
+#include "screen/TypingPause.h"
 
 #include <QVariantMap>
 
@@ -104,7 +104,6 @@ protected:
 
 private:
     void startSearch();
-    QCoro::Task<> runSearch(QPointer<Cancellation> cancellation);
     void applySearch();
     void moveCamera(const GeoPoint& centre);
     void setDraft(QStringList draft);
@@ -126,7 +125,7 @@ private:
     int total_ = 0;
     PinListModel* pins_;
     RowListModel* rows_;
-    std::unique_ptr<Cancellation> searchTask_;
+    TypingPause searchPause_{searchDelay};
 };
 
 } // namespace rondevo

@@ -32,10 +32,7 @@ PollViewModel::PollViewModel(QObject* parent)
                                 this))
     , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {}
 
-PollViewModel::~PollViewModel() {
-    if (searchTask_)
-        searchTask_->cancel();
-}
+PollViewModel::~PollViewModel() = default;
 
 void PollViewModel::setMeetingID(const QString& id) {
     if (id == meetingID_)
@@ -186,24 +183,11 @@ void PollViewModel::setSearchText(const QString& text) {
 }
 
 void PollViewModel::startSearch() {
-    // A keystroke cancels the pause still running: only text left alone for 300 ms applies.
-    if (searchTask_)
-        searchTask_->cancel();
-    searchTask_ = std::make_unique<Cancellation>();
-    runDetached(nullptr, runSearch(searchTask_.get()));
+    if (AppState* store = this->store())
+        searchPause_.restart(store->clock(), [this] { applySearch(); });
 }
 
-QCoro::Task<> PollViewModel::runSearch(QPointer<Cancellation> cancellation) {
-    QPointer<AppState> store = this->store();
-    if (!store)
-        co_return;
-    try {
-        co_await store->clock().sleep(searchDelay, cancellation);
-    } catch (const std::exception&) {
-        co_return; // typed on, or the screen went
-    }
-    if (!cancellation || cancellation->isCancelled())
-        co_return;
+void PollViewModel::applySearch() {
     const bool changed = appliedSearch_ != searchText_;
     appliedSearch_ = searchText_;
     visibleCount_ = pageSize;

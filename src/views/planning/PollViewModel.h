@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/Cancellation.h"
 #include "geo/PlaceCatalogue.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
+#include "screen/TypingPause.h"
 
 #include <chrono>
 #include <memory>
@@ -118,7 +118,7 @@ protected:
 
 private:
     void startSearch();
-    QCoro::Task<> runSearch(QPointer<Cancellation> cancellation);
+    void applySearch();
     void updateMatches(bool force);
     void updateOptions();
     void updateSuggestions();
@@ -138,7 +138,7 @@ private:
     std::vector<std::uint32_t> matches_;
     RowListModel* options_;
     RowListModel* suggestions_;
-    std::unique_ptr<Cancellation> searchTask_;
+    TypingPause searchPause_{searchDelay};
 };
 
 } // namespace rondevo

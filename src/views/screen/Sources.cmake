@@ -3,6 +3,7 @@
 list(APPEND views_sources
   screen/RowListModel.cpp screen/RowListModel.h
   screen/ScreenModel.cpp screen/ScreenModel.h
+  screen/TypingPause.cpp screen/TypingPause.h
 )
 list(APPEND views_qml
   screen/ScreenHeader.qml
