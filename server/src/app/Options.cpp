@@ -144,6 +144,7 @@ const std::vector<ValueOption>& valueOptions() {
         {"--google-jwks-url", httpsUrl("--google-jwks-url", &Options::googleJwksUrl)},
         {"--apple-client-id", nonEmpty("--apple-client-id", &Options::appleClientId)},
         {"--apple-jwks-url", httpsUrl("--apple-jwks-url", &Options::appleJwksUrl)},
+        {"--geocoder-url", httpsUrl("--geocoder-url", &Options::geocoderUrl)},
         {"--provider-ca-file",
          [](Options& o, const std::string& v) {
              if (v.empty())
@@ -275,6 +276,9 @@ Identity providers (each on when its client id is given):
   --apple-jwks-url URL       Apple's signing keys (default: https://appleid.apple.com/auth/keys)
   --provider-ca-file PATH    a CA certificate trusted for provider connections besides the
                              system's trust store
+  --geocoder-url URL         pass address searches on to this Nominatim (https; at most one
+                             request per second, answers cached); default: the server's own
+                             places and the demo city's districts and wards
 
 Limits:
   --max-header-bytes N       request line and headers (default: 16384); larger: 413

@@ -59,6 +59,9 @@ struct Options {
     // Trusted for provider connections besides the system store.
     std::optional<std::filesystem::path> providerCaFile;
     std::chrono::milliseconds providerTimeout = std::chrono::seconds(10);
+    // Address search and reverse geocoding are passed on to this Nominatim when set (its
+    // connections trust providerCaFile too); otherwise the server answers them itself.
+    std::string geocoderUrl;
 
     // Limits.
     std::size_t maxHeaderBytes = 16 * 1024;

@@ -112,7 +112,7 @@ FetchedResponse perform(const std::string& url, http::verb method, const std::st
     const bool ipv6 = target.host.find(':') != std::string::npos;
     const std::string host = ipv6 ? "[" + target.host + "]" : target.host;
     request.set(http::field::host, defaultPort ? host : host + ":" + target.port);
-    request.set(http::field::user_agent, "rondevo-server");
+    request.set(http::field::user_agent, settings.userAgent);
     request.set(http::field::accept, "application/json");
     request.set(http::field::connection, "close");
     if (formBody) {

@@ -21,6 +21,8 @@ struct FetchSettings {
     std::optional<std::filesystem::path> extraCaFile;
     // Bounds the whole exchange, from name resolution to the last byte of the answer.
     std::chrono::milliseconds timeout = std::chrono::seconds(10);
+    // How the server names itself to the service; some (Nominatim) ask for a contact in it.
+    std::string userAgent = "rondevo-server";
 };
 
 struct FetchedResponse {

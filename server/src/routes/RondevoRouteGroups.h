@@ -16,5 +16,6 @@ void registerSquadRoutes(Router& router, ServerContext& context);
 void registerBankAccountRoutes(Router& router, ServerContext& context);
 void registerDemoPhotoRoutes(Router& router, ServerContext& context);
 void registerCalendarRoutes(Router& router, ServerContext& context);
+void registerGeocodeRoutes(Router& router, ServerContext& context);
 
 } // namespace rondevo::server

@@ -15,6 +15,7 @@ void registerRondevoRoutes(Router& router, ServerContext& context) {
     registerBankAccountRoutes(router, context);
     registerDemoPhotoRoutes(router, context);
     registerCalendarRoutes(router, context);
+    registerGeocodeRoutes(router, context);
 }
 
 } // namespace rondevo::server

@@ -1,0 +1,306 @@
+#include "RondevoHarness.h"
+#include "http/HttpServer.h"
+#include "http/Router.h"
+#include "records/Geocoding.h"
+#include "tls/ServerTlsContext.h"
+#include "tls/TlsFiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <mutex>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+
+namespace {
+
+Place place(const std::string& id, const std::string& name, double lat, double lng) {
+    return {id,  name, "1 Lê Lợi, Phường Bến Thành, Quận 1, TP. Hồ Chí Minh", "Chợ",
+            lat, lng,  "https://example.test/" + id + ".jpg", 4.5, "1.0 km", std::nullopt,
+            std::nullopt};
+}
+
+// The catalogue of the tests: a market in the centre, a café by the river, and a place whose
+// name shares a word with a ward.
+struct Geocoded {
+    Geocoded()
+        : account(server.signIn("Linh")) {
+        server.storage().addPlaces({place("market", "Chợ Bến Thành", 10.772450, 106.698060),
+                                    place("river", "Cà phê Bờ Sông", 10.768900, 106.706400),
+                                    place("tan-dinh", "Nhà thờ Tân Định", 10.788700, 106.690700)});
+    }
+
+    Reply get(const std::string& target, const std::string& token) {
+        return server.call("GET", target, token);
+    }
+    std::vector<GeocodePlace> search(const std::string& encodedQuery) {
+        const Reply reply = get("/api/geocode/search?q=" + encodedQuery + "&limit=5", account.token);
+        if (reply.status != 200)
+            throw std::runtime_error("search answered " + std::to_string(reply.status));
+        return GeocodeSearchReply::fromJson(reply.body).places;
+    }
+
+    RondevoHarness server;
+    RondevoHarness::Account account;
+};
+
+// A stand-in for a Nominatim on 127.0.0.1, over HTTPS with its own CA: it answers /search and
+// /reverse with what the test put there and remembers what it was asked, when and by whom.
+class StandInNominatim {
+public:
+    StandInNominatim() {
+        options_.dataDirectory = directory_.path().toStdString();
+        options_.listenAddress = "127.0.0.1";
+        options_.listenPort = 0;
+        options_.threads = 1;
+        const TlsFiles tls = TlsFiles::ensureIn(options_.dataDirectory);
+        ca_ = tls.caCertificate;
+        for (const char* endpoint : {"/search", "/reverse"}) {
+            router_.add("GET", endpoint, [this](const Request& request, const RouteParams&) {
+                const std::lock_guard lock(mutex_);
+                std::string target = request.path + "?";
+                for (const auto& [key, value] : request.query)
+                    target += key + "=" + value + "&";
+                asked.push_back({target, std::string(request.header("user-agent").value_or("")),
+                                 std::chrono::steady_clock::now()});
+                return Response::json(status, request.path == "/search" ? searchBody : reverseBody);
+            });
+        }
+        http_ = std::make_unique<HttpServer>(options_, router_, serverTlsContext(tls),
+                                             [](std::string_view) {});
+        http_->bind();
+        http_->start();
+    }
+    ~StandInNominatim() { http_->stop(); }
+
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(http_->port()) + "/"; }
+    std::filesystem::path ca() const { return ca_; }
+
+    struct Asked {
+        std::string target; // path and decoded query, keys in order
+        std::string userAgent;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Asked> requests() {
+        const std::lock_guard lock(mutex_);
+        return asked;
+    }
+
+    int status = 200;
+    std::string searchBody;
+    std::string reverseBody;
+
+private:
+    QTemporaryDir directory_;
+    Options options_;
+    Router router_;
+    std::unique_ptr<HttpServer> http_;
+    std::filesystem::path ca_;
+    std::mutex mutex_;
+    std::vector<Asked> asked;
+};
+
+} // namespace
+
+class TestGeocode : public QObject {
+    Q_OBJECT
+
+private slots:
+    void districtByName_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("as written") << "Qu%E1%BA%ADn%203"; // "Quận 3"
+        QTest::newRow("without marks") << "quan%203";
+        QTest::newRow("upper case") << "QUAN%203";
+    }
+    void districtByName() {
+        QFETCH(QString, query);
+        Geocoded g;
+        const std::vector<GeocodePlace> found = g.search(query.toStdString());
+        QVERIFY(!found.empty());
+        const GeocodePlace& first = found.front();
+        QCOMPARE(first.name.value_or(""), std::string("Quận 3"));
+        QCOMPARE(first.display_name.value_or(""),
+                 std::string("Quận 3, Thành phố Hồ Chí Minh, Việt Nam"));
+        QVERIFY(first.place_id);
+        // Nominatim's coordinates are decimal texts.
+        QVERIFY(std::abs(std::stod(first.lat) - 10.7843) < 1e-6);
+        QVERIFY(std::abs(std::stod(first.lon) - 106.6844) < 1e-6);
+        QCOMPARE(first.address->at("city_district"), std::string("Quận 3"));
+        QCOMPARE(first.address->at("city"), std::string("Thành phố Hồ Chí Minh"));
+        // "Quận 30" does not exist, and "Quận 1", "Quận 10" and the rest do not match "3".
+        for (const GeocodePlace& other : found)
+            QVERIFY(other.name != std::optional<std::string>("Quận 1"));
+    }
+
+    void placeByName_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("with diacritics") << "Ch%E1%BB%A3%20B%E1%BA%BFn%20Th%C3%A0nh"
+                                         << "Chợ Bến Thành";
+        QTest::newRow("without diacritics") << "cho%20ben%20thanh" << "Chợ Bến Thành";
+        QTest::newRow("a word's beginning") << "ca%20phe%20bo" << "Cà phê Bờ Sông";
+        // The ward is called exactly that, once its "Phường" is left out; the market follows.
+        QTest::newRow("ward before place") << "ben%20thanh" << "Phường Bến Thành";
+        QTest::newRow("đ as d") << "tan%20dinh" << "Phường Tân Định";
+    }
+    void placeByName() {
+        QFETCH(QString, query);
+        QFETCH(QString, first);
+        Geocoded g;
+        const std::vector<GeocodePlace> found = g.search(query.toStdString());
+        QVERIFY(!found.empty());
+        QCOMPARE(QString::fromStdString(found.front().name.value_or("")), first);
+        QVERIFY(found.size() <= 5);
+        if (query == "ben%20thanh") {
+            // Then the market, named so; then the places whose address lies in the ward.
+            QCOMPARE(found.size(), std::size_t(4));
+            QCOMPARE(found[1].name.value_or(""), std::string("Chợ Bến Thành"));
+            QCOMPARE(found[1].display_name.value_or(""),
+                     std::string("Chợ Bến Thành, 1 Lê Lợi, Phường Bến Thành, Quận 1, TP. Hồ Chí "
+                                 "Minh, Việt Nam"));
+        }
+    }
+
+    void searchRefusals_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("nothing typed") << "/api/geocode/search?q=" << 400;
+        QTest::newRow("only blanks") << "/api/geocode/search?q=%20%20" << 400;
+        QTest::newRow("no query") << "/api/geocode/search" << 400;
+        QTest::newRow("limit zero") << "/api/geocode/search?q=quan&limit=0" << 400;
+        QTest::newRow("limit not a number") << "/api/geocode/search?q=quan&limit=five" << 400;
+        QTest::newRow("latitude missing") << "/api/geocode/reverse?lon=106.7" << 400;
+        QTest::newRow("latitude nan") << "/api/geocode/reverse?lat=nan&lon=106.7" << 400;
+        QTest::newRow("latitude beyond a pole") << "/api/geocode/reverse?lat=91&lon=106.7" << 400;
+        QTest::newRow("nothing matches") << "/api/geocode/search?q=xyzzy" << 200;
+    }
+    void searchRefusals() {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        Geocoded g;
+        const Reply reply = g.get(target.toStdString(), g.account.token);
+        QCOMPARE(reply.status, status);
+        if (status == 200)
+            QCOMPARE(reply.body, std::string("[]"));
+    }
+
+    void limitIsHonoured() {
+        Geocoded g;
+        const Reply reply = g.get("/api/geocode/search?q=quan&limit=3", g.account.token);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(GeocodeSearchReply::fromJson(reply.body).places.size(), std::size_t(3));
+    }
+
+    void reverse_data() {
+        QTest::addColumn<double>("lat");
+        QTest::addColumn<double>("lng");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("district");
+        // 30 m north of the market.
+        QTest::newRow("near a place") << 10.772720 << 106.698060 << "Chợ Bến Thành" << "Quận 1";
+        // In Quận 4, away from every catalogue place but near a ward's middle.
+        QTest::newRow("near a ward") << 10.7620 << 106.7050 << "Phường 12" << "Quận 4";
+        QTest::newRow("only a district near") << 10.8680 << 106.6400 << "Quận 12" << "Quận 12";
+        // Hà Nội: far from everything this server knows.
+        QTest::newRow("far from everything") << 21.0285 << 105.8542 << "" << "";
+    }
+    void reverse() {
+        QFETCH(double, lat);
+        QFETCH(double, lng);
+        QFETCH(QString, name);
+        QFETCH(QString, district);
+        Geocoded g;
+        const Reply reply = g.get("/api/geocode/reverse?lat=" + std::to_string(lat) +
+                                      "&lon=" + std::to_string(lng) + "&format=jsonv2",
+                                  g.account.token);
+        QCOMPARE(reply.status, 200);
+        const GeocodeReverseReply answer = GeocodeReverseReply::fromJson(reply.body);
+        if (name.isEmpty()) {
+            QCOMPARE(reply.body, std::string(R"({"error":"Unable to geocode"})"));
+            return;
+        }
+        QVERIFY(!answer.error);
+        QCOMPARE(QString::fromStdString(answer.name.value_or("")), name);
+        QCOMPARE(QString::fromStdString(answer.address->at("city_district")), district);
+        QVERIFY(answer.lat && answer.lon && answer.place_id);
+    }
+
+    void authenticatedAndRateLimited() {
+        Geocoded g;
+        QCOMPARE(g.get("/api/geocode/search?q=quan", "").status, 401);
+        QCOMPARE(g.get("/api/geocode/reverse?lat=10.77&lon=106.7", "not-a-token").status, 401);
+        int refused = 0;
+        for (int i = 0; i < 61; ++i) {
+            const int status = g.get("/api/geocode/search?q=quan", g.account.token).status;
+            QVERIFY(status == 200 || status == 429);
+            refused += status == 429;
+        }
+        QCOMPARE(refused, 1);
+        // Another user is not held back, and the window passes.
+        const auto other = g.server.signIn("Minh");
+        QCOMPARE(g.get("/api/geocode/search?q=quan", other.token).status, 200);
+        g.server.advance(std::chrono::seconds(61));
+        QCOMPARE(g.get("/api/geocode/search?q=quan", g.account.token).status, 200);
+    }
+
+    void forwardsToNominatim() {
+        StandInNominatim nominatim;
+        nominatim.searchBody =
+            R"([{"place_id":42,"licence":"Data © OpenStreetMap","osm_type":"node","lat":"10.7724",)"
+            R"("lon":"106.6980","category":"amenity","type":"marketplace","name":"Chợ Bến Thành",)"
+            R"("display_name":"Chợ Bến Thành, Lê Lợi, Quận 1","address":{"city":"Hồ Chí Minh"},)"
+            R"("boundingbox":["10.77","10.78","106.69","106.70"]}])";
+        nominatim.reverseBody = R"({"error":"Unable to geocode"})";
+        RondevoHarness server([&](Options& options) {
+            options.geocoderUrl = nominatim.url();
+            options.providerCaFile = nominatim.ca();
+        });
+        const auto user = server.signIn("Linh");
+
+        const Reply found = server.call("GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3",
+                                        user.token);
+        QCOMPARE(found.status, 200);
+        const std::vector<GeocodePlace> places = GeocodeSearchReply::fromJson(found.body).places;
+        QCOMPARE(places.size(), std::size_t(1));
+        QCOMPARE(places[0].name.value_or(""), std::string("Chợ Bến Thành"));
+        QCOMPARE(places[0].lat, std::string("10.7724"));
+        // Only what the app reads is passed on.
+        QVERIFY(found.body.find("boundingbox") == std::string::npos);
+
+        // The same question again comes from the cache.
+        QCOMPARE(server.call("GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3",
+                             user.token)
+                     .body,
+                 found.body);
+        const Reply reverse =
+            server.call("GET", "/api/geocode/reverse?lat=21.0285&lon=105.8542", user.token);
+        QCOMPARE(reverse.status, 200);
+        QCOMPARE(reverse.body, std::string(R"({"error":"Unable to geocode"})"));
+
+        const auto asked = nominatim.requests();
+        QCOMPARE(asked.size(), std::size_t(2));
+        QCOMPARE(asked[0].target.substr(0, 8), std::string("/search?"));
+        QVERIFY(asked[0].target.find("q=chợ bến&") != std::string::npos);
+        QVERIFY(asked[0].target.find("format=jsonv2&") != std::string::npos);
+        QVERIFY(asked[0].target.find("limit=3&") != std::string::npos);
+        QVERIFY(asked[1].target.find("lat=21.0285000&") != std::string::npos);
+        QVERIFY(asked[1].target.find("lon=105.8542000&") != std::string::npos);
+        // An identifying User-Agent, as the usage policy asks.
+        QCOMPARE(asked[0].userAgent, std::string("rondevo-server (+https://rondevo.example)"));
+        // At most one request per second reaches the service.
+        QVERIFY(asked[1].at - asked[0].at >= std::chrono::milliseconds(990));
+
+        // An answer that is not Nominatim's is not passed on.
+        nominatim.reverseBody = R"({"lat":10.77})";
+        QCOMPARE(server.call("GET", "/api/geocode/reverse?lat=10.1&lon=106.1", user.token).status,
+                 502);
+        nominatim.status = 500;
+        QCOMPARE(server.call("GET", "/api/geocode/search?q=other", user.token).status, 502);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGeocode)
+#include "tst_geocode.moc"
