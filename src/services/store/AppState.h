@@ -140,6 +140,9 @@ public:
 
     // Plans a local reminder 30 minutes before each accepted meeting, from scratch.
     QCoro::Task<> scheduleReminders(bool requestPermission);
+    // Whether the user turned reminders on; turning them off removes every pending one at once.
+    bool nativeReminders() const { return preferences_.nativeReminders(); }
+    void disableReminders();
 
     // Account actions.
     QCoro::Task<> login(QString email, QString password);

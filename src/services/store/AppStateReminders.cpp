@@ -75,4 +75,10 @@ QCoro::Task<> AppState::scheduleReminders(bool requestPermission) {
     }
 }
 
+void AppState::disableReminders() {
+    // The preference first: a refresh that ends meanwhile then plans nothing again.
+    preferences_.setNativeReminders(false);
+    notifications_.removeAllPending();
+}
+
 } // namespace rondevo
