@@ -819,6 +819,22 @@
         <source>Only members who accepted this meeting can share their location.</source>
         <translation>Only members who accepted this meeting can share their location.</translation>
     </message>
+    <message>
+        <source>No address found. Try a more specific address.</source>
+        <translation>No address found. Try a more specific address.</translation>
+    </message>
+    <message>
+        <source>Unable to read this image.</source>
+        <translation>Unable to read this image.</translation>
+    </message>
+    <message>
+        <source>Unable to encode this image.</source>
+        <translation>Unable to encode this image.</translation>
+    </message>
+    <message>
+        <source>Allow notifications in your system settings to receive reminders.</source>
+        <translation>Allow notifications in your system settings to receive reminders.</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>
@@ -947,10 +963,114 @@
     </message>
 </context>
 <context>
-    <name>ProfileTab</name>
+    <name>ProfileView</name>
     <message>
         <source>Profile</source>
         <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Choose a photo</source>
+        <translation>Choose a photo</translation>
+    </message>
+    <message>
+        <source>Images (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp *.tif *.tiff)</source>
+        <translation>Images (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>Change photo</source>
+        <translation>Change photo</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Click the avatar to change photo</source>
+        <translation>Click the avatar to change photo</translation>
+    </message>
+    <message>
+        <source>Loading profile…</source>
+        <translation>Loading profile…</translation>
+    </message>
+    <message>
+        <source>Profile unavailable</source>
+        <translation>Profile unavailable</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Personal information</source>
+        <translation>Personal information</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Full name</translation>
+    </message>
+    <message>
+        <source>Save name</source>
+        <translation>Save name</translation>
+    </message>
+    <message>
+        <source>Home location</source>
+        <translation>Home location</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Find address</source>
+        <translation>Find address</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Use current location</source>
+        <translation>Use current location</translation>
+    </message>
+    <message>
+        <source>Save location</source>
+        <translation>Save location</translation>
+    </message>
+    <message>
+        <source>Privacy &amp; notifications</source>
+        <translation>Privacy &amp; notifications</translation>
+    </message>
+    <message>
+        <source>Share home location with friends</source>
+        <translation>Share home location with friends</translation>
+    </message>
+    <message>
+        <source>Meeting invites</source>
+        <translation>Meeting invites</translation>
+    </message>
+    <message>
+        <source>Poll reminders</source>
+        <translation>Poll reminders</translation>
+    </message>
+    <message>
+        <source>Private account</source>
+        <translation>Private account</translation>
+    </message>
+    <message>
+        <source>Save preferences</source>
+        <translation>Save preferences</translation>
+    </message>
+    <message>
+        <source>Enable desktop meeting reminders</source>
+        <translation>Enable desktop meeting reminders</translation>
+    </message>
+    <message>
+        <source>Disable desktop meeting reminders</source>
+        <translation>Disable desktop meeting reminders</translation>
     </message>
     <message>
         <source>Appearance</source>
@@ -977,12 +1097,12 @@
         <translation>Language</translation>
     </message>
     <message>
-        <source>Sign Out</source>
-        <translation>Sign Out</translation>
-    </message>
-    <message>
         <source>Bank account for VietQR</source>
         <translation>Bank account for VietQR</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>Sign Out</translation>
     </message>
 </context>
 <context>
@@ -1393,6 +1513,13 @@
     <message>
         <source>%1 selected</source>
         <translation>%1 selected</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::ProfileViewModel</name>
+    <message>
+        <source>Current location (%1, %2)</source>
+        <translation>Current location (%1, %2)</translation>
     </message>
 </context>
 <context>

@@ -819,6 +819,22 @@
         <source>Only members who accepted this meeting can share their location.</source>
         <translation>Chỉ thành viên đã nhận lời buổi hẹn mới có thể chia sẻ vị trí.</translation>
     </message>
+    <message>
+        <source>No address found. Try a more specific address.</source>
+        <translation>Không tìm thấy địa chỉ. Hãy nhập địa chỉ cụ thể hơn.</translation>
+    </message>
+    <message>
+        <source>Unable to read this image.</source>
+        <translation>Không đọc được ảnh này.</translation>
+    </message>
+    <message>
+        <source>Unable to encode this image.</source>
+        <translation>Không mã hoá được ảnh này.</translation>
+    </message>
+    <message>
+        <source>Allow notifications in your system settings to receive reminders.</source>
+        <translation>Hãy cho phép thông báo trong cài đặt hệ thống để nhận lời nhắc.</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>
@@ -947,10 +963,114 @@
     </message>
 </context>
 <context>
-    <name>ProfileTab</name>
+    <name>ProfileView</name>
     <message>
         <source>Profile</source>
         <translation>Hồ sơ</translation>
+    </message>
+    <message>
+        <source>Choose a photo</source>
+        <translation>Chọn ảnh</translation>
+    </message>
+    <message>
+        <source>Images (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp *.tif *.tiff)</source>
+        <translation>Ảnh (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>Change photo</source>
+        <translation>Đổi ảnh</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>Hồ sơ của tôi</translation>
+    </message>
+    <message>
+        <source>Click the avatar to change photo</source>
+        <translation>Bấm vào ảnh đại diện để đổi ảnh</translation>
+    </message>
+    <message>
+        <source>Loading profile…</source>
+        <translation>Đang tải hồ sơ…</translation>
+    </message>
+    <message>
+        <source>Profile unavailable</source>
+        <translation>Không tải được hồ sơ</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Thử lại</translation>
+    </message>
+    <message>
+        <source>Personal information</source>
+        <translation>Thông tin cá nhân</translation>
+    </message>
+    <message>
+        <source>Full name</source>
+        <translation>Họ và tên</translation>
+    </message>
+    <message>
+        <source>Save name</source>
+        <translation>Lưu tên</translation>
+    </message>
+    <message>
+        <source>Home location</source>
+        <translation>Vị trí nhà</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Địa chỉ</translation>
+    </message>
+    <message>
+        <source>Find address</source>
+        <translation>Tìm địa chỉ</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Vĩ độ</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Kinh độ</translation>
+    </message>
+    <message>
+        <source>Use current location</source>
+        <translation>Dùng vị trí hiện tại</translation>
+    </message>
+    <message>
+        <source>Save location</source>
+        <translation>Lưu vị trí</translation>
+    </message>
+    <message>
+        <source>Privacy &amp; notifications</source>
+        <translation>Quyền riêng tư &amp; thông báo</translation>
+    </message>
+    <message>
+        <source>Share home location with friends</source>
+        <translation>Chia sẻ vị trí nhà với bạn bè</translation>
+    </message>
+    <message>
+        <source>Meeting invites</source>
+        <translation>Lời mời hẹn</translation>
+    </message>
+    <message>
+        <source>Poll reminders</source>
+        <translation>Nhắc bình chọn</translation>
+    </message>
+    <message>
+        <source>Private account</source>
+        <translation>Tài khoản riêng tư</translation>
+    </message>
+    <message>
+        <source>Save preferences</source>
+        <translation>Lưu tuỳ chọn</translation>
+    </message>
+    <message>
+        <source>Enable desktop meeting reminders</source>
+        <translation>Bật nhắc hẹn trên máy tính</translation>
+    </message>
+    <message>
+        <source>Disable desktop meeting reminders</source>
+        <translation>Tắt nhắc hẹn trên máy tính</translation>
     </message>
     <message>
         <source>Appearance</source>
@@ -977,12 +1097,12 @@
         <translation>Ngôn ngữ</translation>
     </message>
     <message>
-        <source>Sign Out</source>
-        <translation>Đăng xuất</translation>
-    </message>
-    <message>
         <source>Bank account for VietQR</source>
         <translation>Tài khoản ngân hàng cho VietQR</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>Đăng xuất</translation>
     </message>
 </context>
 <context>
@@ -1393,6 +1513,13 @@
     <message>
         <source>%1 selected</source>
         <translation>Đã chọn %1</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::ProfileViewModel</name>
+    <message>
+        <source>Current location (%1, %2)</source>
+        <translation>Vị trí hiện tại (%1, %2)</translation>
     </message>
 </context>
 <context>

@@ -110,9 +110,12 @@ private slots:
         QTest::newRow("place poll")
             << "planning/PollView.qml"
             << QStringList{"poll", "poll.list", "poll.refresh"};
-        QTest::newRow("profile") << "shell/ProfileTab.qml"
+        QTest::newRow("profile") << "profile/ProfileView.qml"
                                  << QStringList{"profile.theme", "profile.language",
-                                                "profile.bankAccount", "profile.logout"};
+                                                "profile.bankAccount", "profile.logout",
+                                                "profile.avatar", "profile.name", "profile.save",
+                                                "profile.address", "profile.latitude",
+                                                "profile.longitude", "profile.refresh"};
         QTest::newRow("squad conversation")
             << "squads/SquadDetailView.qml"
             << QStringList{"chat", "chat.list", "chat.message", "chat.send", "chat.attachments",

@@ -122,14 +122,14 @@ private slots:
         interface.applyLanguage();
         QCOMPARE(interface.language(), QString("vi"));
         const QString english = "Sign Out";
-        const QString vietnamese = QCoreApplication::translate("ProfileTab", "Sign Out");
+        const QString vietnamese = QCoreApplication::translate("ProfileView", "Sign Out");
         QVERIFY(vietnamese != english);
         QCOMPARE(QLocale().name(), QString("vi_VN"));
 
         QSignalSpy changed(&interface, &InterfacePreferences::languageChanged);
         interface.setLanguage("en");
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(QCoreApplication::translate("ProfileTab", "Sign Out"), english);
+        QCOMPARE(QCoreApplication::translate("ProfileView", "Sign Out"), english);
         QCOMPARE(QLocale().language(), QLocale::English);
         QCOMPARE(settings.value("language").toString(), QString("en"));
     }

@@ -20,7 +20,7 @@ Page {
                 Qt.resolvedUrl("../home/HomeView.qml"),
                 Qt.resolvedUrl("../meetings/MeetingsView.qml"),
                 Qt.resolvedUrl("../squads/SquadsView.qml"),
-                Qt.resolvedUrl("ProfileTab.qml")
+                Qt.resolvedUrl("../profile/ProfileView.qml")
             ]
             TabStack {
                 objectName: "tabs." + tabs.tags[index] + ".stack"

@@ -8,5 +8,4 @@ list(APPEND views_qml
   shell/LoadingView.qml
   shell/MainTabs.qml
   shell/TabStack.qml
-  shell/ProfileTab.qml
 )
