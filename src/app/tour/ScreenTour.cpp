@@ -113,7 +113,33 @@ bool ScreenTour::run(const QString& email, const QString& password) {
         if (!shoot(QLatin1String(tab)))
             return false;
     }
+    if (!tourProfile())
+        return false;
     return squadTour();
+}
+
+bool ScreenTour::tourProfile() {
+    // An address search with its matches, then the switches and the end of the profile.
+    driver_.click(QStringLiteral("tabs.profile"));
+    if (!driver_.type(QStringLiteral("profile.address"), QStringLiteral("Quận 3")))
+        return fail(QStringLiteral("the profile's address field takes no text"));
+    driver_.click(QStringLiteral("profile.findAddress"));
+    QQuickItem* match = driver_.waitFor(QStringLiteral("profile.address-result.0"));
+    if (!match)
+        return fail(QStringLiteral("the address search found nothing for \"Quận 3\""));
+    driver_.settle();
+    if (!shoot(QStringLiteral("profile-address")))
+        return false;
+    const std::pair<const char*, const char*> further[] = {
+        {"profile.enableReminders", "profile-privacy"}, {"profile.logout", "profile-end"}};
+    for (const auto& [item, name] : further) {
+        if (QQuickItem* below = driver_.find(QLatin1String(item)))
+            scrollIntoView(below);
+        driver_.settle();
+        if (!shoot(QLatin1String(name)))
+            return false;
+    }
+    return true;
 }
 
 // Scrolls the nearest scrolling ancestor so that the item's bottom edge is in view.

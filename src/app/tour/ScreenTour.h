@@ -22,6 +22,7 @@ private:
     bool squadTour();
     static void scrollIntoView(QQuickItem* item);
     bool tourPlanning();
+    bool tourProfile();
     bool shoot(const QString& name);
     bool fail(const QString& why);
 
