@@ -3,7 +3,11 @@
 # catalogue of 10,000 places, and without it) against nginx serving the very same bytes as
 # static files over TLS with the same certificate. Both run on loopback with the same number
 # of worker threads; wrk drives both with the same connections, duration and headers.
-# The last line is `RATIO server_appdata_full <ours ÷ nginx>` (requests per second).
+# Neither side compresses for these figures (wrk asks for no encoding). It also measures the
+# bytes of the full app-data gzip-compressed, as a client that accepts gzip receives it.
+# The last lines are `RATIO server_appdata_gzip_bytes <compressed ÷ raw>`,
+# `RATIO server_appdata_partial` and `RATIO server_appdata_full` (requests per second, ours ÷
+# nginx).
 #
 #   bench/server_appdata.sh                     # defaults below
 #   THREADS=2 CONNECTIONS=64 DURATION=20s bench/server_appdata.sh
@@ -67,6 +71,12 @@ curl -sS --fail --cacert "$ca" -H "Authorization: Bearer $token" \
   -o "$work/www/partial.json" "$base/api/rondevo/app-data?includeLocations=false"
 echo "app-data: full $(stat -c %s "$work/www/full.json") bytes," \
   "partial $(stat -c %s "$work/www/partial.json") bytes"
+# Without --compressed curl keeps the bytes as they came over the wire.
+curl -sS --fail --cacert "$ca" -H "Authorization: Bearer $token" -H 'Accept-Encoding: gzip' \
+  -o "$work/full.json.gz" "$base/api/rondevo/app-data"
+cmp -s <(gzip -dc "$work/full.json.gz") "$work/www/full.json" ||
+  { echo "the gzip-compressed app-data does not decode to the same bytes" >&2; exit 1; }
+echo "app-data gzip: full $(stat -c %s "$work/full.json.gz") bytes"
 
 nginx_port=$(free_port)
 # As root, nginx would hand its workers to "nobody", who cannot read the private temp folder.
@@ -134,5 +144,7 @@ for variant in full partial; do
   printf '%-22s %12s %10s\n' "nginx $variant" "${rps[nginx_$variant]}" "${p99[nginx_$variant]}"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "RATIO server_appdata_gzip_bytes $(ratio "$(stat -c %s "$work/full.json.gz")" \
+  "$(stat -c %s "$work/www/full.json")")"
 echo "RATIO server_appdata_partial $(ratio "${rps[ours_partial]}" "${rps[nginx_partial]}")"
 echo "RATIO server_appdata_full $(ratio "${rps[ours_full]}" "${rps[nginx_full]}")"

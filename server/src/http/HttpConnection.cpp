@@ -1,11 +1,13 @@
 #include "http/HttpConnection.h"
 
 #include "app/Options.h"
+#include "http/Gzip.h"
 #include "http/HttpError.h"
 #include "http/Request.h"
 #include "http/RequestTarget.h"
 #include "http/Response.h"
 #include "http/Router.h"
+#include "http/SharedPiecesBody.h"
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
@@ -17,7 +19,9 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <cstdint>
@@ -40,6 +44,32 @@ constexpr std::string_view unknown;
 
 auto capturing(error_code& error) {
     return asio::redirect_error(asio::use_awaitable, error);
+}
+
+// Below this a reply is written as one buffer: one TLS record and one send for header and body
+// alike, where a header written on its own would cost a record and a send of its own.
+constexpr std::size_t flattenBelow = 64 * 1024;
+
+// The reply as it goes on the wire, header and body in one text.
+std::string serialized(http::response<SharedPiecesBody>& reply, error_code& error) {
+    http::serializer<false, SharedPiecesBody> serializer{reply};
+    std::string out;
+    do {
+        serializer.next(error, [&](error_code&, const auto& buffers) {
+            std::size_t taken = 0;
+            for (const auto buffer : boost::beast::buffers_range_ref(buffers)) {
+                out.append(static_cast<const char*>(buffer.data()), buffer.size());
+                taken += buffer.size();
+            }
+            serializer.consume(taken);
+        });
+    } while (!error && !serializer.is_done());
+    return out;
+}
+
+// Pictures are compressed already; texts shrink several times over.
+bool compressible(std::string_view contentType) {
+    return contentType.starts_with("application/json") || contentType.starts_with("text/");
 }
 
 bool isAvatarUpload(std::string_view method, std::string_view target) {
@@ -235,9 +265,14 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     Message message = parser.release();
     const bool keepAlive = message.keep_alive();
     const unsigned version = message.version();
+    const auto acceptEncoding = message[http::field::accept_encoding];
+    const bool gzipAllowed = acceptsGzip(
+        message.count(http::field::accept_encoding)
+            ? std::optional(std::string_view(acceptEncoding.data(), acceptEncoding.size()))
+            : std::nullopt);
     Response response = respond(message);
-    const bool open =
-        co_await send(std::move(response), version, keepAlive, method, target, started);
+    const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed,
+                                    method, target, started);
     co_return open;
 }
 
@@ -271,10 +306,12 @@ Response HttpConnection::respond(Message& message) const {
 }
 
 asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, bool keepAlive,
-                                           std::string_view method, std::string_view target,
+                                           bool gzipAllowed, std::string_view method,
+                                           std::string_view target,
                                            steady_clock::time_point started) {
-    http::response<http::string_body> reply{static_cast<http::status>(response.status), version};
-    reply.set(http::field::content_type, response.contentType);
+    http::response<SharedPiecesBody> reply{static_cast<http::status>(response.status), version};
+    if (response.status != 304)
+        reply.set(http::field::content_type, response.contentType);
     // Only ever HTTPS; nothing here is meant to be framed, sniffed or followed by a referrer.
     reply.set(http::field::strict_transport_security, "max-age=31536000");
     reply.set("X-Content-Type-Options", "nosniff");
@@ -282,16 +319,41 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     reply.set("Referrer-Policy", "no-referrer");
     for (const auto& [name, value] : response.headers)
         reply.insert(name, value);
-    reply.body() = std::move(response.body);
+    if (response.pieces.empty() && !response.body.empty()) {
+        // The route left the encoding to the connection: a large text goes compressed to
+        // clients that accept it, and says that the reply depends on their Accept-Encoding.
+        const bool large = response.body.size() >= compressionThreshold &&
+                           response.contentEncoding.empty() && compressible(response.contentType);
+        if (large) {
+            reply.set(http::field::vary, "Accept-Encoding");
+            if (gzipAllowed) {
+                response.body = gzip(response.body);
+                response.contentEncoding = "gzip";
+            }
+        }
+        response.pieces.push_back(std::make_shared<const std::string>(std::move(response.body)));
+    }
+    if (!response.contentEncoding.empty())
+        reply.set(http::field::content_encoding, response.contentEncoding);
+    reply.body() = std::move(response.pieces);
     reply.keep_alive(keepAlive);
-    reply.prepare_payload();
+    // A 304 has no body and no length of its own (a Content-Length would have to be that of
+    // the 200 it stands for).
+    if (response.status != 304)
+        reply.prepare_payload();
 
     // Logged before sending, so that the line exists once the client has its reply.
     settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.options.requestTimeout);
     error_code error;
-    co_await http::async_write(stream_, reply, capturing(error));
+    if (SharedPiecesBody::size(reply.body()) < flattenBelow) {
+        const std::string bytes = serialized(reply, error);
+        if (!error)
+            co_await asio::async_write(stream_, asio::buffer(bytes), capturing(error));
+    } else {
+        co_await http::async_write(stream_, reply, capturing(error));
+    }
     co_return !error && keepAlive;
 }
 
@@ -299,7 +361,7 @@ asio::awaitable<void> HttpConnection::sendErrorAndClose(int status, std::string_
                                                         std::string_view method,
                                                         std::string_view target,
                                                         steady_clock::time_point started) {
-    co_await send(Response::error(status, message), 11, false, method, target, started);
+    co_await send(Response::error(status, message), 11, false, false, method, target, started);
     co_await lingerAndClose();
 }
 

@@ -66,8 +66,10 @@ private:
     // Reads, answers and logs one request; false when the connection must close.
     boost::asio::awaitable<bool> serveOneRequest();
     Response respond(Message& message) const;
+    // `gzipAllowed`: the request's Accept-Encoding lets a large reply be compressed.
     boost::asio::awaitable<bool> send(Response response, unsigned version, bool keepAlive,
-                                      std::string_view method, std::string_view target,
+                                      bool gzipAllowed, std::string_view method,
+                                      std::string_view target,
                                       std::chrono::steady_clock::time_point started);
     boost::asio::awaitable<void> sendErrorAndClose(int status, std::string_view message,
                                                    std::string_view method, std::string_view target,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,11 @@ struct Response {
     std::string contentType = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers; // extra headers, e.g. Location
+    // A body kept elsewhere and shared, sent piece after piece in place of `body` without
+    // being copied (the cached snapshot parts).
+    std::vector<std::shared_ptr<const std::string>> pieces;
+    // "gzip" when the route already encoded the body; the connection then leaves it alone.
+    std::string contentEncoding;
 
     static Response json(int status, std::string body);
     // {"ok":true}

@@ -1,12 +1,16 @@
+#include "http/Gzip.h"
 #include "http/Router.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
+#include "routes/SnapshotCache.h"
 #include "routes/SquadPresentation.h"
 #include "storage/RondevoStorage.h"
 
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace rondevo::server {
 
@@ -40,33 +44,62 @@ AppData snapshotOf(ServerContext& context, const Caller& caller, bool includeLoc
     return data;
 }
 
-Response appData(ServerContext& context, const Request& request) {
+// The snapshot as its two parts around the catalogue (see SnapshotCache::Parts).
+SnapshotCache::Parts partsOf(ServerContext& context, const Caller& caller, bool includeLocations) {
+    std::string json = snapshotOf(context, caller, includeLocations).toJson();
+    if (!includeLocations)
+        return {std::move(json), {}};
+    // Keys are written unescaped and no record before "locations" has free-form keys, so the
+    // first match is the member itself.
+    constexpr std::string_view emptyLocations = R"("locations":[])";
+    const std::size_t at = json.find(emptyLocations);
+    if (at == std::string::npos)
+        throw std::logic_error("snapshot without a catalogue member");
+    return {json.substr(0, at + emptyLocations.size() - 2),
+            json.substr(at + emptyLocations.size())};
+}
+
+// The snapshot is what every client asks for at every start, return and write, and it is
+// the same until something stored changes: it is encoded (and compressed) once per data
+// version and user, and a client that has the current one gets 304 without a body.
+Response appData(ServerContext& context, SnapshotCache& cache, const Request& request) {
     const Caller caller = authenticate(context, request);
     const bool includeLocations = wantsLocations(request);
-    std::string json = snapshotOf(context, caller, includeLocations).toJson();
-    if (includeLocations) {
-        // The catalogue is encoded once and kept; only the small rest is encoded per request.
-        // Keys are written unescaped and no record before "locations" has free-form keys, so
-        // the first match is the member itself.
-        constexpr std::string_view emptyLocations = R"("locations":[])";
-        const auto catalogue = context.storage.rondevo.placesJson();
-        const std::size_t at = json.find(emptyLocations);
-        std::string spliced;
-        spliced.reserve(json.size() + catalogue->size());
-        spliced.append(json, 0, at + emptyLocations.size() - 2);
-        spliced += *catalogue;
-        spliced.append(json, at + emptyLocations.size());
-        json = std::move(spliced);
+    // Read before the snapshot, so that what is read holds at least this version.
+    const std::uint64_t version = context.storage.rondevo.dataVersion();
+
+    Response response;
+    // Per user: no shared cache may keep it, and every use asks whether it is still current.
+    response.headers.emplace_back("Cache-Control", "private, no-cache");
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    const auto ifNoneMatch = request.header("if-none-match");
+    const bool gzipAllowed = acceptsGzip(request.header("accept-encoding"));
+    bool gzipped = false;
+    // Also behind a 304, whose tag is the one its 200 would carry (and which then costs no
+    // more than a look-up, the body being kept).
+    SnapshotCache::Pieces body = cache.body(
+        caller.userId, includeLocations, version, gzipAllowed, gzipped,
+        [&] { return partsOf(context, caller, includeLocations); },
+        [&] { return context.storage.rondevo.placesJson(); });
+    response.headers.emplace_back(
+        "ETag", cache.entityTag(caller.userId, includeLocations, version, gzipped));
+    if (ifNoneMatch && cache.matches(*ifNoneMatch, caller.userId, includeLocations, version)) {
+        response.status = 304;
+        return response;
     }
-    return Response::json(200, std::move(json));
+    response.pieces = std::move(body);
+    if (gzipped)
+        response.contentEncoding = "gzip";
+    return response;
 }
 
 } // namespace
 
 void registerSnapshotRoutes(Router& router, ServerContext& context) {
+    auto cache = std::make_shared<SnapshotCache>();
     router.add("GET", "/api/rondevo/app-data",
-               [&context](const Request& request, const RouteParams&) {
-                   return appData(context, request);
+               [&context, cache](const Request& request, const RouteParams&) {
+                   return appData(context, *cache, request);
                });
     router.add(
         "GET", "/api/rondevo/squads", [&context](const Request& request, const RouteParams&) {

@@ -6,6 +6,7 @@
 #include "records/Squad.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,13 @@ public:
     virtual void atomically(const std::function<void()>& work) = 0;
 
     virtual ~RondevoStorage() = default;
+
+    // A number that changes whenever anything stored changes, by this storage or the account
+    // storage (a write that is rolled back may change it too), and never repeats while the
+    // process runs. Every write that finished before the call counts: what is read after
+    // reading a version holds at least what that version stands for, so a copy built from
+    // such reads may be kept and served for as long as the version stays the same.
+    virtual std::uint64_t dataVersion() = 0;
 
     // Place catalogue.
     virtual std::size_t placeCount() = 0;

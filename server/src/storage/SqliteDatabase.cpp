@@ -150,6 +150,12 @@ std::int64_t SqliteDatabase::Lock::changes() const {
     return sqlite3_changes64(db_);
 }
 
+std::uint64_t SqliteDatabase::changeCount() {
+    // Transactions hold the lock from BEGIN to COMMIT, so holding it here waits them out.
+    Lock held = lock();
+    return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
+}
+
 int SqliteDatabase::schemaVersion() {
     Statement version(db_, "PRAGMA user_version");
     version.step();

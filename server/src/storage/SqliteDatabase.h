@@ -135,6 +135,11 @@ public:
 
     int schemaVersion();
 
+    // Rows inserted, changed or deleted through this connection since it opened, counted once
+    // no other thread is inside a transaction: it grows with every write (rolled-back ones
+    // included), and all of them are committed or undone by the time it is read.
+    std::uint64_t changeCount();
+
 private:
     void migrate();
 

@@ -7,10 +7,23 @@
 namespace rondevo::server {
 
 void SqliteRondevoStorage::atomically(const std::function<void()>& work) {
-    database_.transaction([&](SqliteDatabase::Lock&) { work(); });
-    // A rolled-back catalogue must not linger in the encoded copy.
-    std::lock_guard guard(placesMutex_);
-    placesJson_.reset();
+    database_.transaction([&](SqliteDatabase::Lock&) {
+        // A catalogue encoded inside the transaction must not linger, neither after a rollback
+        // (places that were never stored) nor after the commit.
+        try {
+            work();
+        } catch (...) {
+            std::lock_guard guard(placesMutex_);
+            placesJson_.reset();
+            throw;
+        }
+        std::lock_guard guard(placesMutex_);
+        placesJson_.reset();
+    });
+}
+
+std::uint64_t SqliteRondevoStorage::dataVersion() {
+    return database_.changeCount();
 }
 
 std::size_t SqliteRondevoStorage::placeCount() {
@@ -35,9 +48,11 @@ void SqliteRondevoStorage::addPlaces(const std::vector<Place>& places) {
                          place.image, place.rating, place.avgDistance, tags, place.ratingLabel)
                 .run();
         }
+        // Dropped while the transaction still holds the database: nobody can encode the old
+        // catalogue again after the new one is committed and its version can be read.
+        std::lock_guard guard(placesMutex_);
+        placesJson_.reset();
     });
-    std::lock_guard guard(placesMutex_);
-    placesJson_.reset();
 }
 
 std::vector<std::string> SqliteRondevoStorage::unknownPlaces(const std::vector<std::string>& ids) {
@@ -52,11 +67,12 @@ std::vector<std::string> SqliteRondevoStorage::unknownPlaces(const std::vector<s
 }
 
 std::shared_ptr<const std::string> SqliteRondevoStorage::placesJson() {
+    // The database first, then the copy: the order the writers above take them in.
+    auto lock = database_.lock();
     std::lock_guard guard(placesMutex_);
     if (placesJson_)
         return placesJson_;
     auto json = std::make_shared<std::string>("[");
-    auto lock = database_.lock();
     auto rows = lock.prepare("SELECT id, name, address, category, lat, lng, image, rating, "
                              "avg_distance, tags, rating_label FROM places ORDER BY rowid");
     while (rows.step()) {

@@ -17,6 +17,7 @@ public:
         : database_(database) {}
 
     void atomically(const std::function<void()>& work) override;
+    std::uint64_t dataVersion() override;
     std::size_t placeCount() override;
     void addPlaces(const std::vector<Place>& places) override;
     std::vector<std::string> unknownPlaces(const std::vector<std::string>& ids) override;

@@ -1,0 +1,146 @@
+#include "routes/SnapshotCache.h"
+
+#include "app/Random.h"
+
+namespace rondevo::server {
+
+namespace {
+
+std::shared_ptr<const std::string> shared(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
+
+} // namespace
+
+SnapshotCache::SnapshotCache()
+    : epoch_(randomHex(8)) {}
+
+std::string SnapshotCache::entityTag(std::string_view userId, bool includeLocations,
+                                     std::uint64_t version, bool gzipped) const {
+    // The user's id is theirs to see; it keeps one user's tag from ever naming another's.
+    std::string tag = "\"" + epoch_ + "-" + std::to_string(version) + "-" + std::string(userId);
+    tag += includeLocations ? "-full" : "-partial";
+    if (gzipped)
+        tag += "-gzip";
+    return tag + "\"";
+}
+
+bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view userId,
+                            bool includeLocations, std::uint64_t version) const {
+    const std::string plain = entityTag(userId, includeLocations, version, false);
+    const std::string gzipped = entityTag(userId, includeLocations, version, true);
+    std::size_t at = 0;
+    while (at < ifNoneMatch.size()) {
+        const char c = ifNoneMatch[at];
+        if (c == ' ' || c == '\t' || c == ',') {
+            ++at;
+        } else if (c == '*') {
+            return true;
+        } else {
+            if (ifNoneMatch.substr(at, 2) == "W/")
+                at += 2;
+            if (at >= ifNoneMatch.size() || ifNoneMatch[at] != '"')
+                return false; // not a list of entity tags: it names nothing
+            const std::size_t end = ifNoneMatch.find('"', at + 1);
+            if (end == std::string_view::npos)
+                return false;
+            const std::string_view tag = ifNoneMatch.substr(at, end + 1 - at);
+            if (tag == plain || tag == gzipped)
+                return true;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
+SnapshotCache::Pieces SnapshotCache::body(
+    const std::string& userId, bool includeLocations, std::uint64_t version, bool gzipAllowed,
+    bool& gzipped, const std::function<Parts()>& encode,
+    const std::function<std::shared_ptr<const std::string>()>& catalogue) {
+    const auto key = std::make_pair(userId, includeLocations);
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard guard(mutex_);
+        const auto found = entries_.find(key);
+        if (found != entries_.end() && found->second->version == version)
+            entry = found->second;
+    }
+    if (!entry) {
+        auto built = std::make_shared<Entry>();
+        built->version = version;
+        Parts parts = encode();
+        built->bytes = parts.head.size() + parts.tail.size();
+        built->identity.push_back(shared(std::move(parts.head)));
+        if (includeLocations) {
+            built->identity.push_back(catalogue());
+            built->identity.push_back(shared(std::move(parts.tail)));
+        }
+        entry = built;
+        std::lock_guard guard(mutex_);
+        if (bytes_ + entry->bytes > maxBytes) {
+            entries_.clear();
+            bytes_ = 0;
+        }
+        auto& slot = entries_[key];
+        // A slower request may have read an older version: the newest one stays.
+        if (!slot || slot->version <= version) {
+            if (slot)
+                bytes_ -= slot->bytes;
+            slot = entry;
+            bytes_ += entry->bytes;
+        }
+    }
+
+    std::size_t size = 0;
+    for (const auto& piece : entry->identity)
+        size += piece->size();
+    gzipped = gzipAllowed && size >= compressionThreshold;
+    if (!gzipped)
+        return entry->identity;
+    {
+        std::lock_guard guard(mutex_);
+        if (entry->gzip)
+            return *entry->gzip;
+    }
+    Pieces compressed = gzipOf(entry->identity, includeLocations);
+    std::lock_guard guard(mutex_);
+    if (!entry->gzip) {
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < compressed.size(); ++i)
+            if (!includeLocations || i != 1) // the catalogue is counted nowhere
+                added += compressed[i]->size();
+        entry->gzip = compressed;
+        entry->bytes += added;
+        bytes_ += added; // may pass the bound by one entry until the next one is kept
+    }
+    return *entry->gzip;
+}
+
+SnapshotCache::Pieces SnapshotCache::gzipOf(const Pieces& identity, bool includeLocations) {
+    if (!includeLocations)
+        return {shared(gzip(*identity.front()))};
+    // One gzip member: header, the head's deflate data, the shared catalogue's, the tail's
+    // (which ends the stream), and the trailer over all three.
+    const DeflatePiece head = deflatePiece(*identity[0], false);
+    const std::shared_ptr<const DeflatePiece> catalogue = compressedCatalogue(identity[1]);
+    const DeflatePiece tail = deflatePiece(*identity[2], true);
+    GzipSplice splice;
+    splice.add(head);
+    splice.add(*catalogue);
+    splice.add(tail);
+    return {shared(GzipSplice::header() + head.deflated),
+            std::shared_ptr<const std::string>(catalogue, &catalogue->deflated),
+            shared(tail.deflated + splice.trailer())};
+}
+
+std::shared_ptr<const DeflatePiece> SnapshotCache::compressedCatalogue(
+    const std::shared_ptr<const std::string>& catalogue) {
+    std::lock_guard guard(catalogueMutex_);
+    if (catalogue_.source != catalogue) {
+        catalogue_.deflated = std::make_shared<const DeflatePiece>(deflatePiece(*catalogue, false));
+        catalogue_.source = catalogue;
+    }
+    return catalogue_.deflated;
+}
+
+} // namespace rondevo::server

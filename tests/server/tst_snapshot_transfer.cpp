@@ -1,0 +1,302 @@
+#include "RondevoWorld.h"
+#include "http/Gzip.h"
+
+#include <QTest>
+
+#include <zlib.h>
+
+using namespace rondevo;
+using namespace rondevo::server;
+using namespace rondevo::server::testing;
+
+namespace {
+
+// Decodes with zlib's own gzip reader, independent of how the server wrote it; fails on
+// anything but exactly one complete stream with nothing after it.
+std::optional<std::string> gunzip(const std::string& bytes) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    char chunk[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - stream.avail_out);
+    }
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole ? std::optional(out) : std::nullopt;
+}
+
+std::vector<Place> catalogue(int count, const std::string& prefix = "extra-") {
+    std::vector<Place> places;
+    for (int i = 0; i < count; ++i)
+        places.push_back(testPlace(prefix + std::to_string(i)));
+    return places;
+}
+
+const std::string full = "/api/rondevo/app-data";
+const std::string partial = "/api/rondevo/app-data?includeLocations=false";
+const QString fullTarget = QString::fromStdString(full);
+const QString partialTarget = QString::fromStdString(partial);
+
+} // namespace
+
+// How app-data travels: gzip for clients that accept it (the shared catalogue compressed once
+// and spliced into each user's stream), entity tags that change with whatever the snapshot
+// holds, and 304 for a client that is up to date.
+class SnapshotTransferTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptEncodingDecides_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("gzip") << "gzip" << true;
+        QTest::newRow("what QtNetwork sends") << "gzip, deflate" << true;
+        QTest::newRow("any") << "br;q=1.0, *;q=0.1" << true;
+        QTest::newRow("case and blanks") << " GZip ; Q=0.5 " << true;
+        QTest::newRow("old name") << "x-gzip" << true;
+        QTest::newRow("refused by weight") << "gzip;q=0, *" << false;
+        QTest::newRow("any but gzip refused") << "*, gzip;q=0" << false;
+        QTest::newRow("another coding") << "deflate, br" << false;
+        QTest::newRow("identity") << "identity" << false;
+        QTest::newRow("malformed weight") << "gzip;q=lots" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void acceptEncodingDecides() {
+        QFETCH(QString, header);
+        QFETCH(bool, gzip);
+        QCOMPARE(acceptsGzip(header.toStdString()), gzip);
+        QVERIFY(!acceptsGzip(std::nullopt));
+    }
+
+    // The pieces of a spliced member decode as one stream, also around empty pieces and a
+    // piece larger than deflate's window.
+    void splicedPiecesDecodeAsOneStream() {
+        std::string big;
+        for (int i = 0; big.size() < 200'000; ++i)
+            big += "{\"id\":\"place-" + std::to_string(i * 7919 % 100'003) + "\"},";
+        const std::vector<std::string> texts{"{\"head\":[", "", big, "],\"tail\":true}"};
+        GzipSplice splice;
+        std::string member = GzipSplice::header();
+        std::string whole;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const DeflatePiece piece = deflatePiece(texts[i], i + 1 == texts.size());
+            splice.add(piece);
+            member += piece.deflated;
+            whole += texts[i];
+        }
+        member += splice.trailer();
+        QCOMPARE(gunzip(member), std::optional(whole));
+        QVERIFY(member.size() < whole.size() / 5);
+        // A trailer that does not match the text is caught, so the test above checks the CRC.
+        member[member.size() - 8] ^= 1;
+        QCOMPARE(gunzip(member), std::nullopt);
+    }
+
+    void snapshotsCompressWhenAccepted_data() {
+        QTest::addColumn<QString>("targetUrl");
+        QTest::addColumn<QString>("acceptEncoding");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("full, gzip") << fullTarget << "gzip, deflate" << true;
+        QTest::newRow("full, none") << fullTarget << "" << false;
+        QTest::newRow("full, gzip refused") << fullTarget << "gzip;q=0" << false;
+        QTest::newRow("partial, gzip") << partialTarget << "gzip" << true;
+        QTest::newRow("partial, none") << partialTarget << "" << false;
+    }
+    void snapshotsCompressWhenAccepted() {
+        QFETCH(QString, targetUrl);
+        const std::string target = targetUrl.toStdString();
+        QFETCH(QString, acceptEncoding);
+        QFETCH(bool, gzip);
+        RondevoWorld world;
+        world.server.storage().addPlaces(catalogue(300));
+        // The partial snapshot, too, is above the threshold with a few notifications.
+        for (int i = 0; i < 12; ++i)
+            world.post(world.friendOfOwner, "/api/rondevo/meetings",
+                       world.newMeeting(world.owner.id));
+        const Reply plain = world.server.call("GET", target, world.owner.token);
+        QCOMPARE(plain.status, 200);
+        QVERIFY(!plain.headers.contains("content-encoding"));
+        QVERIFY(plain.body.size() >= compressionThreshold);
+
+        std::map<std::string, std::string> headers;
+        if (!acceptEncoding.isEmpty())
+            headers["Accept-Encoding"] = acceptEncoding.toStdString();
+        // Twice: the first reply is built, the second comes from what was kept.
+        for (int round = 0; round < 2; ++round) {
+            const Reply reply =
+                world.server.call("GET", target, world.owner.token, {}, {}, headers);
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.headers.at("vary"), std::string("Accept-Encoding"));
+            QCOMPARE(reply.headers.contains("content-encoding"), gzip);
+            if (gzip) {
+                QCOMPARE(reply.headers.at("content-encoding"), std::string("gzip"));
+                QCOMPARE(gunzip(reply.body), std::optional(plain.body));
+                QVERIFY(reply.body.size() * 3 < plain.body.size());
+                QVERIFY(reply.headers.at("etag") != plain.headers.at("etag"));
+            } else {
+                QCOMPARE(reply.body, plain.body);
+                QCOMPARE(reply.headers.at("etag"), plain.headers.at("etag"));
+            }
+        }
+        QCOMPARE(int(AppData::fromJson(plain.body).locations.size()),
+                 target == full ? 302 : 0);
+    }
+
+    // Replies of every route are compressed above the threshold; small ones never are.
+    void otherRepliesCompressByTheirSize() {
+        RondevoWorld world;
+        const std::map<std::string, std::string> gzip{{"Accept-Encoding", "gzip"}};
+        const Reply small = world.server.call("GET", "/api/rondevo/squads", world.outsider.token,
+                                              {}, {}, gzip);
+        QCOMPARE(small.status, 200);
+        QVERIFY(small.body.size() < compressionThreshold);
+        QVERIFY(!small.headers.contains("content-encoding"));
+        SquadData::fromJson(small.body);
+
+        for (int i = 0; i < 40; ++i)
+            world.post(world.owner, "/api/rondevo/squads/" + world.ids["squad"] + "/messages/text",
+                       R"({"content":"a message long enough to make the reply grow"})");
+        const Reply plain = world.server.call("GET", "/api/rondevo/squads", world.owner.token);
+        const Reply large = world.server.call("GET", "/api/rondevo/squads", world.owner.token,
+                                              {}, {}, gzip);
+        QVERIFY(plain.body.size() >= compressionThreshold);
+        QVERIFY(!plain.headers.contains("content-encoding"));
+        QCOMPARE(plain.headers.at("vary"), std::string("Accept-Encoding"));
+        QCOMPARE(large.headers.at("content-encoding"), std::string("gzip"));
+        QCOMPARE(gunzip(large.body), std::optional(plain.body));
+    }
+
+    void anUpToDateClientGetsNotModified_data() {
+        QTest::addColumn<QString>("targetUrl");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("full") << fullTarget << false;
+        QTest::newRow("full, gzip") << fullTarget << true;
+        QTest::newRow("partial") << partialTarget << false;
+    }
+    void anUpToDateClientGetsNotModified() {
+        QFETCH(QString, targetUrl);
+        const std::string target = targetUrl.toStdString();
+        QFETCH(bool, gzip);
+        RondevoWorld world;
+        world.server.storage().addPlaces(catalogue(100));
+        std::map<std::string, std::string> headers;
+        if (gzip)
+            headers["Accept-Encoding"] = "gzip";
+        const Reply first = world.server.call("GET", target, world.owner.token, {}, {}, headers);
+        QCOMPARE(first.status, 200);
+        const std::string tag = first.headers.at("etag");
+        QVERIFY(tag.size() > 2 && tag.front() == '"' && tag.back() == '"');
+        QCOMPARE(first.headers.at("cache-control"), std::string("private, no-cache"));
+
+        // The tag alone, weak, in a list, or "*": nothing changed, so nothing is sent.
+        for (const std::string& condition :
+             {tag, "W/" + tag, "\"other\", " + tag, std::string("*")}) {
+            headers["If-None-Match"] = condition;
+            const Reply again =
+                world.server.call("GET", target, world.owner.token, {}, {}, headers);
+            QCOMPARE(again.status, 304);
+            QVERIFY(again.body.empty());
+            QCOMPARE(again.headers.at("etag"), tag);
+            QVERIFY(!again.headers.contains("content-length") ||
+                    again.headers.at("content-length") == "0");
+        }
+        // Another user's tag, an unrelated one and garbage name nothing of this snapshot.
+        const std::string othersTag =
+            world.server.call("GET", target, world.friendOfOwner.token, {}, {}, headers)
+                .headers.at("etag");
+        QVERIFY(othersTag != tag);
+        for (const std::string& condition : {othersTag, std::string("\"other\""),
+                                             std::string("nonsense")}) {
+            headers["If-None-Match"] = condition;
+            QCOMPARE(world.server.call("GET", target, world.owner.token, {}, {}, headers).status,
+                     200);
+        }
+    }
+
+    // Whatever changes what the snapshot holds gives it a new tag, so a client holding the
+    // old one gets the new snapshot: the user's own writes, someone else's that reach them,
+    // and the shared catalogue.
+    void everyChangeGivesANewTag_data() {
+        QTest::addColumn<QString>("targetUrl");
+        QTest::addColumn<QString>("change");
+        for (const auto& [name, target] : {std::pair{"full", fullTarget}, std::pair{"partial", partialTarget}}) {
+            QTest::addRow("%s, own name", name) << target << "own name";
+            QTest::addRow("%s, notification read", name) << target << "notification read";
+            QTest::addRow("%s, invited by someone", name) << target << "invited";
+            QTest::addRow("%s, catalogue", name) << target << "catalogue";
+        }
+    }
+    void everyChangeGivesANewTag() {
+        QFETCH(QString, targetUrl);
+        const std::string target = targetUrl.toStdString();
+        QFETCH(QString, change);
+        RondevoWorld world;
+        const std::map<std::string, std::string> gzip{{"Accept-Encoding", "gzip"}};
+        const Reply before = world.server.call("GET", target, world.owner.token);
+        const std::string tag = before.headers.at("etag");
+        const std::string gzipTag =
+            world.server.call("GET", target, world.owner.token, {}, {}, gzip).headers.at("etag");
+
+        if (change == "own name") {
+            QCOMPARE(world.server
+                         .call("PATCH", "/api/rondevo/profiles/" + world.owner.id + "/name",
+                               world.owner.token, R"({"fullName":"Renamed"})")
+                         .status,
+                     200);
+        } else if (change == "notification read") {
+            QCOMPARE(world.server
+                         .call("PATCH", "/api/rondevo/notifications/read-all", world.owner.token)
+                         .status,
+                     200);
+        } else if (change == "invited") {
+            world.post(world.outsider, "/api/rondevo/meetings", world.newMeeting(world.owner.id));
+        } else {
+            world.server.storage().addPlaces({testPlace("place-new")});
+        }
+
+        for (const auto& [condition, headers] :
+             {std::pair{tag, std::map<std::string, std::string>{}}, std::pair{gzipTag, gzip}}) {
+            auto withCondition = headers;
+            withCondition["If-None-Match"] = condition;
+            const Reply after =
+                world.server.call("GET", target, world.owner.token, {}, {}, withCondition);
+            QCOMPARE(after.status, 200);
+            QVERIFY(after.headers.at("etag") != condition);
+        }
+        const Reply after = world.server.call("GET", target, world.owner.token);
+        // (The snapshot without the catalogue stays the same when only the catalogue changed;
+        // its tag moves all the same, the change count being one for everything.)
+        QCOMPARE(after.body != before.body, target == full || change != "catalogue");
+        // The new tag is current again.
+        QCOMPARE(world.server
+                     .call("GET", target, world.owner.token, {}, {},
+                           {{"If-None-Match", after.headers.at("etag")}})
+                     .status,
+                 304);
+    }
+
+    // Tags do not outlive the server: after a restart the same data may lie behind another
+    // count of changes, and other data behind the same one.
+    void tagsDoNotSurviveARestart() {
+        RondevoWorld world;
+        const std::string tag =
+            world.server.call("GET", partial, world.owner.token).headers.at("etag");
+        world.server.server().stop();
+        world.server.server().start();
+        QCOMPARE(world.server
+                     .call("GET", partial, world.owner.token, {}, {}, {{"If-None-Match", tag}})
+                     .status,
+                 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(SnapshotTransferTest)
+#include "tst_snapshot_transfer.moc"
