@@ -6,6 +6,7 @@ list(APPEND views_qml
   components/AvatarView.qml
   components/MeetingRow.qml
   components/GradientFill.qml
+  components/SwitchRow.qml
 )
 list(APPEND views_singletons components/Theme.qml)
 list(APPEND views_sources

@@ -265,35 +265,31 @@ Page {
                 Layout.fillWidth: true
                 enabled: vm.hasUser
                 spacing: 0
-                SwitchDelegate {
+                SwitchRow {
                     objectName: "profile.shareMyLocation"
                     Layout.fillWidth: true
                     text: qsTr("Share home location with friends")
-                    Accessible.name: text
                     checked: vm.shareMyLocation
                     onToggled: vm.shareMyLocation = checked
                 }
-                SwitchDelegate {
+                SwitchRow {
                     objectName: "profile.meetingInvites"
                     Layout.fillWidth: true
                     text: qsTr("Meeting invites")
-                    Accessible.name: text
                     checked: vm.meetingInvites
                     onToggled: vm.meetingInvites = checked
                 }
-                SwitchDelegate {
+                SwitchRow {
                     objectName: "profile.pollReminders"
                     Layout.fillWidth: true
                     text: qsTr("Poll reminders")
-                    Accessible.name: text
                     checked: vm.pollReminders
                     onToggled: vm.pollReminders = checked
                 }
-                SwitchDelegate {
+                SwitchRow {
                     objectName: "profile.privateAccount"
                     Layout.fillWidth: true
                     text: qsTr("Private account")
-                    Accessible.name: text
                     checked: vm.privateAccount
                     onToggled: vm.privateAccount = checked
                 }
