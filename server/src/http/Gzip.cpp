@@ -1,54 +1,14 @@
 #include "http/Gzip.h"
 
+#include "http/WeightedList.h"
+
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <zlib.h>
 
 namespace rondevo::server {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The weight of one Accept-Encoding entry ("gzip;q=0.5"): 1 without "q", 0 for a malformed
-// one (an entry nobody can read is no permission).
-double weightOf(std::string_view parameters) {
-    while (!parameters.empty()) {
-        const std::size_t end = parameters.find(';');
-        std::string_view parameter = trimmed(parameters.substr(0, end));
-        parameters = end == std::string_view::npos ? std::string_view() : parameters.substr(end + 1);
-        const std::size_t equals = parameter.find('=');
-        if (equals == std::string_view::npos ||
-            !equalsIgnoringCase(trimmed(parameter.substr(0, equals)), "q"))
-            continue;
-        const std::string value(trimmed(parameter.substr(equals + 1)));
-        try {
-            std::size_t used = 0;
-            const double weight = std::stod(value, &used);
-            return used == value.size() && weight >= 0 && weight <= 1 ? weight : 0;
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 // Deflates `text` into `out`: `flush` Z_SYNC_FLUSH for a piece others follow, Z_FINISH for
 // the one that ends the stream.
@@ -86,19 +46,11 @@ bool acceptsGzip(std::optional<std::string_view> acceptEncoding) {
         return false;
     std::optional<double> gzipWeight;
     std::optional<double> anyWeight;
-    std::string_view rest = *acceptEncoding;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(',');
-        const std::string_view entry = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        const std::size_t semicolon = entry.find(';');
-        const std::string_view coding = trimmed(entry.substr(0, semicolon));
-        const double weight =
-            semicolon == std::string_view::npos ? 1 : weightOf(entry.substr(semicolon + 1));
-        if (equalsIgnoringCase(coding, "gzip") || equalsIgnoringCase(coding, "x-gzip"))
-            gzipWeight = std::max(gzipWeight.value_or(0), weight);
-        else if (coding == "*")
-            anyWeight = weight;
+    for (const WeightedChoice& choice : weightedChoices(*acceptEncoding)) {
+        if (equalsIgnoringCase(choice.name, "gzip") || equalsIgnoringCase(choice.name, "x-gzip"))
+            gzipWeight = std::max(gzipWeight.value_or(0), choice.weight);
+        else if (choice.name == "*")
+            anyWeight = choice.weight;
     }
     return gzipWeight ? *gzipWeight > 0 : anyWeight.value_or(0) > 0;
 }

@@ -1,9 +1,8 @@
 #include "http/MessageCatalogue.h"
 
-#include <algorithm>
+#include "http/WeightedList.h"
+
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <utility>
 
 namespace rondevo::server {
@@ -125,39 +124,6 @@ constexpr std::array leads{
     Entry{"Invalid request body: ", "Nội dung yêu cầu không hợp lệ: "},
 };
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The weight of a language range's parameters ("q=0.8"), 1 without one, -1 when unreadable.
-double weightOf(std::string_view parameters) {
-    double weight = 1;
-    while (!parameters.empty()) {
-        const std::size_t end = std::min(parameters.find(';'), parameters.size());
-        const std::string_view parameter = trim(parameters.substr(0, end));
-        parameters.remove_prefix(std::min(end + 1, parameters.size()));
-        if (parameter.size() < 2 || std::tolower(static_cast<unsigned char>(parameter[0])) != 'q' ||
-            parameter[1] != '=')
-            continue;
-        const std::string_view number = parameter.substr(2);
-        const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), weight);
-        if (ec != std::errc() || ptr != number.data() + number.size() || weight < 0 || weight > 1)
-            return -1;
-    }
-    return weight;
-}
-
 std::optional<Language> languageOf(std::string_view range) {
     const std::string_view primary = range.substr(0, range.find('-'));
     if (equalsIgnoringCase(primary, "vi"))
@@ -172,21 +138,14 @@ std::optional<Language> languageOf(std::string_view range) {
 Language preferredLanguage(std::optional<std::string_view> acceptLanguage) {
     if (!acceptLanguage)
         return Language::English;
-    std::string_view rest = *acceptLanguage;
     Language best = Language::English;
     double bestWeight = 0;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find(','), rest.size());
-        const std::string_view item = trim(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        const std::size_t semicolon = std::min(item.find(';'), item.size());
-        const std::optional<Language> language = languageOf(trim(item.substr(0, semicolon)));
-        const double weight =
-            weightOf(item.substr(std::min(semicolon + 1, item.size())));
+    for (const WeightedChoice& choice : weightedChoices(*acceptLanguage)) {
+        const std::optional<Language> language = languageOf(choice.name);
         // "q=0" means "not this one"; the first of equal weights wins.
-        if (language && weight > bestWeight) {
+        if (language && choice.weight > bestWeight) {
             best = *language;
-            bestWeight = weight;
+            bestWeight = choice.weight;
         }
     }
     return best;
