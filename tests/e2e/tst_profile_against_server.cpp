@@ -1,8 +1,5 @@
-#include "config/ApiConfiguration.h"
 #include "profile/ProfileViewModel.h"
-#include "support/Await.h"
-#include "support/PlatformDoubles.h"
-#include "support/RunningServer.h"
+#include "support/SignedUpPerson.h"
 
 #include <QtTest>
 
@@ -10,39 +7,17 @@
 
 using namespace rondevo;
 using rondevo::test::await;
+using rondevo::test::Person;
+using rondevo::test::signUp;
 
 namespace {
 
-struct Person {
-    std::unique_ptr<test::PlatformDoubles> device = std::make_unique<test::PlatformDoubles>();
-    std::unique_ptr<AppState> store;
-    QString email;
-
-    QString id() const { return store->userID(); }
-    const Profile* seen(const QString& userId) const {
-        for (const Profile& user : store->data().users)
-            if (QString::fromStdString(user.id) == userId)
-                return &user;
-        return nullptr;
-    }
-};
-
-std::unique_ptr<Person> signUp(const test::RunningServer& server, const QString& name,
-                               const QString& tag) {
-    auto person = std::make_unique<Person>();
-    person->device->clock.setNow(currentInstant());
-    person->store = std::make_unique<AppState>(ApiConfiguration::fromText(server.baseUrl),
-                                               person->device->platform());
-    person->email = tag + "-" + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                    "@rondevo.test";
-    const QJsonObject signup{
-        {"fullName", name}, {"email", person->email}, {"password", "correct horse"}};
-    if (!await(person->store->authAction("/api/auth/signup", signup)).value)
-        return nullptr;
-    const QString code = test::mailedCode(person->device->network, server.baseUrl, person->email);
-    if (!await(person->store->verify(person->email, code)).value)
-        return nullptr;
-    return person;
+// The profile of `userId` as `who` last received it, or null.
+const Profile* profileSeenBy(const Person& who, const QString& userId) {
+    for (const Profile& user : who.store->data().users)
+        if (QString::fromStdString(user.id) == userId)
+            return &user;
+    return nullptr;
 }
 
 bool lookupFinds(Person& who, const QString& email) {
@@ -140,7 +115,7 @@ private slots:
         QVERIFY2(!me->store->hasError(), qPrintable(me->store->error()));
         QVERIFY(me->store->data().currentUser->settings->shareMyLocation);
         QVERIFY(await(friendOfMine->store->refresh(false)).value);
-        const Profile* mine = friendOfMine->seen(me->id());
+        const Profile* mine = profileSeenBy(*friendOfMine, me->id());
         QVERIFY(mine);
         QCOMPARE(mine->location.area, std::string("Quận 3, Thành phố Hồ Chí Minh, Việt Nam"));
 
@@ -148,7 +123,7 @@ private slots:
         profile.setShareMyLocation(false);
         QVERIFY(await(profile.runSaveSettings()).value);
         QVERIFY(await(friendOfMine->store->refresh(false)).value);
-        mine = friendOfMine->seen(me->id());
+        mine = profileSeenBy(*friendOfMine, me->id());
         QVERIFY(mine);
         QCOMPARE(mine->location, UserLocation{});
 

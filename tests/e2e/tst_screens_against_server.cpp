@@ -1,5 +1,4 @@
 #include "components/MemberPickerModel.h"
-#include "config/ApiConfiguration.h"
 #include "events/PublicEventsViewModel.h"
 #include "home/HomeViewModel.h"
 #include "meetings/MeetingDetailViewModel.h"
@@ -7,9 +6,7 @@
 #include "notifications/NotificationsViewModel.h"
 #include "squads/CreateSquadViewModel.h"
 #include "squads/SquadsViewModel.h"
-#include "support/Await.h"
-#include "support/PlatformDoubles.h"
-#include "support/RunningServer.h"
+#include "support/SignedUpPerson.h"
 
 #include <QtTest>
 
@@ -17,36 +14,10 @@
 
 using namespace rondevo;
 using rondevo::test::await;
+using rondevo::test::Person;
+using rondevo::test::signUp;
 
 namespace {
-
-// One person with the app: their own device (vault, clock, network) and store.
-struct Person {
-    std::unique_ptr<test::PlatformDoubles> device = std::make_unique<test::PlatformDoubles>();
-    std::unique_ptr<AppState> store;
-    QString email;
-
-    QString id() const { return store->userID(); }
-};
-
-// Signs up through the server's development outbox and signs in with the mailed code.
-std::unique_ptr<Person> signUp(const test::RunningServer& server, const QString& name,
-                               const QString& tag) {
-    auto person = std::make_unique<Person>();
-    person->device->clock.setNow(currentInstant());
-    person->store = std::make_unique<AppState>(ApiConfiguration::fromText(server.baseUrl),
-                                               person->device->platform());
-    person->email = tag + "-" + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                    "@rondevo.test";
-    const QJsonObject signup{
-        {"fullName", name}, {"email", person->email}, {"password", "correct horse"}};
-    if (!await(person->store->authAction("/api/auth/signup", signup)).value)
-        return nullptr;
-    const QString code = test::mailedCode(person->device->network, server.baseUrl, person->email);
-    if (!await(person->store->verify(person->email, code)).value)
-        return nullptr;
-    return person;
-}
 
 int rowOf(const QAbstractListModel* model, const QString& role, const QString& value) {
     const int key = model->roleNames().key(role.toUtf8(), -1);

@@ -1,12 +1,9 @@
-#include "config/ApiConfiguration.h"
 #include "images/BoundedImageLoader.h"
 #include "squads/BankAccountViewModel.h"
 #include "squads/BillComposerViewModel.h"
 #include "squads/QrCodeImage.h"
 #include "squads/SquadDetailViewModel.h"
-#include "support/Await.h"
-#include "support/PlatformDoubles.h"
-#include "support/RunningServer.h"
+#include "support/SignedUpPerson.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,34 +14,10 @@
 
 using namespace rondevo;
 using rondevo::test::await;
+using rondevo::test::Person;
+using rondevo::test::signUp;
 
 namespace {
-
-struct Person {
-    std::unique_ptr<test::PlatformDoubles> device = std::make_unique<test::PlatformDoubles>();
-    std::unique_ptr<AppState> store;
-    QString email;
-
-    QString id() const { return store->userID(); }
-};
-
-std::unique_ptr<Person> signUp(const test::RunningServer& server, const QString& name,
-                               const QString& tag) {
-    auto person = std::make_unique<Person>();
-    person->device->clock.setNow(currentInstant());
-    person->store = std::make_unique<AppState>(ApiConfiguration::fromText(server.baseUrl),
-                                               person->device->platform());
-    person->email =
-        tag + "-" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "@rondevo.test";
-    const QJsonObject signup{
-        {"fullName", name}, {"email", person->email}, {"password", "correct horse"}};
-    if (!await(person->store->authAction("/api/auth/signup", signup)).value)
-        return nullptr;
-    const QString code = test::mailedCode(person->device->network, server.baseUrl, person->email);
-    if (!await(person->store->verify(person->email, code)).value)
-        return nullptr;
-    return person;
-}
 
 // waitFor must never see an exception: a failed load is a null picture here.
 QCoro::Task<QImage> orNull(QCoro::Task<QImage> task) {
