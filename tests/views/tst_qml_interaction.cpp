@@ -279,6 +279,31 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
+    // A language change keeps what the screen shows chosen: the open tab and the theme.
+    void aLanguageChangeKeepsTheChoicesOnScreen() {
+        interface.setAppearance("dark");
+        interface.setLanguage("vi");
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "shell/MainTabs.qml"));
+        interface.applyLanguage(engine.get());
+        QVERIFY(driver->click("tabs.profile"));
+        QQuickItem* bar = driver->waitFor("tabs.bar");
+        QQuickItem* theme = driver->waitFor("profile.theme");
+        QVERIFY(bar && theme);
+        QTRY_COMPARE(bar->property("currentIndex").toInt(), 3);
+        QCOMPARE(theme->property("displayText").toString(), QString("Tối"));
+
+        interface.setLanguage("en");
+        const bool profileShown = driver->find("tabs.profile")->property("checked").toBool();
+        const int tab = bar->property("currentIndex").toInt();
+        const QString themeShown = theme->property("displayText").toString();
+        interface.setAppearance("system");
+        QVERIFY(profileShown);
+        QCOMPARE(tab, 3);
+        QCOMPARE(themeShown, QString("Dark"));
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();

@@ -340,6 +340,14 @@ Page {
                     ]
                     Component.onCompleted: currentIndex = indexOfValue(InterfacePreferences.appearance)
                     onActivated: InterfacePreferences.appearance = currentValue
+                    // A language change gives the box a new model (the titles are translated),
+                    // which puts it back on its first entry.
+                    Connections {
+                        target: InterfacePreferences
+                        function onLanguageChanged() {
+                            theme.currentIndex = theme.indexOfValue(InterfacePreferences.appearance)
+                        }
+                    }
                 }
                 Label { text: qsTr("Language") }
                 ComboBox {

@@ -11,6 +11,19 @@ Page {
 
     readonly property var tags: ["home", "meets", "squads", "profile"]
     property string selectedTab: "home"
+    readonly property var symbols: ({
+        home: "house", meets: "person.2", squads: "square.stack.3d.up",
+        profile: "person.crop.circle"
+    })
+
+    function titleOf(tag) {
+        switch (tag) {
+        case "home": return qsTr("Home")
+        case "meets": return qsTr("Meets")
+        case "squads": return qsTr("Squads")
+        default: return qsTr("Profile")
+        }
+    }
 
     StackLayout {
         anchors.fill: parent
@@ -39,25 +52,23 @@ Page {
             Layout.fillWidth: true
             objectName: "tabs.bar"
             currentIndex: tabs.tags.indexOf(tabs.selectedTab)
+            // The buttons stay the same through a language change (only their texts follow),
+            // so the bar keeps showing the open tab.
             Repeater {
-                model: [
-                    { tag: "home", title: qsTr("Home"), symbol: "house" },
-                    { tag: "meets", title: qsTr("Meets"), symbol: "person.2" },
-                    { tag: "squads", title: qsTr("Squads"), symbol: "square.stack.3d.up" },
-                    { tag: "profile", title: qsTr("Profile"), symbol: "person.crop.circle" }
-                ]
+                model: tabs.tags
                 TabButton {
-                    objectName: "tabs." + modelData.tag
-                    text: modelData.title
-                    icon.source: Theme.icon(modelData.symbol)
+                    required property string modelData
+                    objectName: "tabs." + modelData
+                    text: tabs.titleOf(modelData)
+                    icon.source: Theme.icon(tabs.symbols[modelData])
                     display: AbstractButton.TextUnderIcon
                     // A quarter of the narrowest window holds "Trang chủ" only without the
                     // default side padding, at a tab bar's caption size.
                     leftPadding: 2
                     rightPadding: 2
                     font.pixelSize: 12
-                    Accessible.name: modelData.title
-                    onClicked: tabs.selectedTab = modelData.tag
+                    Accessible.name: text
+                    onClicked: tabs.selectedTab = modelData
                 }
             }
         }
