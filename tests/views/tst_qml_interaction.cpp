@@ -86,6 +86,7 @@ class TestQmlInteraction : public QObject {
 
 private slots:
     void initTestCase() {
+        AppAssembly::useControlsStyle();
         SignInSheetsSingleton::setInstance(&sheets);
         InterfacePreferences::setInstance(&interface);
     }
@@ -270,6 +271,11 @@ private slots:
                 return;
             inBar = inBar || item->inherits("QQuickToolBar");
             if (inBar && item->property("truncated").toBool())
+                cut << item->property("text").toString();
+            // A tab's label is cut when it needs more room than the tab leaves it.
+            if (item->inherits("QQuickTabButton") &&
+                item->property("implicitContentWidth").toReal() >
+                    item->property("availableWidth").toReal() + 0.5)
                 cut << item->property("text").toString();
             for (QQuickItem* child : item->childItems())
                 check(child, inBar);

@@ -52,6 +52,7 @@ class TestQmlScreens : public QObject {
 
 private slots:
     void initTestCase() {
+        AppAssembly::useControlsStyle();
         StoreSingleton::setInstance(f.store.get());
         SignInSheetsSingleton::setInstance(&sheets);
         InterfacePreferences::setInstance(&interface);

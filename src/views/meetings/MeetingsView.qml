@@ -72,6 +72,19 @@ Page {
                 Layout.bottomMargin: 0
                 Accessible.name: qsTr("Status")
                 currentIndex: vm.filters.indexOf(vm.filter)
+                // The labels differ in length ("All", "Completed"): each tab gets its label's
+                // width and an equal share of the room left, so that at the narrowest window
+                // the long labels are whole where equal tabs would cut them.
+                readonly property real labelsWidth: {
+                    let total = 0
+                    for (let i = 0; i < count; ++i)
+                        total += itemAt(i).implicitWidth
+                    return total
+                }
+                // Measured from the list rather than from the bar, whose own size follows its
+                // tabs' widths.
+                readonly property real roomLeft: list.width - 2 * Layout.margins - leftPadding
+                                                 - rightPadding - (count - 1) * spacing - labelsWidth
                 Repeater {
                     model: vm.filters
                     TabButton {
@@ -82,6 +95,9 @@ Page {
                         // Four labels share the narrowest window: little side padding.
                         leftPadding: 4
                         rightPadding: 4
+                        width: filterBar.roomLeft >= 0
+                               ? implicitWidth + filterBar.roomLeft / filterBar.count
+                               : implicitWidth * (1 + filterBar.roomLeft / filterBar.labelsWidth)
                         Accessible.name: text
                         onClicked: vm.filter = modelData
                     }

@@ -11,12 +11,16 @@ namespace rondevo {
 AppAssembly::AppAssembly()
     : store_(ApiConfiguration::fromBuildAndEnvironment(),
              {&network_, credentials_, clock_, notifications_, preferences_, location_}) {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    useControlsStyle();
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);
     SignInSheetsSingleton::setInstance(&sheets_);
     engine_.addImportPath(moduleImportPath());
     interface_.applyLanguage(&engine_);
+}
+
+void AppAssembly::useControlsStyle() {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
 AppAssembly::~AppAssembly() {

@@ -26,6 +26,8 @@ public:
 
     // Where the module's QML lives in the resources; Qt 6.4 does not look there by itself.
     static QString moduleImportPath() { return QStringLiteral("qrc:/qt/qml"); }
+    // Gives the controls the app's look (Material); before the first QML engine loads them.
+    static void useControlsStyle();
 
     // Loads the window; false when the QML could not be loaded.
     bool load();
