@@ -347,6 +347,19 @@ Page {
                             enabled: !model.busy
                             text: qsTr("Continue with Google")
                             font.weight: Font.DemiBold
+                            // Bordered: accent text on a light accent tint, shaped like the
+                            // Apple button below it.
+                            Material.foreground: Theme.accentText
+                            background: Rectangle {
+                                implicitHeight: 48
+                                radius: 12
+                                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
+                                               parent.down ? 0.2 : 0.1)
+                                border.width: 1
+                                border.color: Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                                      Theme.accent.b, 0.35)
+                                opacity: parent.enabled ? 1 : 0.5
+                            }
                             Accessible.name: text
                             onClicked: model.socialLogin(false)
                         }
