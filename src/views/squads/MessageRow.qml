@@ -230,6 +230,7 @@ Pane {
                             objectName: "chat.reactWith." + modelData
                             text: modelData
                             font.family: Theme.emojiFamily
+                            font.pixelSize: 22
                             Accessible.name: modelData
                             onTriggered: row.viewModel.react(row.message.id, modelData)
                         }
