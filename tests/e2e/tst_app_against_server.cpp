@@ -77,6 +77,30 @@ private slots:
         QVERIFY(screen.waitFor("tabs.bar"));
         QVERIFY(app.store().error().isEmpty());
     }
+
+    // A refused sign-in shows the server's message in an alert, which Enter and Escape close
+    // as the OK button does.
+    void theAlertAnswersTheKeyboard() {
+        test::RunningServer server;
+        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
+        qputenv("RONDEVO_API_URL", server.baseUrl.toUtf8());
+        qputenv("RONDEVO_CA_FILE", server.caFile.toUtf8());
+
+        AppAssembly app;
+        QVERIFY(app.load());
+        ScreenDriver screen(qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0)));
+        QVERIFY(screen.waitFor("auth.submit"));
+        QVERIFY(screen.type("auth.email", "nobody@rondevo.test"));
+        QVERIFY(screen.type("auth.password", "not-a-password"));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QVERIFY(screen.click("auth.submit"));
+            QVERIFY(screen.waitFor("root.alert.message"));
+            screen.key(key);
+            QVERIFY2(screen.waitUntil([&] { return !screen.find("root.alert.message"); }),
+                     qPrintable(QString("key %1 left the alert open").arg(key)));
+            QVERIFY(app.store().error().isEmpty());
+        }
+    }
 };
 
 QTEST_MAIN(TestAppAgainstServer)

@@ -65,12 +65,17 @@ ApplicationWindow {
         title: "Rondevo"
         visible: root.alertVisible
         closePolicy: Popup.CloseOnEscape
+        // The keyboard is the alert's while it shows: Enter answers "OK", as Escape dismisses.
+        focus: true
         Label {
             width: parent.width
             objectName: "root.alert.message"
             // Messages the app words itself have translations; the server's pass as they are.
             text: qsTranslate("Messages", root.alertMessage)
             wrapMode: Text.Wrap
+            focus: true
+            Keys.onReturnPressed: alert.accept()
+            Keys.onEnterPressed: alert.accept()
         }
         footer: DialogButtonBox {
             Button {
