@@ -6,9 +6,35 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(RondevoPlugin)
 
 using namespace rondevo;
+
+namespace {
+
+// The app's window against a fresh server of its own. Members go in reverse order: the
+// window before the server its store talks to.
+struct AppOnServer {
+    test::RunningServer server;
+    std::unique_ptr<AppAssembly> app;
+    std::unique_ptr<ScreenDriver> screen;
+
+    AppOnServer() {
+        if (server.baseUrl.isEmpty())
+            return;
+        qputenv("RONDEVO_API_URL", server.baseUrl.toUtf8());
+        qputenv("RONDEVO_CA_FILE", server.caFile.toUtf8());
+        app = std::make_unique<AppAssembly>();
+        if (app->load())
+            screen = std::make_unique<ScreenDriver>(
+                qobject_cast<QQuickWindow*>(app->engine().rootObjects().value(0)));
+    }
+    bool started() const { return screen && screen->window(); }
+};
+
+} // namespace
 
 // The whole app, as a new user meets it, against the real server: the window, its screens and
 // their controls, the real store and the real keyring (the test runs in a scratch one).
@@ -17,15 +43,11 @@ class TestAppAgainstServer : public QObject {
 
 private slots:
     void signUpVerifySignOutResetSignIn() {
-        test::RunningServer server;
-        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
-        qputenv("RONDEVO_API_URL", server.baseUrl.toUtf8());
-        qputenv("RONDEVO_CA_FILE", server.caFile.toUtf8());
-
-        AppAssembly app;
-        QVERIFY(app.load());
-        ScreenDriver screen(qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0)));
-        QVERIFY(screen.window());
+        AppOnServer on;
+        QVERIFY(on.started());
+        AppAssembly& app = *on.app;
+        ScreenDriver& screen = *on.screen;
+        const test::RunningServer& server = on.server;
         const QString email =
             "lan-" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "@rondevo.test";
         QNetworkAccessManager network;
@@ -81,14 +103,10 @@ private slots:
     // A refused sign-in shows the server's message in an alert, which Enter and Escape close
     // as the OK button does.
     void theAlertAnswersTheKeyboard() {
-        test::RunningServer server;
-        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
-        qputenv("RONDEVO_API_URL", server.baseUrl.toUtf8());
-        qputenv("RONDEVO_CA_FILE", server.caFile.toUtf8());
-
-        AppAssembly app;
-        QVERIFY(app.load());
-        ScreenDriver screen(qobject_cast<QQuickWindow*>(app.engine().rootObjects().value(0)));
+        AppOnServer on;
+        QVERIFY(on.started());
+        AppAssembly& app = *on.app;
+        ScreenDriver& screen = *on.screen;
         QVERIFY(screen.waitFor("auth.submit"));
         QVERIFY(screen.type("auth.email", "nobody@rondevo.test"));
         QVERIFY(screen.type("auth.password", "not-a-password"));
