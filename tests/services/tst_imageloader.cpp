@@ -112,6 +112,22 @@ private slots:
         QCOMPARE(f.server.requests().size(), 0);
     }
 
+    // Where plain http is allowed too, it is fetched under the same limits; other schemes
+    // still are not.
+    void plainHttpWhereAllowed() {
+        Loader f;
+        f.loader.setPlainHttpAllowed(true);
+        const auto reasonFor = [&](const char* link) {
+            const Loaded outcome = QCoro::waitFor(
+                capture(f.loader.load(QUrl(QString::fromUtf8(link)), QSize(100, 100))));
+            return outcome.error;
+        };
+        // Nothing listens on port 9: the download was tried and failed.
+        QCOMPARE(reasonFor("http://127.0.0.1:9/a.png"), std::optional(ImageLoadError::Failed));
+        QCOMPARE(reasonFor("ftp://127.0.0.1/a.png"), std::optional(ImageLoadError::NotHttps));
+        QCOMPARE(reasonFor("file:///etc/passwd"), std::optional(ImageLoadError::NotHttps));
+    }
+
     void aRedirectToHttpIsNotFollowed() {
         Loader f;
         ScriptedReply moved{302, QByteArray(), "text/plain"};

@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 #include "auth/AuthViewModel.h"
+#include "components/CircleImage.h"
+#include "images/BoundedImageLoader.h"
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "social/ScriptedSignInSheets.h"
@@ -308,6 +310,36 @@ private slots:
         QVERIFY(profileShown);
         QCOMPARE(tab, 3);
         QCOMPARE(themeShown, QString("Dark"));
+    }
+
+    // An avatar link is any user's: a picture within the download cap fills the circle; one
+    // past it is never taken whole, and the initials stay.
+    void avatarsLoadWithinLimits_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a photo") << pngBytes(QSize(1200, 900)) << int(CircleImage::Ready);
+        // A picture that decodes, padded past the cap after its end.
+        QTest::newRow("past the cap")
+            << pngBytes(QSize(64, 64)) + QByteArray(BoundedImageLoader::defaultMaxBytes, '\0')
+            << int(CircleImage::Error);
+    }
+    void avatarsLoadWithinLimits() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        ViewFixture& f = freshFixture();
+        f.routes["GET /avatar.png"] = ScriptedReply{200, body, "image/png"};
+        QJsonObject me = profileJson("u1", "Linh");
+        me["avatar"] = f.server.baseUrl("/avatar.png").toString();
+        f.appData["currentUser"] = me;
+        f.appData["users"] = QJsonArray{me};
+        f.load();
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* avatar = driver->waitFor("profile.avatar");
+        QVERIFY(avatar);
+        CircleImage* picture = avatar->findChild<CircleImage*>();
+        QVERIFY(picture);
+        QTRY_COMPARE(int(picture->status()), status);
+        QCOMPARE(f.count("GET /avatar.png"), 1);
     }
 
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.

@@ -19,10 +19,6 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-bool isHttps(const QUrl& url) {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
 // Sleeps through the deadline and then aborts the download, unless the download ended first
 // (which cancels `stop`).
 QCoro::Task<> abortAfter(Clock& clock, std::chrono::nanoseconds deadline,
@@ -61,9 +57,16 @@ BoundedImageLoader::BoundedImageLoader(QNetworkAccessManager* network, Clock& cl
     : network_(network)
     , clock_(clock) {}
 
+bool BoundedImageLoader::fetchable(const QUrl& url) const {
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") ||
+            (plainHttpAllowed_ && scheme == QLatin1String("http")));
+}
+
 QCoro::Task<QImage> BoundedImageLoader::load(QUrl url, QSize bounds,
                                              QPointer<Cancellation> cancellation) {
-    if (!isHttps(url))
+    if (!fetchable(url))
         throw ImageLoadError(ImageLoadError::NotHttps);
     if (cancellation && cancellation->isCancelled())
         throw CancelledError();
@@ -72,7 +75,7 @@ QCoro::Task<QImage> BoundedImageLoader::load(QUrl url, QSize bounds,
 
     QNetworkRequest request(url);
     // Each redirect is looked at below before it is followed: a picture may move, but never to
-    // plain http.
+    // plain http unless that is allowed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
@@ -88,7 +91,7 @@ QCoro::Task<QImage> BoundedImageLoader::load(QUrl url, QSize bounds,
         pending->abort();
     };
     QObject::connect(pending, &QNetworkReply::redirected, pending, [&, pending](const QUrl& to) {
-        if (isHttps(to))
+        if (fetchable(to))
             emit pending->redirectAllowed();
         else
             refuse(ImageLoadError::NotHttps);

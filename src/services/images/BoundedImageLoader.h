@@ -44,6 +44,9 @@ public:
     BoundedImageLoader(QNetworkAccessManager* network, Clock& clock);
 
     void setMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
+    // Also fetches plain http addresses (and follows redirects to them), for links that may
+    // be either; the other limits hold all the same.
+    void setPlainHttpAllowed(bool allowed) { plainHttpAllowed_ = allowed; }
     void setDeadline(std::chrono::nanoseconds deadline) { deadline_ = deadline; }
 
     // The picture fitted inside `bounds` (keeping its proportions; never scaled up). An empty
@@ -56,7 +59,10 @@ public:
 private:
     QPointer<QNetworkAccessManager> network_;
     Clock& clock_;
+    bool fetchable(const QUrl& url) const;
+
     qint64 maxBytes_ = defaultMaxBytes;
+    bool plainHttpAllowed_ = false;
     std::chrono::nanoseconds deadline_ = defaultDeadline;
 };
 

@@ -9,6 +9,11 @@
 
 namespace rondevo {
 
+SystemClock& SystemClock::shared() {
+    static SystemClock clock;
+    return clock;
+}
+
 namespace {
 
 struct DeleteLater {

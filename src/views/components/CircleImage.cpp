@@ -1,10 +1,15 @@
 #include "components/CircleImage.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "images/BoundedImageLoader.h"
+#include "time/SystemClock.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace rondevo {
 
@@ -14,11 +19,9 @@ CircleImage::CircleImage(QQuickItem* parent)
 }
 
 CircleImage::~CircleImage() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    // The download ends with this item; its task sees the cancellation and touches nothing.
+    if (loading_)
+        loading_->cancel();
 }
 
 void CircleImage::setSource(const QString& source) {
@@ -36,42 +39,40 @@ void CircleImage::componentComplete() {
 }
 
 void CircleImage::load() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    if (loading_)
+        loading_->cancel();
+    loading_.reset();
     image_ = {};
     update();
     if (source_.isEmpty()) {
         setStatus(Null);
         return;
     }
-    const QUrl url(source_, QUrl::StrictMode);
-    QQmlEngine* engine = qmlEngine(this);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
-        !engine || !engine->networkAccessManager()) {
-        setStatus(Error);
-        return;
-    }
+    // Decoded so that even a picture twice as long as it is wide still fills the circle at the
+    // screen's pixels without being enlarged.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int side = int(std::ceil(std::max({width(), height(), 1.0}) * ratio * 2));
+    loading_ = std::make_unique<Cancellation>();
     setStatus(Loading);
-    reply_ = engine->networkAccessManager()->get(QNetworkRequest(url));
-    QNetworkReply* reply = reply_;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    auto running = fetch(QUrl(source_, QUrl::StrictMode), QSize(side, side), loading_.get());
+    Q_UNUSED(running);
 }
 
-void CircleImage::finish(QNetworkReply* reply) {
-    reply->deleteLater();
+QCoro::Task<> CircleImage::fetch(QUrl url, QSize bounds, QPointer<Cancellation> cancellation) {
+    QQmlEngine* engine = qmlEngine(this);
+    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr, SystemClock::shared());
+    loader.setPlainHttpAllowed(true);
     QImage image;
-    if (reply->error() == QNetworkReply::NoError)
-        image.loadFromData(reply->readAll());
-    if (image.isNull()) {
-        setStatus(Error);
-        return;
+    try {
+        image = co_await loader.load(std::move(url), bounds, cancellation);
+    } catch (const CancelledError&) {
+        co_return; // this item is gone, or loads another picture
+    } catch (const std::exception&) {
     }
+    if (!cancellation || cancellation->isCancelled())
+        co_return;
     image_ = std::move(image);
-    setStatus(Ready);
+    setStatus(image_.isNull() ? Error : Ready);
     update();
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "api/Cancellation.h"
+
+#include <QCoroTask>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 
-class QNetworkReply;
+#include <memory>
 
 namespace rondevo {
 
 // A picture drawn scaled to fill a circle, loaded through the QML engine's network access (so
-// it trusts what the app trusts). Only absolute http(s) links are fetched; anything else, a
-// failed load or an undecodable image ends in Error, and the caller shows its fallback.
+// it trusts what the app trusts) under BoundedImageLoader's limits: a size cap, a deadline and
+// decoding near the size it is drawn at, whatever the file claims, since the link is any
+// user's. Only absolute http(s) links are fetched; anything else, a failed load or an
+// undecodable image ends in Error, and the caller shows its fallback.
 class CircleImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -40,13 +45,13 @@ protected:
 
 private:
     void load();
-    void finish(QNetworkReply* reply);
+    QCoro::Task<> fetch(QUrl url, QSize bounds, QPointer<Cancellation> cancellation);
     void setStatus(Status status);
 
     QString source_;
     Status status_ = Null;
     QImage image_;
-    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<Cancellation> loading_;
 };
 
 } // namespace rondevo

@@ -12,15 +12,6 @@
 
 namespace rondevo {
 
-namespace {
-
-SystemClock& wallClock() {
-    static SystemClock clock;
-    return clock;
-}
-
-} // namespace
-
 RemoteImage::RemoteImage(QQuickItem* parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -97,7 +88,7 @@ void RemoteImage::load() {
 
 QCoro::Task<> RemoteImage::fetch(QUrl url, QSize bounds, QPointer<Cancellation> cancellation) {
     QQmlEngine* engine = qmlEngine(this);
-    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr, wallClock());
+    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr, SystemClock::shared());
     QImage image;
     try {
         image = co_await loader.load(std::move(url), bounds, cancellation);
