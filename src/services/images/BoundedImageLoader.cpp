@@ -148,6 +148,20 @@ QCoro::Task<QImage> BoundedImageLoader::load(QUrl url, QSize bounds,
     co_return image;
 }
 
+QCoro::Task<std::optional<QImage>> BoundedImageLoader::loadOrNull(
+    QUrl url, QSize bounds, QPointer<Cancellation> cancellation) {
+    QImage image;
+    try {
+        image = co_await load(std::move(url), bounds, cancellation);
+    } catch (const CancelledError&) {
+        co_return std::nullopt;
+    } catch (const std::exception&) {
+    }
+    if (!cancellation || cancellation->isCancelled())
+        co_return std::nullopt;
+    co_return image;
+}
+
 QImage BoundedImageLoader::decode(const QByteArray& bytes, QSize bounds) {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -52,6 +53,11 @@ public:
     // The picture fitted inside `bounds` (keeping its proportions; never scaled up). An empty
     // `bounds` keeps the picture's own size. Fails with ImageLoadError or CancelledError.
     QCoro::Task<QImage> load(QUrl url, QSize bounds, QPointer<Cancellation> cancellation = nullptr);
+    // The same for an item that shows a placeholder whatever went wrong: a null image for any
+    // failure, and nothing at all once `cancellation` is cancelled (the item is gone, or loads
+    // another picture).
+    QCoro::Task<std::optional<QImage>> loadOrNull(QUrl url, QSize bounds,
+                                                  QPointer<Cancellation> cancellation);
 
     // Decodes bytes already in memory the same way; a null image when they are no picture.
     static QImage decode(const QByteArray& bytes, QSize bounds);

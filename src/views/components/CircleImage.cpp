@@ -60,18 +60,13 @@ void CircleImage::load() {
 
 QCoro::Task<> CircleImage::fetch(QUrl url, QSize bounds, QPointer<Cancellation> cancellation) {
     QQmlEngine* engine = qmlEngine(this);
-    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr, SystemClock::shared());
+    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr,
+                              SystemClock::shared());
     loader.setPlainHttpAllowed(true);
-    QImage image;
-    try {
-        image = co_await loader.load(std::move(url), bounds, cancellation);
-    } catch (const CancelledError&) {
+    std::optional<QImage> image = co_await loader.loadOrNull(std::move(url), bounds, cancellation);
+    if (!image)
         co_return; // this item is gone, or loads another picture
-    } catch (const std::exception&) {
-    }
-    if (!cancellation || cancellation->isCancelled())
-        co_return;
-    image_ = std::move(image);
+    image_ = std::move(*image);
     setStatus(image_.isNull() ? Error : Ready);
     update();
 }

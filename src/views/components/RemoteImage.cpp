@@ -88,17 +88,12 @@ void RemoteImage::load() {
 
 QCoro::Task<> RemoteImage::fetch(QUrl url, QSize bounds, QPointer<Cancellation> cancellation) {
     QQmlEngine* engine = qmlEngine(this);
-    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr, SystemClock::shared());
-    QImage image;
-    try {
-        image = co_await loader.load(std::move(url), bounds, cancellation);
-    } catch (const CancelledError&) {
+    BoundedImageLoader loader(engine ? engine->networkAccessManager() : nullptr,
+                              SystemClock::shared());
+    std::optional<QImage> image = co_await loader.loadOrNull(std::move(url), bounds, cancellation);
+    if (!image)
         co_return; // this item is gone, or loads another picture
-    } catch (const std::exception&) {
-    }
-    if (!cancellation || cancellation->isCancelled())
-        co_return;
-    image_ = std::move(image);
+    image_ = std::move(*image);
     fitImplicitSize();
     setStatus(image_.isNull() ? Error : Ready);
     update();
