@@ -54,8 +54,8 @@ public:
     // `bounds` keeps the picture's own size. Fails with ImageLoadError or CancelledError.
     QCoro::Task<QImage> load(QUrl url, QSize bounds, QPointer<Cancellation> cancellation = nullptr);
     // The same for an item that shows a placeholder whatever went wrong: a null image for any
-    // failure, and nothing at all once `cancellation` is cancelled (the item is gone, or loads
-    // another picture).
+    // failure, and nothing at all once `cancellation` is cancelled or destroyed (the item that
+    // owns it is gone, or loads another picture).
     QCoro::Task<std::optional<QImage>> loadOrNull(QUrl url, QSize bounds,
                                                   QPointer<Cancellation> cancellation);
 
@@ -63,10 +63,10 @@ public:
     static QImage decode(const QByteArray& bytes, QSize bounds);
 
 private:
-    QPointer<QNetworkAccessManager> network_;
-    Clock& clock_;
     bool fetchable(const QUrl& url) const;
 
+    QPointer<QNetworkAccessManager> network_;
+    Clock& clock_;
     qint64 maxBytes_ = defaultMaxBytes;
     bool plainHttpAllowed_ = false;
     std::chrono::nanoseconds deadline_ = defaultDeadline;
