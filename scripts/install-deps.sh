@@ -21,6 +21,8 @@ packages=(
   qml6-module-qtpositioning qml6-module-qttest qt6-qpa-plugins fonts-noto-color-emoji fonts-dejavu-core
   # server: HTTP, TLS, storage, password hashing
   libboost-dev libssl-dev libsqlite3-dev libpq-dev libpqxx-dev libsodium-dev
+  # server tests: a private PostgreSQL cluster (scripts/test-postgres.sh)
+  postgresql
   # server: gzip replies
   zlib1g-dev
   # tests and benchmarks: headless display, Secret Service, Google Benchmark

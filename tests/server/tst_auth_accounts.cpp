@@ -1,7 +1,7 @@
 #include "auth/AuthService.h"
 #include "http/HttpError.h"
 #include "records/Account.h"
-#include "storage/SqliteDatabase.h"
+#include "storage/Database.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -423,9 +423,9 @@ private slots:
                 const auto started = std::chrono::steady_clock::now();
                 if (signUp(email, "another password").status != 200)
                     throw std::runtime_error("sign-up refused");
-                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                              started)
-                                    .count());
+                times.push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                        .count());
             }
             std::sort(times.begin(), times.end());
             return times[1];
@@ -485,8 +485,7 @@ private slots:
                  200);
         const std::string code = lastCode("mai@example.com", "reset").toStdString();
 
-        SqliteDatabase database(server_->dataDirectory() / "rondevo.db");
-        auto held = database.lock();
+        auto held = server_->application().database().lock();
         for (const char* query :
              {"SELECT token_hash FROM sessions", "SELECT code_hash FROM email_codes",
               "SELECT password_hash FROM users", "SELECT data FROM auth_flows"}) {
@@ -559,7 +558,8 @@ private slots:
             "POST", "/api/auth/login",
             jsonBody({{"email", "lan@example.com"}, {"password", "wrong horse!"}}), headers);
         QCOMPARE(reply.status, 401);
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
+        const QJsonObject body =
+            QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
         QCOMPARE(body.value("error").toString(), shown);
         QCOMPARE(body.contains("errorKey"), keyed);
         if (keyed)

@@ -4,8 +4,8 @@
 #include "auth/Pkce.h"
 #include "auth/ProfileDefaults.h"
 #include "auth/RateLimiter.h"
-#include "storage/SqliteAccountStorage.h"
-#include "storage/SqliteDatabase.h"
+#include "storage/SqlAccountStorage.h"
+#include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,8 +33,8 @@ class AuthRulesTest : public QObject {
     static constexpr std::string_view rfcChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
 
     QTemporaryDir directory_;
-    std::unique_ptr<SqliteDatabase> database_;
-    std::unique_ptr<SqliteAccountStorage> accounts_;
+    std::unique_ptr<rondevo::server::testing::TestDatabase> database_;
+    std::unique_ptr<SqlAccountStorage> accounts_;
     Instant now_ = Instant(std::chrono::sys_days(std::chrono::year(2026) / 3 / 2));
     Clock clock_ = [this] { return now_; };
 
@@ -42,9 +42,9 @@ private slots:
     void init() {
         database_.reset();
         QFile::remove(directory_.filePath("accounts.db"));
-        database_ =
-            std::make_unique<SqliteDatabase>(directory_.filePath("accounts.db").toStdString());
-        accounts_ = std::make_unique<SqliteAccountStorage>(*database_);
+        database_ = std::make_unique<rondevo::server::testing::TestDatabase>(
+            directory_.filePath("accounts.db").toStdString());
+        accounts_ = std::make_unique<SqlAccountStorage>(**database_);
     }
 
     void pkceAcceptsOnlyTheVerifierOfTheChallenge_data() {
@@ -177,7 +177,7 @@ private slots:
     }
     void rateLimiterSlidesItsWindow() {
         QFETCH(Steps, steps);
-        RateLimiter limiter(clock_, 60s);
+        RateLimiter limiter(**database_, "test", clock_, 60s);
         for (const auto& [wait, what] : steps) {
             now_ += std::chrono::seconds(wait);
             QCOMPARE(limiter.allow({{what.substr(0, 1), 3}}), what[1] == '+');

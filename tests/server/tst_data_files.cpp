@@ -1,6 +1,6 @@
 #include "RondevoWorld.h"
 #include "app/Random.h"
-#include "storage/SqliteDatabase.h"
+#include "storage/Database.h"
 
 #include <QTest>
 
@@ -52,8 +52,7 @@ private slots:
                                  R"({"fullName":"Mai","email":"mai@example.test",)"
                                  R"("password":"correct horse"})");
         const std::string code = harness.auth().outbox().messages("mai@example.test").at(0).code;
-        SqliteDatabase database(harness.options().dataDirectory / "rondevo.db");
-        auto held = database.lock();
+        auto held = harness.server().application().database().lock();
         Statement row = held.prepare("SELECT code_hash FROM email_codes");
         QVERIFY(row.step());
         const std::string stored = row.text(0);

@@ -2,7 +2,7 @@
 #include "idempotency/IdempotencyGuard.h"
 #include "idempotency/IdempotencyStore.h"
 #include "records/Account.h"
-#include "storage/SqliteDatabase.h"
+#include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,8 +28,8 @@ class IdempotencyTest : public QObject {
     Q_OBJECT
 
     static Reply send(RondevoWorld& world, const RondevoHarness::Account& who,
-                      const std::string& method, const std::string& target,
-                      const std::string& body, const std::string& key) {
+                      const std::string& method, const std::string& target, const std::string& body,
+                      const std::string& key) {
         return world.server.call(method, target, who.token, body, "application/json", keyed(key));
     }
 
@@ -49,12 +49,12 @@ private slots:
 
         // A refusal is remembered as well: the repeat does not slip through on a second try.
         const std::string vote = world.fill("/api/rondevo/polls/{poll}/vote");
-        const Reply refused = send(world, world.outsider, "POST", vote,
-                                   R"({"locationId":"place-1"})", "key-2");
+        const Reply refused =
+            send(world, world.outsider, "POST", vote, R"({"locationId":"place-1"})", "key-2");
         QCOMPARE(refused.status, 404);
-        QCOMPARE(send(world, world.outsider, "POST", vote, R"({"locationId":"place-1"})", "key-2")
-                     .body,
-                 refused.body);
+        QCOMPARE(
+            send(world, world.outsider, "POST", vote, R"({"locationId":"place-1"})", "key-2").body,
+            refused.body);
     }
 
     void keysBelongToTheirUser() {
@@ -70,11 +70,14 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("body");
-        QTest::newRow("other body") << "POST" << "/api/rondevo/squads/{squad}/messages/text"
+        QTest::newRow("other body") << "POST"
+                                    << "/api/rondevo/squads/{squad}/messages/text"
                                     << R"({"content":"two"})";
-        QTest::newRow("other path") << "POST" << "/api/rondevo/squads/{squad}/messages/image"
+        QTest::newRow("other path") << "POST"
+                                    << "/api/rondevo/squads/{squad}/messages/image"
                                     << R"({"content":"one"})";
-        QTest::newRow("other method") << "PATCH" << "/api/rondevo/notifications/read-all"
+        QTest::newRow("other method") << "PATCH"
+                                      << "/api/rondevo/notifications/read-all"
                                       << R"({"content":"one"})";
     }
     void aKeyReusedForAnotherRequestIsRefused() {
@@ -108,8 +111,8 @@ private slots:
         QFETCH(int, status);
         RondevoWorld world;
         QCOMPARE(send(world, world.owner, "POST",
-                      world.fill("/api/rondevo/squads/{squad}/messages/text"),
-                      R"({"content":"x"})", key.toStdString())
+                      world.fill("/api/rondevo/squads/{squad}/messages/text"), R"({"content":"x"})",
+                      key.toStdString())
                      .status,
                  status);
     }
@@ -143,8 +146,7 @@ private slots:
         QCOMPARE(harness.auth().outbox().messages("mai@example.test").size(), std::size_t(1));
 
         const std::string code = harness.auth().outbox().messages("mai@example.test")[0].code;
-        const std::string verify =
-            "{\"email\":\"mai@example.test\",\"token\":\"" + code + "\"}";
+        const std::string verify = "{\"email\":\"mai@example.test\",\"token\":\"" + code + "\"}";
         const Reply verified = post("/api/auth/verify", verify, "v");
         QCOMPARE(verified.status, 200);
         // The code works once; the repeat is still answered with the session it made.
@@ -154,8 +156,7 @@ private slots:
         QCOMPARE(post("/api/auth/verify", verify, "other").status, 400);
 
         const std::string token = AuthSession::fromJson(verified.body).access_token;
-        SqliteDatabase database(server.dataDirectory() / "rondevo.db");
-        auto held = database.lock();
+        auto held = server.application().database().lock();
         Statement rows = held.prepare("SELECT id || scope || fingerprint || reply "
                                       "FROM idempotent_replies");
         int count = 0;
@@ -170,8 +171,9 @@ private slots:
     // A transport re-send can arrive while the first request is still being applied.
     void aRepeatArrivingDuringTheFirstWaitsForItsReply() {
         QTemporaryDir directory;
-        SqliteDatabase database(std::filesystem::path(directory.path().toStdString()) / "t.db");
-        IdempotencyStore store(database);
+        rondevo::server::testing::TestDatabase database(
+            std::filesystem::path(directory.path().toStdString()) / "t.db");
+        IdempotencyStore store(*database);
         IdempotencyGuard guard(
             store, [](const Request&) { return std::optional<std::string>("u"); },
             [] { return Instant(std::chrono::sys_seconds(1772416800s)); });

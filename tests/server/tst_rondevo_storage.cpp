@@ -1,12 +1,66 @@
 #include "RondevoWorld.h"
+#include "TestPostgres.h"
+#include "auth/RateLimiter.h"
+#include "storage/Schema.h"
+#include "storage/SqlAccountStorage.h"
+#include "storage/SqlRondevoStorage.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <pqxx/pqxx>
+#include <sqlite3.h>
 
 using namespace rondevo;
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
 
-// What the SQLite storage itself guarantees, below the routes.
+namespace {
+
+// Rows the previous release could hold, in SQL both engines take.
+constexpr std::string_view previousReleaseRows = R"sql(
+INSERT INTO users (id, email, password_hash, email_verified, name, initials, color, created_at)
+    VALUES ('u-1', 'mai@example.test', NULL, 1, 'Mai', 'M', '#7C3AED', '2026-03-01T08:00:00.000Z');
+INSERT INTO sessions (token_hash, user_id, expires_at_epoch, created_at)
+    VALUES ('hash-1', 'u-1', 253402300799, '2026-03-01T08:00:00.000Z');
+INSERT INTO places (id, name, address, category, lat, lng, image, rating, avg_distance)
+    VALUES ('place-1', 'Cộng', '1 Lý Tự Trọng', 'Cà phê', 10.77, 106.7, '', 4.5, '1 km');
+)sql";
+
+// The schema as the release before the newest migration left it, with rows in it.
+void makePreviousReleaseSqlite(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const auto& steps = schemaMigrations();
+    std::string script = "PRAGMA foreign_keys=ON;";
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+        script += std::string(steps[i].sqlite) + ";";
+    script += std::string(previousReleaseRows) +
+              "PRAGMA user_version=" + std::to_string(steps.size() - 1) + ";";
+    char* error = nullptr;
+    const int code = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(code == SQLITE_OK, message.c_str());
+}
+
+void makePreviousReleasePostgres(const std::string& url) {
+    pqxx::connection connection(url);
+    pqxx::work work(connection);
+    const auto& steps = schemaMigrations();
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+        work.exec(std::string(steps[i].postgresql));
+    work.exec(std::string(previousReleaseRows));
+    work.exec("CREATE TABLE schema_version (version BIGINT NOT NULL);"
+              "INSERT INTO schema_version VALUES (" +
+              std::to_string(steps.size() - 1) + ")");
+    work.commit();
+}
+
+} // namespace
+
+// What the storage itself guarantees, below the routes.
 class RondevoStorageTest : public QObject {
     Q_OBJECT
 
@@ -101,6 +155,42 @@ private slots:
         QCOMPARE(std::count_if(notifications.begin(), notifications.end(),
                                [](const AppNotification& n) { return n.type == "poll_closed"; }),
                  1);
+    }
+
+    // Migrations only ever append: a database the previous release made keeps its rows, gains
+    // what the newest step adds, and the storage works on it.
+    void aDatabaseOfThePreviousReleaseIsUpgraded() {
+        QTemporaryDir directory;
+        const std::filesystem::path file = directory.filePath("rondevo.db").toStdString();
+        const auto schema = rondevo::testdb::postgresSchemaIfAsked();
+        if (schema)
+            makePreviousReleasePostgres(schema->url());
+        else
+            makePreviousReleaseSqlite(file);
+        if (QTest::currentTestFailed())
+            return;
+
+        const auto database = openDatabase(schema ? schema->url() : std::string(), file);
+        QCOMPARE(database->schemaVersion(), static_cast<int>(schemaMigrations().size()));
+        SqlAccountStorage accounts(*database);
+        SqlRondevoStorage rondevo(*database);
+        QCOMPARE(accounts.findSession("hash-1")->userId, std::string("u-1"));
+        QCOMPARE(accounts.findUserByEmail("MAI@example.test")->id, std::string("u-1"));
+        QVERIFY(rondevo.placesJson()->find("\"place-1\"") != std::string::npos);
+
+        const std::uint64_t version = rondevo.dataVersion();
+        rondevo.setName("u-1", "Mai Tran", "MT");
+        QVERIFY(rondevo.dataVersion() != version);
+        rondevo.addPlaces({testPlace("place-2")});
+        QVERIFY(rondevo.placesJson()->find("\"place-2\"") != std::string::npos);
+        RateLimiter limiter(
+            *database, "upgrade", [] { return Instant{}; }, std::chrono::seconds(60));
+        QVERIFY(limiter.allow({{"k", 1}}));
+        QVERIFY(!limiter.allow({{"k", 1}}));
+
+        // Opening it again finds nothing left to do.
+        const auto again = openDatabase(schema ? schema->url() : std::string(), file);
+        QCOMPARE(again->schemaVersion(), static_cast<int>(schemaMigrations().size()));
     }
 };
 

@@ -1,12 +1,12 @@
 #include "RondevoHarness.h"
+#include "geo/GeoPoint.h"
 #include "http/HttpError.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
 #include "seed/DemoPlaces.h"
 #include "seed/DemoSeed.h"
-#include "storage/SqliteDatabase.h"
 #include "seed/DemoWalkers.h"
-#include "geo/GeoPoint.h"
+#include "storage/Database.h"
 #include "text/TextFold.h"
 
 #include <QTest>
@@ -131,8 +131,9 @@ private slots:
                 if (meeting.status != "confirmed")
                     continue;
                 const auto place =
-                    std::find_if(data.locations.begin(), data.locations.end(),
-                                 [&](const Place& p) { return p.id == *meeting.confirmedLocationId; });
+                    std::find_if(data.locations.begin(), data.locations.end(), [&](const Place& p) {
+                        return p.id == *meeting.confirmedLocationId;
+                    });
                 for (const MeetingMember& member : meeting.participants())
                     if (member.locationShare)
                         metres.push_back(
@@ -184,14 +185,20 @@ private slots:
             options.demoPassword = password;
             options.demoPlaces = 120;
         });
-        SqliteDatabase side(server.options().dataDirectory / "rondevo.db");
-        side.lock().exec("CREATE TRIGGER crash BEFORE INSERT ON squads "
-                         "BEGIN SELECT RAISE(ABORT, 'interrupted'); END");
+        Database& database = server.server().application().database();
+        database.lock().exec(rondevo::testdb::runsOnPostgres()
+                                 ? "CREATE FUNCTION crash() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$ BEGIN RAISE EXCEPTION 'interrupted'; END $$;"
+                                   "CREATE TRIGGER crash BEFORE INSERT ON squads "
+                                   "FOR EACH ROW EXECUTE FUNCTION crash()"
+                                 : "CREATE TRIGGER crash BEFORE INSERT ON squads "
+                                   "BEGIN SELECT RAISE(ABORT, 'interrupted'); END");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, seedDemoCity(server.context()));
         QCOMPARE(server.storage().placeCount(), std::size_t(0));
         QVERIFY(!server.accounts().findUserByEmail(demoEmail));
 
-        side.lock().exec("DROP TRIGGER crash");
+        database.lock().exec(rondevo::testdb::runsOnPostgres() ? "DROP TRIGGER crash ON squads"
+                                                               : "DROP TRIGGER crash");
         seedDemoCity(server.context());
         QCOMPARE(server.storage().placeCount(), std::size_t(120));
         const std::string token =

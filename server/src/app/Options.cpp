@@ -67,6 +67,23 @@ Setter nonEmpty(const char* option, std::string Options::*field) {
     };
 }
 
+// A PostgreSQL URL, without a password: a command line is visible to every user of the
+// machine. libpq takes the password from PGPASSWORD or a password file instead.
+void readDatabase(Options& o, const std::string& url) {
+    if (!url.starts_with("postgresql://") && !url.starts_with("postgres://"))
+        throw OptionError("--database needs a postgresql:// URL (see --help)");
+    const std::string_view rest = std::string_view(url).substr(url.find("//") + 2);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?"));
+    const auto at = authority.rfind('@');
+    if (at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos)
+        throw OptionError("--database must not carry a password: give it in PGPASSWORD or a "
+                          "password file (PGPASSFILE, ~/.pgpass) instead");
+    if (url.find("password=") != std::string::npos)
+        throw OptionError("--database must not carry a password: give it in PGPASSWORD or a "
+                          "password file (PGPASSFILE, ~/.pgpass) instead");
+    o.database = url;
+}
+
 void checkDemoPassword(const std::string& password) {
     if (password.size() < 8 || password.size() > 72)
         throw OptionError("The demo password must contain 8 to 72 bytes");
@@ -81,6 +98,7 @@ const std::vector<ValueOption>& valueOptions() {
     using std::chrono::seconds;
     static const std::vector<ValueOption> options{
         {"--data-dir", [](Options& o, const std::string& v) { o.dataDirectory = v; }},
+        {"--database", readDatabase},
         {"--listen", readListen},
         {"--public-url", readPublicUrl},
         {"--session-days",
@@ -224,14 +242,18 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
 
 std::string Options::help() {
     return R"(Usage: rondevo-server [OPTION]...
-The Rondevo backend: HTTPS only, with its data (SQLite database, TLS material, development
-mail outbox) in one directory.
+The Rondevo backend: HTTPS only, with its data (SQLite database, TLS material, avatars,
+development mail outbox) in one directory, or its database in PostgreSQL.
 
 On first start in a data directory the server creates a local certificate authority and a
 server certificate for localhost, 127.0.0.1 and ::1, and prints where the CA certificate is:
 give that file to clients so that they trust exactly this server.
 
   --data-dir PATH            data directory, created if missing (default: rondevo-data)
+  --database URL             keep the data in PostgreSQL (postgresql://user@host:port/name)
+                             instead of the data directory's SQLite file; servers that share
+                             the database and the data directory act as one. The password
+                             comes from PGPASSWORD or ~/.pgpass, never from the URL
   --listen ADDRESS:PORT      where to accept connections (default: 127.0.0.1:8443;
                              IPv6 as [::1]:8443; port 0 picks a free port)
   --public-url URL           https:// base URL clients reach the server at, used for absolute

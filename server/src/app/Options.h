@@ -20,6 +20,9 @@ public:
 // Everything the server can be told on its command line; see `rondevo-server --help`.
 struct Options {
     std::filesystem::path dataDirectory = "rondevo-data";
+    // Where the data is kept: empty for the SQLite file rondevo.db in the data directory, or a
+    // PostgreSQL URL ("postgresql://…") that any number of servers may share.
+    std::string database;
     std::string listenAddress = "127.0.0.1";
     std::uint16_t listenPort = 8443;
     std::string

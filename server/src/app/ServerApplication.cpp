@@ -25,15 +25,14 @@ const Options& withDataDirectory(const Options& options) {
 ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     : options_(std::move(options))
     , tls_(TlsFiles::ensureIn(withDataDirectory(options_).dataDirectory))
-    , database_(options_.dataDirectory / "rondevo.db")
-    , accounts_(database_)
-    , rondevo_(database_)
-    , auth_(accounts_, options_, now)
-    , context_{options_, Storage{accounts_, rondevo_}, auth_, now}
-    , idempotency_(database_)
+    , database_(openDatabase(options_.database, options_.dataDirectory / "rondevo.db"))
+    , accounts_(*database_)
+    , rondevo_(*database_)
+    , auth_(accounts_, *database_, options_, now)
+    , context_{options_, Storage{accounts_, rondevo_, *database_}, auth_, now}
+    , idempotency_(*database_)
     , idempotencyGuard_(
-          idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); },
-          now)
+          idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); }, now)
     , http_(options_, router_, serverTlsContext(tls_), std::move(log)) {
     if (options_.seedDemo)
         seedDemoCity(context_);

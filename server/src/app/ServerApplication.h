@@ -10,9 +10,9 @@
 #include "idempotency/IdempotencyGuard.h"
 #include "idempotency/IdempotencyStore.h"
 #include "seed/DemoWalkers.h"
-#include "storage/SqliteAccountStorage.h"
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/Database.h"
+#include "storage/SqlAccountStorage.h"
+#include "storage/SqlRondevoStorage.h"
 #include "tiles/MbTiles.h"
 #include "tls/TlsFiles.h"
 
@@ -35,6 +35,7 @@ public:
     const TlsFiles& tlsFiles() const { return tls_; }
     ServerContext& context() { return context_; }
     AuthService& auth() { return auth_; }
+    Database& database() { return *database_; }
 
     // Stops accepting, ends every connection and joins the worker threads.
     void stop() {
@@ -45,9 +46,9 @@ public:
 private:
     Options options_;
     TlsFiles tls_;
-    SqliteDatabase database_;
-    SqliteAccountStorage accounts_;
-    SqliteRondevoStorage rondevo_;
+    std::unique_ptr<Database> database_;
+    SqlAccountStorage accounts_;
+    SqlRondevoStorage rondevo_;
     AuthService auth_;
     ServerContext context_;
     std::unique_ptr<MbTiles> tiles_;

@@ -26,7 +26,6 @@ constexpr std::chrono::seconds limitWindow = 15min;
 constexpr std::string_view invalidLogin = "Invalid email or password";
 constexpr std::string_view tooManyAttempts = "Too many attempts. Wait a few minutes and try again.";
 
-
 constexpr std::string_view invalidCode = "The code is not valid. Check it or request a new one.";
 
 void requirePasswordLength(std::string_view password) {
@@ -81,13 +80,14 @@ std::string bearerToken(const Request& request) {
 
 } // namespace
 
-AuthService::AuthService(AccountStorage& accounts, const Options& options, Clock now)
+AuthService::AuthService(AccountStorage& accounts, Database& database, const Options& options,
+                         Clock now)
     : accounts_(accounts)
     , options_(options)
     , now_(now)
     , codes_(accounts, now, serverSecret(options.dataDirectory))
     , outbox_(options.dataDirectory / "outbox.jsonl", options.failMail || !options.devOutbox, now)
-    , limiter_(now, limitWindow)
+    , limiter_(database, "sign-in", now, limitWindow)
     , decoyHash_(hashPassword(randomHex(16))) {}
 
 std::string AuthService::requireUser(const Request& request) {

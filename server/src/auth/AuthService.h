@@ -14,6 +14,7 @@
 
 namespace rondevo::server {
 
+class Database;
 struct Options;
 
 // Accounts and sessions: sign-up with an e-mailed code, password sign-in, password reset,
@@ -21,7 +22,7 @@ struct Options;
 // HttpError with the status and a message a person can read.
 class AuthService : public Authenticator {
 public:
-    AuthService(AccountStorage& accounts, const Options& options, Clock now);
+    AuthService(AccountStorage& accounts, Database& database, const Options& options, Clock now);
 
     std::string requireUser(const Request& request) override;
     // The user whose token the request carries, even when that session has been signed out or

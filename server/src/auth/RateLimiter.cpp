@@ -1,55 +1,77 @@
 #include "auth/RateLimiter.h"
 
 #include "app/Random.h"
+#include "storage/Database.h"
+
+#include <vector>
 
 namespace rondevo::server {
 
-RateLimiter::Times& RateLimiter::timesOf(std::string_view key, Instant now) {
-    if (attempts_.size() >= sweepAt_)
-        sweep(now);
-    auto& times = attempts_[sha256Hex(key)];
-    while (!times.empty() && times.front() <= now - window_)
-        times.pop_front();
-    return times;
+namespace {
+
+bool below(Database::Lock& held, const std::string& name,
+           std::initializer_list<RateLimiter::Rule> rules, std::int64_t sinceMs) {
+    for (const RateLimiter::Rule& rule : rules) {
+        auto count = held.prepare("SELECT COUNT(*) FROM rate_limit_hits"
+                                  " WHERE limiter = ?1 AND key_hash = ?2 AND at_ms > ?3");
+        count.bindAll(name, sha256Hex(rule.key), sinceMs).step();
+        if (static_cast<std::size_t>(count.integer(0)) >= rule.limit)
+            return false;
+    }
+    return true;
 }
 
-bool RateLimiter::below(std::initializer_list<Rule> rules, Instant now) {
-    for (const Rule& rule : rules)
-        if (timesOf(rule.key, now).size() >= rule.limit)
-            return false;
-    return true;
+// Counts the attempts, and lets go of this limiter's attempts that left the window.
+void count(Database::Lock& held, const std::string& name, const std::vector<std::string_view>& keys,
+           std::int64_t nowMs, std::int64_t sinceMs) {
+    for (const std::string_view key : keys)
+        held.prepare("INSERT INTO rate_limit_hits (limiter, key_hash, at_ms) VALUES (?1, ?2, ?3)")
+            .bindAll(name, sha256Hex(key), nowMs)
+            .run();
+    held.prepare("DELETE FROM rate_limit_hits WHERE limiter = ?1 AND at_ms <= ?2")
+        .bindAll(name, sinceMs)
+        .run();
+}
+
+} // namespace
+
+RateLimiter::RateLimiter(Database& database, std::string name, Clock now,
+                         std::chrono::seconds window)
+    : database_(database)
+    , name_(std::move(name))
+    , now_(std::move(now))
+    , window_(window) {}
+
+std::int64_t RateLimiter::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now_().time_since_epoch()).count();
 }
 
 bool RateLimiter::allow(std::initializer_list<Rule> rules) {
-    const Instant now = now_();
-    std::lock_guard lock(mutex_);
-    if (!below(rules, now))
-        return false;
-    for (const Rule& rule : rules)
-        timesOf(rule.key, now).push_back(now);
-    return true;
+    const std::int64_t now = nowMs();
+    const std::int64_t since = now - std::chrono::milliseconds(window_).count();
+    return database_.transaction([&](Database::Lock& held) {
+        if (!below(held, name_, rules, since))
+            return false;
+        std::vector<std::string_view> keys;
+        for (const Rule& rule : rules)
+            keys.push_back(rule.key);
+        count(held, name_, keys, now, since);
+        return true;
+    });
 }
 
 bool RateLimiter::permits(std::initializer_list<Rule> rules) {
-    const Instant now = now_();
-    std::lock_guard lock(mutex_);
-    return below(rules, now);
+    const std::int64_t now = nowMs();
+    auto held = database_.lock();
+    return below(held, name_, rules, now - std::chrono::milliseconds(window_).count());
 }
 
 void RateLimiter::record(std::initializer_list<std::string_view> keys) {
-    const Instant now = now_();
-    std::lock_guard lock(mutex_);
-    for (const std::string_view key : keys)
-        timesOf(key, now).push_back(now);
-}
-
-// Forgets keys with no attempt inside the window, so that a stream of distinct e-mail
-// addresses cannot grow the table without bound.
-void RateLimiter::sweep(Instant now) {
-    std::erase_if(attempts_, [&](const auto& entry) {
-        return entry.second.empty() || entry.second.back() <= now - window_;
+    const std::int64_t now = nowMs();
+    database_.transaction([&](Database::Lock& held) {
+        count(held, name_, std::vector(keys), now,
+              now - std::chrono::milliseconds(window_).count());
     });
-    sweepAt_ = std::max<std::size_t>(1024, attempts_.size() * 2);
 }
 
 } // namespace rondevo::server

@@ -4,19 +4,19 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace rondevo::server {
 
-// Counts attempts per key in a sliding window, in memory. A refused attempt is not counted,
-// so a caller who waits gets in again as soon as the oldest counted attempt leaves the window.
-// Keys are stored as fixed-size digests: whatever a client sends as an address, an entry
-// costs the same few bytes.
+class Database;
+
+// Counts attempts per key in a sliding window, in the database, so that every server sharing
+// it counts against the same limit. A refused attempt is not counted, so a caller who waits
+// gets in again as soon as the oldest counted attempt leaves the window. Keys are stored as
+// fixed-size digests: whatever a client sends as an address, a row costs the same few bytes,
+// and rows leave once their window has passed.
 class RateLimiter {
 public:
     struct Rule {
@@ -24,9 +24,8 @@ public:
         std::size_t limit;
     };
 
-    RateLimiter(Clock now, std::chrono::seconds window)
-        : now_(std::move(now))
-        , window_(window) {}
+    // `name` tells this limiter's rows from those of the server's other limits.
+    RateLimiter(Database& database, std::string name, Clock now, std::chrono::seconds window);
 
     // When every key is below its limit, counts one attempt under each and answers true;
     // otherwise counts nothing and answers false.
@@ -37,16 +36,12 @@ public:
     void record(std::initializer_list<std::string_view> keys);
 
 private:
-    using Times = std::deque<Instant>;
-    Times& timesOf(std::string_view key, Instant now);
-    bool below(std::initializer_list<Rule> rules, Instant now);
-    void sweep(Instant now);
+    std::int64_t nowMs() const;
 
+    Database& database_;
+    std::string name_;
     Clock now_;
     std::chrono::seconds window_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Times> attempts_;
-    std::size_t sweepAt_ = 1024;
 };
 
 } // namespace rondevo::server

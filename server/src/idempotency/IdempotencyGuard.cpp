@@ -1,8 +1,10 @@
 #include "idempotency/IdempotencyGuard.h"
 
 #include "app/Random.h"
+#include "storage/Database.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace rondevo::server {
 
@@ -29,6 +31,9 @@ std::string fingerprintOf(const Request& request) {
     return sha256Hex(text);
 }
 
+// How often a repeat looks whether the first request with its key has finished.
+constexpr std::chrono::milliseconds claimPollInterval{20};
+
 } // namespace
 
 IdempotencyGuard::IdempotencyGuard(IdempotencyStore& store, SessionOwner sessionOwner, Clock now,
@@ -54,31 +59,31 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
         scope = *owner;
     }
     const std::string fingerprint = fingerprintOf(request);
-    const std::string running = scope + '\n' + key;
-
-    {
-        std::unique_lock lock(mutex_);
-        if (!finished_.wait_for(lock, waitForFirst_, [&] { return !running_.contains(running); }))
+    // The claim is in the database, so a repeat waits for the first whichever server of the
+    // deployment each of them reached.
+    const auto deadline = std::chrono::steady_clock::now() + waitForFirst_;
+    while (!store_.claim(scope, key, epochSeconds(now_()))) {
+        if (std::chrono::steady_clock::now() >= deadline)
             return Response::error(409, "A request with this Idempotency-Key is still in progress");
-        running_.insert(running);
+        std::this_thread::sleep_for(claimPollInterval);
     }
     struct Release {
-        IdempotencyGuard& guard;
-        const std::string& running;
+        IdempotencyStore& store;
+        const std::string& scope;
+        const std::string& key;
         ~Release() {
-            {
-                std::lock_guard lock(guard.mutex_);
-                guard.running_.erase(running);
+            try {
+                store.release(scope, key);
+            } catch (const DatabaseError&) {
+                // Left behind, the claim lapses after a while (IdempotencyStore::Limits).
             }
-            guard.finished_.notify_all();
         }
-    } release{*this, running};
-
+    } release{store_, scope, key};
     const std::int64_t now = epochSeconds(now_());
     if (auto earlier = store_.find(scope, key, now)) {
         if (earlier->fingerprint != fingerprint)
-            return Response::error(
-                422, "This Idempotency-Key was already used for a different request");
+            return Response::error(422,
+                                   "This Idempotency-Key was already used for a different request");
         return std::move(earlier->reply);
     }
     Response reply = apply();

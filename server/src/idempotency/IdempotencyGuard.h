@@ -6,11 +6,8 @@
 #include "idempotency/IdempotencyStore.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace rondevo::server {
@@ -19,7 +16,8 @@ namespace rondevo::server {
 // header; the first completed reply to a key is remembered per user (per key alone without a
 // session) and a repeat of the same request is answered with it, without running the route
 // again. The same key with another method, target or body answers 422. While the first
-// request with a key is still running, a repeat waits for its reply.
+// request with a key is still running, on this server or another one sharing the database, a
+// repeat waits for its reply.
 class IdempotencyGuard {
 public:
     static constexpr std::size_t maxKeyLength = 128;
@@ -39,9 +37,6 @@ private:
     SessionOwner sessionOwner_;
     Clock now_;
     std::chrono::milliseconds waitForFirst_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::set<std::string> running_; // scope '\n' key of requests being applied
 };
 
 } // namespace rondevo::server

@@ -1,6 +1,6 @@
 #include "idempotency/IdempotencyStore.h"
 
-#include "storage/SqliteDatabase.h"
+#include "storage/Database.h"
 
 #include <cstring>
 #include <sodium.h>
@@ -90,8 +90,9 @@ Response deserialise(std::string_view in) {
 
 std::string toBase64(const std::string& bytes) {
     std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     text.pop_back();
     return text;
 }
@@ -100,7 +101,8 @@ std::optional<std::string> fromBase64(const std::string& text) {
     std::string bytes(text.size(), '\0');
     std::size_t size = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                          text.size(), nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+                          text.size(), nullptr, &size, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0)
         return std::nullopt;
     bytes.resize(size);
     return bytes;
@@ -108,7 +110,8 @@ std::optional<std::string> fromBase64(const std::string& text) {
 
 // Nonce, then the reply encrypted and authenticated under `key`, as base64 text.
 std::string seal(const std::string& plain, const std::string& key) {
-    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
+                       '\0');
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(out, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
@@ -133,10 +136,10 @@ std::optional<std::string> open(std::string_view sealed, const std::string& key)
 
 } // namespace
 
-IdempotencyStore::IdempotencyStore(SqliteDatabase& database)
+IdempotencyStore::IdempotencyStore(Database& database)
     : IdempotencyStore(database, Limits{}) {}
 
-IdempotencyStore::IdempotencyStore(SqliteDatabase& database, Limits limits)
+IdempotencyStore::IdempotencyStore(Database& database, Limits limits)
     : database_(database)
     , limits_(limits) {}
 
@@ -165,22 +168,39 @@ void IdempotencyStore::remember(std::string_view scope, std::string_view key, co
                                 std::int64_t nowEpoch) {
     const std::string sealed = seal(serialise(entry.reply), sealingKey(scope, key));
     const std::size_t share = scope.empty() ? limits_.anonymous : limits_.perUser;
-    database_.transaction([&](SqliteDatabase::Lock& held) {
-        held.prepare("INSERT OR REPLACE INTO idempotent_replies "
+    database_.transaction([&](Database::Lock& held) {
+        held.prepare("INSERT INTO idempotent_replies "
                      "(id, scope, fingerprint, reply, created_at_epoch) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5)")
+                     "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (id) DO UPDATE SET "
+                     "scope = excluded.scope, fingerprint = excluded.fingerprint, "
+                     "reply = excluded.reply, created_at_epoch = excluded.created_at_epoch")
             .bindAll(rowId(scope, key), scope, entry.fingerprint, std::string_view(sealed),
                      nowEpoch)
             .run();
         held.prepare("DELETE FROM idempotent_replies WHERE created_at_epoch <= ?1")
             .bindAll(nowEpoch - limits_.keepSeconds)
             .run();
-        held.prepare("DELETE FROM idempotent_replies WHERE scope = ?1 AND id IN ("
+        held.prepare("DELETE FROM idempotent_replies WHERE scope = ?1 AND id NOT IN ("
                      "SELECT id FROM idempotent_replies WHERE scope = ?1 "
-                     "ORDER BY created_at_epoch DESC, rowid DESC LIMIT -1 OFFSET ?2)")
+                     "ORDER BY created_at_epoch DESC, rowid DESC LIMIT ?2)")
             .bindAll(scope, static_cast<std::int64_t>(share))
             .run();
     });
+}
+
+bool IdempotencyStore::claim(std::string_view scope, std::string_view key, std::int64_t nowEpoch) {
+    auto held = database_.lock();
+    held.prepare("INSERT INTO idempotency_claims (id, claimed_at_epoch) VALUES (?1, ?2) "
+                 "ON CONFLICT (id) DO UPDATE SET claimed_at_epoch = excluded.claimed_at_epoch "
+                 "WHERE idempotency_claims.claimed_at_epoch <= ?3")
+        .bindAll(rowId(scope, key), nowEpoch, nowEpoch - limits_.claimSeconds)
+        .run();
+    return held.changes() == 1;
+}
+
+void IdempotencyStore::release(std::string_view scope, std::string_view key) {
+    auto held = database_.lock();
+    held.prepare("DELETE FROM idempotency_claims WHERE id = ?1").bindAll(rowId(scope, key)).run();
 }
 
 } // namespace rondevo::server

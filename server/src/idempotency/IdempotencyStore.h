@@ -10,7 +10,7 @@
 
 namespace rondevo::server {
 
-class SqliteDatabase;
+class Database;
 
 // The first reply to each (caller, Idempotency-Key) pair, kept so that a repeated write is
 // answered without being applied again. Replies can hold secrets (a sign-in answers with a
@@ -21,8 +21,10 @@ class IdempotencyStore {
 public:
     struct Limits {
         std::int64_t keepSeconds = 24 * 60 * 60;
-        std::size_t perUser = 10'000;      // rows kept per signed-in user
-        std::size_t anonymous = 100'000;   // rows kept for requests without a session
+        std::size_t perUser = 10'000;    // rows kept per signed-in user
+        std::size_t anonymous = 100'000; // rows kept for requests without a session
+        // A claim this old belongs to a server that stopped while applying the write.
+        std::int64_t claimSeconds = 120;
     };
 
     // A stored request: what it was (to tell a true repeat from a reused key) and its reply.
@@ -31,8 +33,8 @@ public:
         Response reply;
     };
 
-    explicit IdempotencyStore(SqliteDatabase& database);
-    IdempotencyStore(SqliteDatabase& database, Limits limits);
+    explicit IdempotencyStore(Database& database);
+    IdempotencyStore(Database& database, Limits limits);
 
     // `scope` is the user id, or empty for requests made without a session.
     std::optional<Entry> find(std::string_view scope, std::string_view key, std::int64_t nowEpoch);
@@ -41,8 +43,13 @@ public:
     void remember(std::string_view scope, std::string_view key, const Entry& entry,
                   std::int64_t nowEpoch);
 
+    // Marks the key as being applied, for every server on the database; false while another
+    // request holds it.
+    bool claim(std::string_view scope, std::string_view key, std::int64_t nowEpoch);
+    void release(std::string_view scope, std::string_view key);
+
 private:
-    SqliteDatabase& database_;
+    Database& database_;
     Limits limits_;
 };
 

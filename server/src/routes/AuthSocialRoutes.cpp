@@ -172,7 +172,8 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
 
     // Each challenge is a stored row until it expires: a client network may ask for a few
     // sign-ins' worth at a time, not fill the table.
-    auto challenges = std::make_shared<RateLimiter>(context.now, std::chrono::minutes(10));
+    auto challenges = std::make_shared<RateLimiter>(context.storage.database, "social-challenges",
+                                                    context.now, std::chrono::minutes(10));
     router.add("POST", "/api/auth/apple/challenge",
                [social, challenges](const Request& request, const RouteParams&) {
                    social->requireProvider(request, "Apple");

@@ -92,7 +92,7 @@ struct FeedRoutes {
     explicit FeedRoutes(ServerContext& context)
         : context(context)
         , secret(serverSecret(context.options.dataDirectory))
-        , limiter(context.now, limitWindow) {}
+        , limiter(context.storage.database, "calendar-feeds", context.now, limitWindow) {}
 
     ServerContext& context;
     std::string secret;

@@ -32,7 +32,7 @@ class Geocoding {
 public:
     explicit Geocoding(ServerContext& context)
         : context_(context)
-        , limiter_(context.now, searchWindow) {
+        , limiter_(context.storage.database, "address-searches", context.now, searchWindow) {
         if (!context.options.geocoderUrl.empty()) {
             ForwardingGeocoder::Settings settings;
             settings.baseUrl = context.options.geocoderUrl;

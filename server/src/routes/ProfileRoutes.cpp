@@ -85,7 +85,8 @@ Response setSettings(ServerContext& context, const Request& request, const std::
 } // namespace
 
 void registerProfileRoutes(Router& router, ServerContext& context) {
-    auto lookups = std::make_shared<RateLimiter>(context.now, lookupWindow);
+    auto lookups = std::make_shared<RateLimiter>(context.storage.database, "profile-lookups",
+                                                 context.now, lookupWindow);
     router.add("POST", "/api/rondevo/profiles/lookup",
                [&context, lookups](const Request& request, const RouteParams&) {
                    return lookup(context, request, *lookups);

@@ -1,7 +1,7 @@
 #include "storage/JsonColumns.h"
 
 #include "json/JsonWriter.h"
-#include "storage/SqliteDatabase.h"
+#include "storage/Database.h"
 
 #include <simdjson.h>
 

@@ -5,8 +5,16 @@
 
 namespace rondevo::server {
 
-// The database schema as an append-only list of migrations: entry n takes a database from
-// user_version n to n + 1. Never edit an entry that has shipped; add one.
-const std::vector<std::string_view>& schemaMigrations();
+// One step of the schema, written for each engine the server runs on. Both texts make the
+// same tables, columns and rules; PostgreSQL names SQLite's implicit rowid where a query
+// orders by it.
+struct Migration {
+    std::string_view sqlite;
+    std::string_view postgresql;
+};
+
+// The database schema as one append-only list of migrations for both engines: entry n takes a
+// database from version n to n + 1. Never edit an entry that has shipped; add one.
+const std::vector<Migration>& schemaMigrations();
 
 } // namespace rondevo::server

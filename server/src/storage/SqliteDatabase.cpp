@@ -21,143 +21,146 @@ void check(sqlite3* db, int code, std::string_view what) {
         fail(db, code, what);
 }
 
+class SqliteStatement : public StatementBackend {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql)
+        : db_(db) {
+        check(
+            db_,
+            sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr),
+            "prepare");
+    }
+    ~SqliteStatement() override { sqlite3_finalize(statement_); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int index, SqlValue value) override {
+        const int code = std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>)
+                    return sqlite3_bind_null(statement_, index);
+                else if constexpr (std::is_same_v<T, std::int64_t>)
+                    return sqlite3_bind_int64(statement_, index, v);
+                else if constexpr (std::is_same_v<T, double>)
+                    return sqlite3_bind_double(statement_, index, v);
+                else
+                    return sqlite3_bind_text64(statement_, index, v.data(), v.size(),
+                                               SQLITE_TRANSIENT, SQLITE_UTF8);
+            },
+            value);
+        check(db_, code, "bind");
+    }
+
+    bool step() override {
+        const int code = sqlite3_step(statement_);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code == SQLITE_DONE)
+            return false;
+        fail(db_, code, "step");
+    }
+
+    void reset() override {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+    bool isNull(int column) const override {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
+    std::int64_t integer(int column) const override {
+        return sqlite3_column_int64(statement_, column);
+    }
+    double real(int column) const override { return sqlite3_column_double(statement_, column); }
+    std::string text(int column) const override {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return data ? std::string(
+                          data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
 } // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql)
-    : db_(db) {
-    check(db_,
-          sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr),
-          "prepare");
+Statement sqliteStatement(sqlite3* db, std::string_view sql) {
+    return Statement(std::make_unique<SqliteStatement>(db, sql));
 }
 
-Statement::~Statement() {
-    sqlite3_finalize(statement_);
-}
-
-Statement& Statement::bind(int index, std::nullptr_t) {
-    check(db_, sqlite3_bind_null(statement_, index), "bind");
-    return *this;
-}
-
-Statement& Statement::bind(int index, std::int64_t value) {
-    check(db_, sqlite3_bind_int64(statement_, index, value), "bind");
-    return *this;
-}
-
-Statement& Statement::bind(int index, double value) {
-    check(db_, sqlite3_bind_double(statement_, index, value), "bind");
-    return *this;
-}
-
-Statement& Statement::bind(int index, std::string_view value) {
-    check(db_,
-          sqlite3_bind_text64(statement_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                              SQLITE_UTF8),
-          "bind");
-    return *this;
-}
-
-bool Statement::step() {
-    const int code = sqlite3_step(statement_);
-    if (code == SQLITE_ROW)
-        return true;
-    if (code == SQLITE_DONE)
-        return false;
-    fail(db_, code, "step");
-}
-
-void Statement::run() {
-    while (step()) {
+class SqliteDatabase::Connection : public DatabaseConnection {
+public:
+    explicit Connection(const std::filesystem::path& file) {
+        const int code = sqlite3_open_v2(
+            file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+            nullptr);
+        if (code != SQLITE_OK) {
+            const std::string message =
+                "cannot open " + file.string() + ": " + sqlite3_errstr(code);
+            sqlite3_close(db_);
+            throw DatabaseError(message);
+        }
+        sqlite3_busy_timeout(db_, 5000);
     }
-}
+    ~Connection() override { sqlite3_close(db_); }
 
-Statement& Statement::reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-    return *this;
-}
-
-bool Statement::isNull(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
-
-std::int64_t Statement::integer(int column) const {
-    return sqlite3_column_int64(statement_, column);
-}
-
-double Statement::real(int column) const {
-    return sqlite3_column_double(statement_, column);
-}
-
-std::string Statement::text(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return data ? std::string(data,
-                              static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                : std::string();
-}
-
-std::optional<std::string> Statement::optionalText(int column) const {
-    return isNull(column) ? std::nullopt : std::optional(text(column));
-}
-
-std::optional<double> Statement::optionalReal(int column) const {
-    return isNull(column) ? std::nullopt : std::optional(real(column));
-}
-
-std::optional<std::int64_t> Statement::optionalInteger(int column) const {
-    return isNull(column) ? std::nullopt : std::optional(integer(column));
-}
-
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
-    const int code = sqlite3_open_v2(
-        file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-        nullptr);
-    if (code != SQLITE_OK) {
-        const std::string message = "cannot open " + file.string() + ": " + sqlite3_errstr(code);
-        sqlite3_close(db_);
-        throw DatabaseError(message);
+    std::unique_ptr<StatementBackend> prepare(std::string_view sql) override {
+        return std::make_unique<SqliteStatement>(db_, sql);
     }
-    sqlite3_busy_timeout(db_, 5000);
-    Lock held = lock();
-    held.exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+
+    void exec(std::string_view sql) override {
+        const std::string text(sql);
+        char* message = nullptr;
+        const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+        if (code != SQLITE_OK) {
+            const std::string what = message ? message : sqlite3_errstr(code);
+            sqlite3_free(message);
+            if ((code & 0xff) == SQLITE_CONSTRAINT)
+                throw ConstraintError(what);
+            throw DatabaseError(what);
+        }
+    }
+
+    std::int64_t changes() const override { return sqlite3_changes64(db_); }
+    void begin() override { exec("BEGIN IMMEDIATE"); }
+    std::uint64_t totalChanges() const {
+        return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file)
+    : connection_(std::make_unique<Connection>(file)) {
+    connection_->exec(
+        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     migrate();
 }
 
-SqliteDatabase::~SqliteDatabase() {
-    sqlite3_close(db_);
+SqliteDatabase::~SqliteDatabase() = default;
+
+DatabaseConnection& SqliteDatabase::acquire() {
+    mutex_.lock();
+    return *connection_;
 }
 
-SqliteDatabase::Lock::Lock(SqliteDatabase& database)
-    : lock_(database.mutex_, std::defer_lock)
-    , db_(database.db_) {
-    lock_.lock();
-}
-
-void SqliteDatabase::Lock::exec(std::string_view sql) {
-    const std::string text(sql);
-    char* message = nullptr;
-    const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
-    if (code != SQLITE_OK) {
-        const std::string what = message ? message : sqlite3_errstr(code);
-        sqlite3_free(message);
-        if ((code & 0xff) == SQLITE_CONSTRAINT)
-            throw ConstraintError(what);
-        throw DatabaseError(what);
-    }
-}
-
-std::int64_t SqliteDatabase::Lock::changes() const {
-    return sqlite3_changes64(db_);
+void SqliteDatabase::release(DatabaseConnection&) {
+    mutex_.unlock();
 }
 
 std::uint64_t SqliteDatabase::changeCount() {
-    // Transactions hold the lock from BEGIN to COMMIT, so holding it here waits them out.
+    // Transactions hold the connection from BEGIN to COMMIT, so taking it here waits them out.
     Lock held = lock();
-    return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
+    return connection_->totalChanges();
 }
 
 int SqliteDatabase::schemaVersion() {
-    Statement version(db_, "PRAGMA user_version");
+    Lock held = lock();
+    Statement version = held.prepare("PRAGMA user_version");
     version.step();
     return static_cast<int>(version.integer(0));
 }
@@ -167,15 +170,14 @@ int SqliteDatabase::schemaVersion() {
 void SqliteDatabase::migrate() {
     const auto& steps = schemaMigrations();
     for (int version = schemaVersion(); version < static_cast<int>(steps.size()); ++version) {
-        char* message = nullptr;
-        const std::string script = "BEGIN IMMEDIATE;" + std::string(steps[version]) +
-                                   ";PRAGMA user_version=" + std::to_string(version + 1) +
-                                   ";COMMIT;";
-        if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string what = message ? message : "unknown error";
-            sqlite3_free(message);
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw DatabaseError("schema migration " + std::to_string(version + 1) + ": " + what);
+        try {
+            transaction([&](Lock& held) {
+                held.exec(steps[version].sqlite);
+                held.exec("PRAGMA user_version=" + std::to_string(version + 1));
+            });
+        } catch (const DatabaseError& error) {
+            throw DatabaseError("schema migration " + std::to_string(version + 1) + ": " +
+                                error.what());
         }
     }
 }

@@ -3,6 +3,7 @@
 namespace rondevo::server {
 
 class AccountStorage;
+class Database;
 class RondevoStorage;
 
 // All of the server's persistent state, as two interfaces so that another database
@@ -10,6 +11,7 @@ class RondevoStorage;
 struct Storage {
     AccountStorage& accounts; // credentials, sessions, e-mail codes, sign-in flows
     RondevoStorage& rondevo;  // profiles, places, meetings, polls, squads, notifications
+    Database& database;       // what both use; the rate limits count in it too
 };
 
 } // namespace rondevo::server

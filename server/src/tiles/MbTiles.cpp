@@ -9,15 +9,15 @@ namespace rondevo::server {
 MbTiles::MbTiles(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file))
         throw Error("no tile file at " + file.string());
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
         throw Error("cannot open " + file.string() + ": " + message);
     }
     try {
-        Statement check(db_, "SELECT 1 FROM tiles LIMIT 1");
+        Statement check = sqliteStatement(db_, "SELECT 1 FROM tiles LIMIT 1");
         check.step();
     } catch (const DatabaseError&) {
         sqlite3_close(db_);
@@ -25,7 +25,7 @@ MbTiles::MbTiles(const std::filesystem::path& file) {
         throw Error(file.string() + " is not an MBTiles file (it has no tiles table)");
     }
     try {
-        Statement format(db_, "SELECT value FROM metadata WHERE name = 'format'");
+        Statement format = sqliteStatement(db_, "SELECT value FROM metadata WHERE name = 'format'");
         if (format.step() && !format.isNull(0) && !format.text(0).empty())
             format_ = format.text(0);
     } catch (const DatabaseError&) {

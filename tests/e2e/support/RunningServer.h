@@ -2,6 +2,8 @@
 
 // The real rondevo-server for end-to-end tests, and what its development outbox holds.
 
+#include "TestPostgres.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,10 +14,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace rondevo::test {
 
-// Starts rondevo-server with a small demo city in a scratch directory on a free port, and
-// learns from its first lines which CA to trust and where it listens.
+// Starts rondevo-server with a small demo city in a scratch directory on a free port (its data
+// in a PostgreSQL schema of its own when the test runs on PostgreSQL), and learns from its
+// first lines which CA to trust and where it listens.
 class RunningServer {
 public:
     explicit RunningServer(QStringList extraArguments = {}) {
@@ -24,7 +29,7 @@ public:
                       QStringList{"--data-dir", directory.path(), "--listen", "127.0.0.1:0",
                                   "--seed-demo", "--demo-places", "300", "--threads", "2",
                                   "--dev-outbox"} +
-                          extraArguments);
+                          databaseArguments() + extraArguments);
         static const QRegularExpression caLine("CA certificate: (\\S+)");
         static const QRegularExpression listenLine("Listening on (https://\\S+)");
         while (baseUrl.isEmpty() && process.waitForReadyRead(20000)) {
@@ -43,6 +48,14 @@ public:
             process.kill();
     }
 
+    QStringList databaseArguments() const {
+        if (!schema)
+            return {};
+        return {"--database", QString::fromStdString(schema->url())};
+    }
+
+    std::unique_ptr<rondevo::testdb::PostgresSchema> schema =
+        rondevo::testdb::postgresSchemaIfAsked(); // dropped after the server has stopped
     QTemporaryDir directory;
     QProcess process;
     QString caFile;

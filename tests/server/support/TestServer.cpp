@@ -5,7 +5,8 @@
 namespace rondevo::server::testing {
 
 TestServer::TestServer(Instant start)
-    : now_(start) {
+    : schema_(rondevo::testdb::postgresSchemaIfAsked())
+    , now_(start) {
     if (!directory_.isValid())
         throw std::runtime_error("cannot create a scratch data directory");
     options_.dataDirectory = directory_.path().toStdString();
@@ -13,10 +14,13 @@ TestServer::TestServer(Instant start)
     options_.listenPort = 0;
     options_.threads = 2;
     options_.devOutbox = true; // tests read the codes a mailbox would receive
+    if (schema_)
+        options_.database = schema_->url();
 }
 
 TestServer::~TestServer() {
     stop();
+    application_.reset();
 }
 
 void TestServer::start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPostgres.h"
 #include "app/Options.h"
 #include "app/ServerApplication.h"
 #include "support/HttpsConnection.h"
@@ -18,7 +19,8 @@ namespace rondevo::server::testing {
 
 // The real server, wired as the executable wires it, running in the test process on
 // 127.0.0.1 with a port the system picks, a scratch data directory and a clock that only moves
-// when the test says so. Adjust options() before start().
+// when the test says so. Its data is in SQLite, or in a PostgreSQL schema of its own when the
+// test runs on PostgreSQL. Adjust options() before start().
 class TestServer {
 public:
     // 2026-03-02 09:00 in Ho Chi Minh City: a Monday morning, far from any date boundary.
@@ -63,6 +65,8 @@ public:
 
 private:
     QTemporaryDir directory_;
+    // The test's own schema when it runs on PostgreSQL; dropped after the server has stopped.
+    std::unique_ptr<rondevo::testdb::PostgresSchema> schema_;
     Options options_;
     mutable std::mutex mutex_; // guards now_ and log_, which server threads reach
     Instant now_;

@@ -1,10 +1,10 @@
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/Database.h"
+#include "storage/SqlRondevoStorage.h"
 
 namespace rondevo::server {
 
-void SqliteRondevoStorage::setBankAccount(std::string_view userId,
-                                          const std::optional<BankAccount>& account) {
+void SqlRondevoStorage::setBankAccount(std::string_view userId,
+                                       const std::optional<BankAccount>& account) {
     auto lock = database_.lock();
     std::optional<std::string> bank, number, name;
     if (account) {
@@ -18,7 +18,7 @@ void SqliteRondevoStorage::setBankAccount(std::string_view userId,
         .run();
 }
 
-std::vector<BankAccount> SqliteRondevoStorage::bankAccountsVisibleTo(std::string_view userId) {
+std::vector<BankAccount> SqlRondevoStorage::bankAccountsVisibleTo(std::string_view userId) {
     auto lock = database_.lock();
     auto rows = lock.prepare(
         "SELECT id, bank_bin, bank_account_number, bank_account_name FROM users "

@@ -1,12 +1,12 @@
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoRows.h"
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/Database.h"
+#include "storage/SqlRondevoRows.h"
+#include "storage/SqlRondevoStorage.h"
 
 namespace rondevo::server {
 
 namespace {
 
-std::optional<Poll> readPoll(SqliteDatabase::Lock& lock, const std::string& meetingId) {
+std::optional<Poll> readPoll(Database::Lock& lock, const std::string& meetingId) {
     auto row = lock.prepare("SELECT id, ends_at, created_by FROM polls WHERE meeting_id = ?1");
     if (!row.bindAll(meetingId).step())
         return std::nullopt;
@@ -27,7 +27,7 @@ std::optional<Poll> readPoll(SqliteDatabase::Lock& lock, const std::string& meet
     return poll;
 }
 
-std::optional<Meeting> readMeeting(SqliteDatabase::Lock& lock, std::string_view meetingId) {
+std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetingId) {
     auto row = lock.prepare("SELECT id, title, description, date, time, type, status, emoji, "
                             "created_by, venue_name, venue_address, capacity, "
                             "confirmed_location_id FROM meetings WHERE id = ?1");
@@ -64,7 +64,7 @@ std::optional<Meeting> readMeeting(SqliteDatabase::Lock& lock, std::string_view 
     return meeting;
 }
 
-std::vector<Meeting> readMeetings(SqliteDatabase::Lock& lock, Statement& ids) {
+std::vector<Meeting> readMeetings(Database::Lock& lock, Statement& ids) {
     std::vector<std::string> found;
     while (ids.step())
         found.push_back(ids.text(0));
@@ -77,12 +77,12 @@ std::vector<Meeting> readMeetings(SqliteDatabase::Lock& lock, Statement& ids) {
 
 } // namespace
 
-std::optional<Meeting> SqliteRondevoStorage::meeting(std::string_view meetingId) {
+std::optional<Meeting> SqlRondevoStorage::meeting(std::string_view meetingId) {
     auto lock = database_.lock();
     return readMeeting(lock, meetingId);
 }
 
-std::vector<Meeting> SqliteRondevoStorage::meetingsOf(std::string_view userId) {
+std::vector<Meeting> SqlRondevoStorage::meetingsOf(std::string_view userId) {
     auto lock = database_.lock();
     auto ids = lock.prepare("SELECT id FROM meetings WHERE created_by = ?1 OR id IN "
                             "(SELECT meeting_id FROM meeting_members WHERE user_id = ?1) "
@@ -91,16 +91,16 @@ std::vector<Meeting> SqliteRondevoStorage::meetingsOf(std::string_view userId) {
     return readMeetings(lock, ids);
 }
 
-std::vector<Meeting> SqliteRondevoStorage::publicMeetings() {
+std::vector<Meeting> SqlRondevoStorage::publicMeetings() {
     auto lock = database_.lock();
-    auto ids = lock.prepare("SELECT id FROM (" + std::string(listedPublicMeetings) + ")");
-    ids.bindAll(nullptr, static_cast<std::int64_t>(publicEventsInSnapshot));
+    auto ids = lock.prepare("SELECT id FROM (" + listedPublicMeetings("?1") + ") listed");
+    ids.bindAll(static_cast<std::int64_t>(publicEventsInSnapshot));
     return readMeetings(lock, ids);
 }
 
-void SqliteRondevoStorage::createMeeting(const Meeting& meeting, std::string_view createdAt,
-                                         const std::vector<AppNotification>& notifications) {
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view createdAt,
+                                      const std::vector<AppNotification>& notifications) {
+    database_.transaction([&](Database::Lock& lock) {
         lock.prepare("INSERT INTO meetings (id, title, description, date, time, type, status, "
                      "emoji, created_by, venue_name, venue_address, capacity, "
                      "confirmed_location_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -120,9 +120,9 @@ void SqliteRondevoStorage::createMeeting(const Meeting& meeting, std::string_vie
     });
 }
 
-JoinResult SqliteRondevoStorage::joinPublicMeeting(std::string_view meetingId,
-                                                   std::string_view userId) {
-    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
+                                                std::string_view userId) {
+    return database_.transaction([&](Database::Lock& lock) {
         auto current = lock.prepare(
             "SELECT status FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2");
         if (current.bindAll(meetingId, userId).step() && current.text(0) == "accepted")
@@ -144,22 +144,23 @@ JoinResult SqliteRondevoStorage::joinPublicMeeting(std::string_view meetingId,
     });
 }
 
-void SqliteRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_view userId,
-                                           std::string_view status) {
+void SqlRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_view userId,
+                                        std::string_view status) {
     auto lock = database_.lock();
     lock.prepare("UPDATE meeting_members SET status = ?3 WHERE meeting_id = ?1 AND user_id = ?2")
         .bindAll(meetingId, userId, status)
         .run();
 }
 
-void SqliteRondevoStorage::setLocationShare(std::string_view meetingId, std::string_view userId,
-                                            const std::optional<LocationShare>& share) {
+void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string_view userId,
+                                         const std::optional<LocationShare>& share) {
     auto lock = database_.lock();
     // The organiser may not have a member row of their own (older data): give them one.
     if (share)
-        lock.prepare("INSERT OR IGNORE INTO meeting_members (meeting_id, user_id, status, "
-                     "position) SELECT ?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) "
-                     "+ 1 FROM meeting_members WHERE meeting_id = ?1)")
+        lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
+                     "SELECT ?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) + 1 "
+                     "FROM meeting_members WHERE meeting_id = ?1) WHERE true "
+                     "ON CONFLICT DO NOTHING")
             .bindAll(meetingId, userId)
             .run();
     lock.prepare("UPDATE meeting_members SET share_lat = ?3, share_lng = ?4, share_label = ?5, "
@@ -171,7 +172,7 @@ void SqliteRondevoStorage::setLocationShare(std::string_view meetingId, std::str
         .run();
 }
 
-void SqliteRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
+void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
     auto lock = database_.lock();
     // Asked on every request: look first, so that reads stay reads when nothing is due.
     constexpr std::string_view due = "status <> 'completed' AND date || ' ' || time <= ?1";
@@ -183,7 +184,7 @@ void SqliteRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
         .run();
 }
 
-std::optional<std::string> SqliteRondevoStorage::meetingOfPoll(std::string_view pollId) {
+std::optional<std::string> SqlRondevoStorage::meetingOfPoll(std::string_view pollId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT meeting_id FROM polls WHERE id = ?1");
     if (!row.bindAll(pollId).step())
@@ -191,31 +192,30 @@ std::optional<std::string> SqliteRondevoStorage::meetingOfPoll(std::string_view 
     return row.text(0);
 }
 
-std::string SqliteRondevoStorage::addPollOptions(std::string_view meetingId,
-                                                 std::string_view newPollId,
-                                                 std::string_view endsAt,
-                                                 std::string_view createdBy,
-                                                 const std::vector<std::string>& locationIds) {
-    return database_.transaction([&](SqliteDatabase::Lock& lock) {
-        lock.prepare("INSERT OR IGNORE INTO polls (id, meeting_id, ends_at, created_by) "
-                     "VALUES (?1, ?2, ?3, ?4)")
+std::string SqlRondevoStorage::addPollOptions(std::string_view meetingId,
+                                              std::string_view newPollId, std::string_view endsAt,
+                                              std::string_view createdBy,
+                                              const std::vector<std::string>& locationIds) {
+    return database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("INSERT INTO polls (id, meeting_id, ends_at, created_by) "
+                     "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING")
             .bindAll(newPollId, meetingId, endsAt, createdBy)
             .run();
         auto poll = lock.prepare("SELECT id FROM polls WHERE meeting_id = ?1");
         poll.bindAll(meetingId).step();
         const std::string pollId = poll.text(0);
         for (const std::string& locationId : locationIds)
-            lock.prepare("INSERT OR IGNORE INTO poll_options (poll_id, location_id, position) "
+            lock.prepare("INSERT INTO poll_options (poll_id, location_id, position) "
                          "VALUES (?1, ?2, (SELECT COALESCE(MAX(position), -1) + 1 FROM "
-                         "poll_options WHERE poll_id = ?1))")
+                         "poll_options WHERE poll_id = ?1)) ON CONFLICT DO NOTHING")
                 .bindAll(pollId, locationId)
                 .run();
         return pollId;
     });
 }
 
-void SqliteRondevoStorage::setVote(std::string_view pollId, std::string_view userId,
-                                   std::string_view locationId, std::string_view votedAt) {
+void SqlRondevoStorage::setVote(std::string_view pollId, std::string_view userId,
+                                std::string_view locationId, std::string_view votedAt) {
     auto lock = database_.lock();
     lock.prepare("INSERT INTO poll_votes (poll_id, user_id, location_id, voted_at) "
                  "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (poll_id, user_id) DO UPDATE SET "
@@ -224,7 +224,7 @@ void SqliteRondevoStorage::setVote(std::string_view pollId, std::string_view use
         .run();
 }
 
-std::vector<Meeting> SqliteRondevoStorage::meetingsWithPollsDue(std::string_view now) {
+std::vector<Meeting> SqlRondevoStorage::meetingsWithPollsDue(std::string_view now) {
     auto lock = database_.lock();
     auto ids = lock.prepare("SELECT meeting_id FROM polls WHERE closed = 0 AND ends_at <= ?1 "
                             "ORDER BY ends_at, id");
@@ -232,10 +232,9 @@ std::vector<Meeting> SqliteRondevoStorage::meetingsWithPollsDue(std::string_view
     return readMeetings(lock, ids);
 }
 
-bool SqliteRondevoStorage::closePoll(std::string_view pollId,
-                                     const std::optional<std::string>& winner,
-                                     const std::vector<AppNotification>& notifications) {
-    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+bool SqlRondevoStorage::closePoll(std::string_view pollId, const std::optional<std::string>& winner,
+                                  const std::vector<AppNotification>& notifications) {
+    return database_.transaction([&](Database::Lock& lock) {
         lock.prepare("UPDATE polls SET closed = 1 WHERE id = ?1 AND closed = 0")
             .bindAll(pollId)
             .run();

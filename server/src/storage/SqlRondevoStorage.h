@@ -6,14 +6,14 @@
 
 namespace rondevo::server {
 
-class SqliteDatabase;
+class Database;
 
-// RondevoStorage on SQLite. Its methods live in three files by concern: this class's .cpp
-// (places, profiles, notifications), SqliteRondevoMeetings.cpp (meetings and polls) and
-// SqliteRondevoSquads.cpp (squads, messages, bills, reactions).
-class SqliteRondevoStorage : public RondevoStorage {
+// RondevoStorage on SQL that SQLite and PostgreSQL both run. Its methods live in three files by
+// concern: this class's .cpp (places, profiles, notifications), SqlRondevoMeetings.cpp (meetings
+// and polls) and SqlRondevoSquads.cpp (squads, messages, bills, reactions).
+class SqlRondevoStorage : public RondevoStorage {
 public:
-    explicit SqliteRondevoStorage(SqliteDatabase& database)
+    explicit SqlRondevoStorage(Database& database)
         : database_(database) {}
 
     void atomically(const std::function<void()>& work) override;
@@ -83,9 +83,12 @@ public:
     std::optional<Place> place(std::string_view placeId) override;
 
 private:
-    SqliteDatabase& database_;
+    Database& database_;
     std::mutex placesMutex_;
-    std::shared_ptr<const std::string> placesJson_; // none until asked for, and after a change
+    // The encoded catalogue and the version of the catalogue it was encoded from, which every
+    // server on the database moves when it changes the places.
+    std::shared_ptr<const std::string> placesJson_;
+    std::int64_t placesJsonVersion_ = -1;
 };
 
 } // namespace rondevo::server

@@ -1,4 +1,4 @@
-#include "storage/SqliteRondevoRows.h"
+#include "storage/SqlRondevoRows.h"
 
 #include "storage/JsonColumns.h"
 
@@ -19,8 +19,7 @@ Profile readProfile(const Statement& row, bool withSettings) {
     return profile;
 }
 
-void insertNotifications(SqliteDatabase::Lock& lock,
-                         const std::vector<AppNotification>& notifications) {
+void insertNotifications(Database::Lock& lock, const std::vector<AppNotification>& notifications) {
     for (const AppNotification& notification : notifications)
         lock.prepare("INSERT INTO notifications (id, user_id, actor_user_id, meeting_id, type, "
                      "read_at, created_at, payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")

@@ -1,7 +1,8 @@
-#include "storage/SqliteAccountStorage.h"
+#include "storage/SqlAccountStorage.h"
 
 #include "json/Codec.h"
-#include "storage/SqliteDatabase.h"
+#include "storage/Database.h"
+#include "storage/EmailKey.h"
 
 namespace rondevo::server {
 
@@ -25,29 +26,29 @@ std::optional<UserCredentials> readCredentials(Statement& select) {
 
 } // namespace
 
-bool SqliteAccountStorage::createUser(const NewUser& user) {
+bool SqlAccountStorage::createUser(const NewUser& user) {
     auto held = database_.lock();
-    // The e-mail column compares without case, so the conflict catches "A@x" against "a@x".
+    // Addresses are stored folded, so the conflict catches "A@x" against "a@x".
     auto insert = held.prepare(
         "INSERT INTO users (id, email, password_hash, email_verified, name, initials, color,"
         " user_metadata, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
         " ON CONFLICT (email) DO NOTHING");
     insert
-        .bindAll(user.id, user.email, user.passwordHash, user.emailVerified, user.name,
+        .bindAll(user.id, foldedEmail(user.email), user.passwordHash, user.emailVerified, user.name,
                  user.initials, user.color, json::encode(user.userMetadata), user.createdAt)
         .run();
     return held.changes() == 1;
 }
 
-std::optional<UserCredentials> SqliteAccountStorage::findUserByEmail(std::string_view email) {
+std::optional<UserCredentials> SqlAccountStorage::findUserByEmail(std::string_view email) {
     auto held = database_.lock();
     auto select = held.prepare("SELECT id, email, password_hash, email_verified, user_metadata"
                                " FROM users WHERE email = ?1");
-    select.bindAll(email);
+    select.bindAll(foldedEmail(email));
     return readCredentials(select);
 }
 
-std::optional<UserCredentials> SqliteAccountStorage::findUserById(std::string_view id) {
+std::optional<UserCredentials> SqlAccountStorage::findUserById(std::string_view id) {
     auto held = database_.lock();
     auto select = held.prepare("SELECT id, email, password_hash, email_verified, user_metadata"
                                " FROM users WHERE id = ?1");
@@ -55,20 +56,20 @@ std::optional<UserCredentials> SqliteAccountStorage::findUserById(std::string_vi
     return readCredentials(select);
 }
 
-void SqliteAccountStorage::markEmailVerified(std::string_view userId) {
+void SqlAccountStorage::markEmailVerified(std::string_view userId) {
     auto held = database_.lock();
     held.prepare("UPDATE users SET email_verified = 1 WHERE id = ?1").bindAll(userId).run();
 }
 
-void SqliteAccountStorage::setPasswordHash(std::string_view userId, std::string_view passwordHash) {
+void SqlAccountStorage::setPasswordHash(std::string_view userId, std::string_view passwordHash) {
     auto held = database_.lock();
     held.prepare("UPDATE users SET password_hash = ?2 WHERE id = ?1")
         .bindAll(userId, passwordHash)
         .run();
 }
 
-void SqliteAccountStorage::storeSession(std::string_view tokenHash, std::string_view userId,
-                                        std::int64_t expiresAtEpoch, std::string_view createdAt) {
+void SqlAccountStorage::storeSession(std::string_view tokenHash, std::string_view userId,
+                                     std::int64_t expiresAtEpoch, std::string_view createdAt) {
     auto held = database_.lock();
     held.prepare("INSERT INTO sessions (token_hash, user_id, expires_at_epoch, created_at)"
                  " VALUES (?1, ?2, ?3, ?4)")
@@ -76,7 +77,7 @@ void SqliteAccountStorage::storeSession(std::string_view tokenHash, std::string_
         .run();
 }
 
-std::optional<StoredSession> SqliteAccountStorage::findSession(std::string_view tokenHash) {
+std::optional<StoredSession> SqlAccountStorage::findSession(std::string_view tokenHash) {
     auto held = database_.lock();
     auto select = held.prepare(
         "SELECT user_id, expires_at_epoch, revoked FROM sessions WHERE token_hash = ?1");
@@ -86,58 +87,58 @@ std::optional<StoredSession> SqliteAccountStorage::findSession(std::string_view 
     return StoredSession{select.text(0), select.integer(1), select.integer(2) != 0};
 }
 
-void SqliteAccountStorage::revokeSession(std::string_view tokenHash) {
+void SqlAccountStorage::revokeSession(std::string_view tokenHash) {
     auto held = database_.lock();
     held.prepare("UPDATE sessions SET revoked = 1 WHERE token_hash = ?1").bindAll(tokenHash).run();
 }
 
-void SqliteAccountStorage::revokeSessionsOf(std::string_view userId) {
+void SqlAccountStorage::revokeSessionsOf(std::string_view userId) {
     auto held = database_.lock();
     held.prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?1").bindAll(userId).run();
 }
 
-void SqliteAccountStorage::storeEmailCode(std::string_view email, EmailCodePurpose purpose,
-                                          std::string_view codeHash, std::int64_t expiresAtEpoch) {
+void SqlAccountStorage::storeEmailCode(std::string_view email, EmailCodePurpose purpose,
+                                       std::string_view codeHash, std::int64_t expiresAtEpoch) {
     auto held = database_.lock();
     held.prepare("INSERT INTO email_codes (email, purpose, code_hash, expires_at_epoch, attempts)"
                  " VALUES (?1, ?2, ?3, ?4, 0) ON CONFLICT (email, purpose) DO UPDATE SET"
                  " code_hash = excluded.code_hash, expires_at_epoch = excluded.expires_at_epoch,"
                  " attempts = 0")
-        .bindAll(email, purposeName(purpose), codeHash, expiresAtEpoch)
+        .bindAll(foldedEmail(email), purposeName(purpose), codeHash, expiresAtEpoch)
         .run();
 }
 
-std::optional<StoredEmailCode> SqliteAccountStorage::findEmailCode(std::string_view email,
-                                                                   EmailCodePurpose purpose) {
+std::optional<StoredEmailCode> SqlAccountStorage::findEmailCode(std::string_view email,
+                                                                EmailCodePurpose purpose) {
     auto held = database_.lock();
     auto select = held.prepare("SELECT code_hash, expires_at_epoch, attempts FROM email_codes"
                                " WHERE email = ?1 AND purpose = ?2");
-    select.bindAll(email, purposeName(purpose));
+    select.bindAll(foldedEmail(email), purposeName(purpose));
     if (!select.step())
         return std::nullopt;
     return StoredEmailCode{select.text(0), select.integer(1), static_cast<int>(select.integer(2))};
 }
 
-int SqliteAccountStorage::countEmailCodeAttempt(std::string_view email, EmailCodePurpose purpose) {
+int SqlAccountStorage::countEmailCodeAttempt(std::string_view email, EmailCodePurpose purpose) {
     auto held = database_.lock();
     auto update = held.prepare("UPDATE email_codes SET attempts = attempts + 1"
                                " WHERE email = ?1 AND purpose = ?2 RETURNING attempts");
-    update.bindAll(email, purposeName(purpose));
+    update.bindAll(foldedEmail(email), purposeName(purpose));
     const int attempts = update.step() ? static_cast<int>(update.integer(0)) : 0;
     update.run();
     return attempts;
 }
 
-bool SqliteAccountStorage::deleteEmailCode(std::string_view email, EmailCodePurpose purpose) {
+bool SqlAccountStorage::deleteEmailCode(std::string_view email, EmailCodePurpose purpose) {
     auto held = database_.lock();
     held.prepare("DELETE FROM email_codes WHERE email = ?1 AND purpose = ?2")
-        .bindAll(email, purposeName(purpose))
+        .bindAll(foldedEmail(email), purposeName(purpose))
         .run();
     return held.changes() == 1;
 }
 
-void SqliteAccountStorage::storeAuthFlow(std::string_view id, std::string_view kind,
-                                         std::string_view data, std::int64_t expiresAtEpoch) {
+void SqlAccountStorage::storeAuthFlow(std::string_view id, std::string_view kind,
+                                      std::string_view data, std::int64_t expiresAtEpoch) {
     auto held = database_.lock();
     // Flows nobody finished are swept a day after they ran out, so the table stays small.
     held.prepare("DELETE FROM auth_flows WHERE expires_at_epoch < ?1")
@@ -149,8 +150,8 @@ void SqliteAccountStorage::storeAuthFlow(std::string_view id, std::string_view k
         .run();
 }
 
-std::optional<StoredAuthFlow> SqliteAccountStorage::takeAuthFlow(std::string_view id,
-                                                                 std::string_view kind) {
+std::optional<StoredAuthFlow> SqlAccountStorage::takeAuthFlow(std::string_view id,
+                                                              std::string_view kind) {
     auto held = database_.lock();
     auto take = held.prepare("DELETE FROM auth_flows WHERE id = ?1 AND kind = ?2"
                              " RETURNING data, expires_at_epoch");

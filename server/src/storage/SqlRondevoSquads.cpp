@@ -1,5 +1,5 @@
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/Database.h"
+#include "storage/SqlRondevoStorage.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@ namespace rondevo::server {
 
 namespace {
 
-std::optional<Squad> readSquad(SqliteDatabase::Lock& lock, std::string_view squadId) {
+std::optional<Squad> readSquad(Database::Lock& lock, std::string_view squadId) {
     auto row = lock.prepare("SELECT id, name, emoji, description, color, created_by, created_at "
                             "FROM squads WHERE id = ?1");
     if (!row.bindAll(squadId).step())
@@ -22,7 +22,7 @@ std::optional<Squad> readSquad(SqliteDatabase::Lock& lock, std::string_view squa
     return squad;
 }
 
-std::optional<Bill> readBill(SqliteDatabase::Lock& lock, const std::string& messageId) {
+std::optional<Bill> readBill(Database::Lock& lock, const std::string& messageId) {
     auto row = lock.prepare(
         "SELECT title, total, currency, paid_by, meeting_title FROM bills WHERE message_id = ?1");
     if (!row.bindAll(messageId).step())
@@ -37,7 +37,7 @@ std::optional<Bill> readBill(SqliteDatabase::Lock& lock, const std::string& mess
 }
 
 // Reactions grouped by emoji, in the order each emoji was first used.
-std::optional<std::vector<Reaction>> readReactions(SqliteDatabase::Lock& lock,
+std::optional<std::vector<Reaction>> readReactions(Database::Lock& lock,
                                                    const std::string& messageId) {
     auto rows = lock.prepare("SELECT emoji, user_id FROM reactions WHERE message_id = ?1 "
                              "ORDER BY created_at, rowid");
@@ -59,7 +59,7 @@ std::optional<std::vector<Reaction>> readReactions(SqliteDatabase::Lock& lock,
 
 constexpr std::string_view messageColumns = "id, squad_id, user_id, type, content, timestamp";
 
-SquadMessage readMessage(SqliteDatabase::Lock& lock, const Statement& row) {
+SquadMessage readMessage(Database::Lock& lock, const Statement& row) {
     SquadMessage message{row.text(0), row.text(1),  row.text(2), row.text(3),
                          row.text(4), std::nullopt, row.text(5), std::nullopt};
     if (message.type == "bill")
@@ -70,8 +70,8 @@ SquadMessage readMessage(SqliteDatabase::Lock& lock, const Statement& row) {
 
 } // namespace
 
-void SqliteRondevoStorage::createSquad(const Squad& squad) {
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+void SqlRondevoStorage::createSquad(const Squad& squad) {
+    database_.transaction([&](Database::Lock& lock) {
         lock.prepare("INSERT INTO squads (id, name, emoji, description, color, created_by, "
                      "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
             .bindAll(squad.id, squad.name, squad.emoji, squad.description, squad.color,
@@ -86,12 +86,12 @@ void SqliteRondevoStorage::createSquad(const Squad& squad) {
     });
 }
 
-std::optional<Squad> SqliteRondevoStorage::squad(std::string_view squadId) {
+std::optional<Squad> SqlRondevoStorage::squad(std::string_view squadId) {
     auto lock = database_.lock();
     return readSquad(lock, squadId);
 }
 
-SquadData SqliteRondevoStorage::squadsOf(std::string_view userId) {
+SquadData SqlRondevoStorage::squadsOf(std::string_view userId) {
     auto lock = database_.lock();
     SquadData data;
     auto ids = lock.prepare("SELECT id FROM squads WHERE id IN (SELECT squad_id FROM "
@@ -112,8 +112,8 @@ SquadData SqliteRondevoStorage::squadsOf(std::string_view userId) {
     return data;
 }
 
-void SqliteRondevoStorage::addMessage(const SquadMessage& message) {
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+void SqlRondevoStorage::addMessage(const SquadMessage& message) {
+    database_.transaction([&](Database::Lock& lock) {
         lock.prepare("INSERT INTO squad_messages (id, squad_id, user_id, type, content, "
                      "timestamp, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
                      "(SELECT COALESCE(MAX(sequence), 0) + 1 FROM squad_messages))")
@@ -137,7 +137,7 @@ void SqliteRondevoStorage::addMessage(const SquadMessage& message) {
     });
 }
 
-std::optional<SquadMessage> SqliteRondevoStorage::message(std::string_view messageId) {
+std::optional<SquadMessage> SqlRondevoStorage::message(std::string_view messageId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT " + std::string(messageColumns) +
                             " FROM squad_messages WHERE id = ?1");
@@ -146,9 +146,9 @@ std::optional<SquadMessage> SqliteRondevoStorage::message(std::string_view messa
     return readMessage(lock, row);
 }
 
-bool SqliteRondevoStorage::toggleReaction(std::string_view messageId, std::string_view emoji,
-                                          std::string_view userId, std::string_view at) {
-    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+bool SqlRondevoStorage::toggleReaction(std::string_view messageId, std::string_view emoji,
+                                       std::string_view userId, std::string_view at) {
+    return database_.transaction([&](Database::Lock& lock) {
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1 AND emoji = ?2 AND user_id = ?3")
             .bindAll(messageId, emoji, userId)
             .run();
@@ -162,7 +162,7 @@ bool SqliteRondevoStorage::toggleReaction(std::string_view messageId, std::strin
     });
 }
 
-bool SqliteRondevoStorage::markSharePaid(std::string_view messageId, std::string_view userId) {
+bool SqlRondevoStorage::markSharePaid(std::string_view messageId, std::string_view userId) {
     auto lock = database_.lock();
     auto share = lock.prepare("SELECT 1 FROM bill_splits WHERE message_id = ?1 AND user_id = ?2");
     if (!share.bindAll(messageId, userId).step())

@@ -1,15 +1,16 @@
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/SqlRondevoStorage.h"
 
+#include "storage/Database.h"
+#include "storage/EmailKey.h"
 #include "storage/JsonColumns.h"
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoRows.h"
+#include "storage/SqlRondevoRows.h"
 
 namespace rondevo::server {
 
-void SqliteRondevoStorage::atomically(const std::function<void()>& work) {
-    database_.transaction([&](SqliteDatabase::Lock&) {
-        // A catalogue encoded inside the transaction must not linger, neither after a rollback
-        // (places that were never stored) nor after the commit.
+void SqlRondevoStorage::atomically(const std::function<void()>& work) {
+    database_.transaction([&](Database::Lock&) {
+        // A catalogue encoded inside a transaction that is rolled back holds places that were
+        // never stored, under a catalogue version that will be used again.
         try {
             work();
         } catch (...) {
@@ -17,24 +18,22 @@ void SqliteRondevoStorage::atomically(const std::function<void()>& work) {
             placesJson_.reset();
             throw;
         }
-        std::lock_guard guard(placesMutex_);
-        placesJson_.reset();
     });
 }
 
-std::uint64_t SqliteRondevoStorage::dataVersion() {
+std::uint64_t SqlRondevoStorage::dataVersion() {
     return database_.changeCount();
 }
 
-std::size_t SqliteRondevoStorage::placeCount() {
+std::size_t SqlRondevoStorage::placeCount() {
     auto lock = database_.lock();
     auto count = lock.prepare("SELECT COUNT(*) FROM places");
     count.step();
     return static_cast<std::size_t>(count.integer(0));
 }
 
-void SqliteRondevoStorage::addPlaces(const std::vector<Place>& places) {
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+void SqlRondevoStorage::addPlaces(const std::vector<Place>& places) {
+    database_.transaction([&](Database::Lock& lock) {
         auto insert = lock.prepare(
             "INSERT INTO places (id, name, address, category, lat, lng, image, rating, "
             "avg_distance, tags, rating_label) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
@@ -48,14 +47,11 @@ void SqliteRondevoStorage::addPlaces(const std::vector<Place>& places) {
                          place.image, place.rating, place.avgDistance, tags, place.ratingLabel)
                 .run();
         }
-        // Dropped while the transaction still holds the database: nobody can encode the old
-        // catalogue again after the new one is committed and its version can be read.
-        std::lock_guard guard(placesMutex_);
-        placesJson_.reset();
+        lock.exec("UPDATE counters SET value = value + 1 WHERE name = 'places'");
     });
 }
 
-std::vector<std::string> SqliteRondevoStorage::unknownPlaces(const std::vector<std::string>& ids) {
+std::vector<std::string> SqlRondevoStorage::unknownPlaces(const std::vector<std::string>& ids) {
     auto lock = database_.lock();
     std::vector<std::string> unknown;
     for (const std::string& id : ids) {
@@ -66,11 +62,15 @@ std::vector<std::string> SqliteRondevoStorage::unknownPlaces(const std::vector<s
     return unknown;
 }
 
-std::shared_ptr<const std::string> SqliteRondevoStorage::placesJson() {
-    // The database first, then the copy: the order the writers above take them in.
+std::shared_ptr<const std::string> SqlRondevoStorage::placesJson() {
     auto lock = database_.lock();
+    // The version first: places read after it hold at least what it stands for, so a copy is
+    // never kept under a version newer than its places.
+    auto version = lock.prepare("SELECT value FROM counters WHERE name = 'places'");
+    version.step();
+    const std::int64_t catalogueVersion = version.integer(0);
     std::lock_guard guard(placesMutex_);
-    if (placesJson_)
+    if (placesJson_ && placesJsonVersion_ == catalogueVersion)
         return placesJson_;
     auto json = std::make_shared<std::string>("[");
     auto rows = lock.prepare("SELECT id, name, address, category, lat, lng, image, rating, "
@@ -88,10 +88,11 @@ std::shared_ptr<const std::string> SqliteRondevoStorage::placesJson() {
     }
     *json += ']';
     placesJson_ = std::move(json);
+    placesJsonVersion_ = catalogueVersion;
     return placesJson_;
 }
 
-std::optional<Profile> SqliteRondevoStorage::profile(std::string_view userId) {
+std::optional<Profile> SqlRondevoStorage::profile(std::string_view userId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT " + std::string(profileColumns) + " FROM users WHERE id = ?1");
     if (!row.bindAll(userId).step())
@@ -99,15 +100,15 @@ std::optional<Profile> SqliteRondevoStorage::profile(std::string_view userId) {
     return readProfile(row, true);
 }
 
-std::optional<std::string> SqliteRondevoStorage::userIdByEmail(std::string_view email) {
+std::optional<std::string> SqlRondevoStorage::userIdByEmail(std::string_view email) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT id FROM users WHERE email = ?1");
-    if (!row.bindAll(email).step())
+    if (!row.bindAll(foldedEmail(email)).step())
         return std::nullopt;
     return row.text(0);
 }
 
-std::vector<std::string> SqliteRondevoStorage::unknownUsers(const std::vector<std::string>& ids) {
+std::vector<std::string> SqlRondevoStorage::unknownUsers(const std::vector<std::string>& ids) {
     auto lock = database_.lock();
     std::vector<std::string> unknown;
     for (const std::string& id : ids) {
@@ -118,7 +119,7 @@ std::vector<std::string> SqliteRondevoStorage::unknownUsers(const std::vector<st
     return unknown;
 }
 
-std::vector<Profile> SqliteRondevoStorage::visibleProfiles(std::string_view userId) {
+std::vector<Profile> SqlRondevoStorage::visibleProfiles(std::string_view userId) {
     // Mirrors the visibility rule of server/README.md: yourself, whoever opened up to you, the
     // people of the meetings you belong to, the organisers of the public events the snapshot
     // lists, and your squads' members.
@@ -127,22 +128,22 @@ std::vector<Profile> SqliteRondevoStorage::visibleProfiles(std::string_view user
         "  SELECT id FROM meetings WHERE created_by = ?1"
         "  UNION SELECT meeting_id FROM meeting_members WHERE user_id = ?1),"
         " people(id) AS ("
-        "  SELECT ?1"
+        "  SELECT CAST(?1 AS TEXT)"
         "  UNION SELECT user_id FROM friendships WHERE friend_id = ?1"
         "  UNION SELECT user_id FROM meeting_members"
         "    WHERE meeting_id IN (SELECT id FROM my_meetings)"
         "  UNION SELECT created_by FROM meetings"
         "    WHERE id IN (SELECT id FROM my_meetings)"
         "  UNION SELECT created_by FROM (" +
-        std::string(listedPublicMeetings) +
-        ")"
+        listedPublicMeetings("?2") +
+        ") listed"
         "  UNION SELECT other.user_id FROM squad_members mine"
         "    JOIN squad_members other ON other.squad_id = mine.squad_id"
         "    WHERE mine.user_id = ?1)"
         " SELECT " +
         std::string(profileColumns) +
         " FROM users WHERE id IN (SELECT id FROM people)"
-        " ORDER BY name COLLATE NOCASE, id";
+        " ORDER BY lower(name), id";
     auto lock = database_.lock();
     auto rows = lock.prepare(query);
     rows.bindAll(userId, static_cast<std::int64_t>(publicEventsInSnapshot));
@@ -152,13 +153,13 @@ std::vector<Profile> SqliteRondevoStorage::visibleProfiles(std::string_view user
     return profiles;
 }
 
-std::vector<Profile> SqliteRondevoStorage::friendsOf(std::string_view userId) {
+std::vector<Profile> SqlRondevoStorage::friendsOf(std::string_view userId) {
     auto lock = database_.lock();
     auto rows = lock.prepare("SELECT " + std::string(profileColumns) +
                              " FROM users WHERE id IN (SELECT mine.friend_id FROM friendships mine"
                              " JOIN friendships theirs ON theirs.user_id = mine.friend_id"
                              " AND theirs.friend_id = mine.user_id WHERE mine.user_id = ?1)"
-                             " ORDER BY name COLLATE NOCASE, id");
+                             " ORDER BY lower(name), id");
     rows.bindAll(userId);
     std::vector<Profile> profiles;
     while (rows.step())
@@ -166,27 +167,28 @@ std::vector<Profile> SqliteRondevoStorage::friendsOf(std::string_view userId) {
     return profiles;
 }
 
-void SqliteRondevoStorage::addFriendship(std::string_view userId, std::string_view friendId) {
+void SqlRondevoStorage::addFriendship(std::string_view userId, std::string_view friendId) {
     if (userId == friendId)
         return;
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+    database_.transaction([&](Database::Lock& lock) {
         const std::string insert =
-            "INSERT OR IGNORE INTO friendships (user_id, friend_id) VALUES (?1, ?2)";
+            "INSERT INTO friendships (user_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING";
         lock.prepare(insert).bindAll(userId, friendId).run();
         lock.prepare(insert).bindAll(friendId, userId).run();
     });
 }
 
-void SqliteRondevoStorage::openUpTo(std::string_view ownerId, std::string_view viewerId) {
+void SqlRondevoStorage::openUpTo(std::string_view ownerId, std::string_view viewerId) {
     if (ownerId == viewerId)
         return;
     auto lock = database_.lock();
-    lock.prepare("INSERT OR IGNORE INTO friendships (user_id, friend_id) VALUES (?1, ?2)")
+    lock.prepare(
+            "INSERT INTO friendships (user_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
         .bindAll(ownerId, viewerId)
         .run();
 }
 
-std::set<std::string> SqliteRondevoStorage::openTo(std::string_view viewerId) {
+std::set<std::string> SqlRondevoStorage::openTo(std::string_view viewerId) {
     auto lock = database_.lock();
     auto rows = lock.prepare("SELECT user_id FROM friendships WHERE friend_id = ?1");
     rows.bindAll(viewerId);
@@ -196,22 +198,22 @@ std::set<std::string> SqliteRondevoStorage::openTo(std::string_view viewerId) {
     return ids;
 }
 
-void SqliteRondevoStorage::setName(std::string_view userId, std::string_view name,
-                                   std::string_view initials) {
+void SqlRondevoStorage::setName(std::string_view userId, std::string_view name,
+                                std::string_view initials) {
     auto lock = database_.lock();
     lock.prepare("UPDATE users SET name = ?2, initials = ?3 WHERE id = ?1")
         .bindAll(userId, name, initials)
         .run();
 }
 
-void SqliteRondevoStorage::setHomeLocation(std::string_view userId, const UserLocation& location) {
+void SqlRondevoStorage::setHomeLocation(std::string_view userId, const UserLocation& location) {
     auto lock = database_.lock();
     lock.prepare("UPDATE users SET lat = ?2, lng = ?3, area = ?4 WHERE id = ?1")
         .bindAll(userId, location.lat, location.lng, location.area)
         .run();
 }
 
-void SqliteRondevoStorage::setSettings(std::string_view userId, const ProfileSettings& settings) {
+void SqlRondevoStorage::setSettings(std::string_view userId, const ProfileSettings& settings) {
     auto lock = database_.lock();
     lock.prepare("UPDATE users SET share_my_location = ?2, meeting_invites = ?3, "
                  "poll_reminders = ?4, private_account = ?5 WHERE id = ?1")
@@ -220,9 +222,9 @@ void SqliteRondevoStorage::setSettings(std::string_view userId, const ProfileSet
         .run();
 }
 
-std::optional<std::string> SqliteRondevoStorage::setAvatarFile(std::string_view userId,
-                                                               std::string_view file) {
-    return database_.transaction([&](SqliteDatabase::Lock& lock) {
+std::optional<std::string> SqlRondevoStorage::setAvatarFile(std::string_view userId,
+                                                            std::string_view file) {
+    return database_.transaction([&](Database::Lock& lock) {
         auto previous = lock.prepare("SELECT avatar_file FROM users WHERE id = ?1");
         std::optional<std::string> replaced;
         if (previous.bindAll(userId).step())
@@ -232,7 +234,7 @@ std::optional<std::string> SqliteRondevoStorage::setAvatarFile(std::string_view 
     });
 }
 
-std::vector<AppNotification> SqliteRondevoStorage::notificationsOf(std::string_view userId) {
+std::vector<AppNotification> SqlRondevoStorage::notificationsOf(std::string_view userId) {
     auto lock = database_.lock();
     auto rows = lock.prepare("SELECT id, user_id, actor_user_id, meeting_id, type, read_at, "
                              "created_at, payload FROM notifications WHERE user_id = ?1 "
@@ -246,9 +248,9 @@ std::vector<AppNotification> SqliteRondevoStorage::notificationsOf(std::string_v
     return notifications;
 }
 
-bool SqliteRondevoStorage::markNotificationRead(std::string_view userId,
-                                                std::string_view notificationId,
-                                                std::string_view readAt) {
+bool SqlRondevoStorage::markNotificationRead(std::string_view userId,
+                                             std::string_view notificationId,
+                                             std::string_view readAt) {
     auto lock = database_.lock();
     auto find = lock.prepare("SELECT 1 FROM notifications WHERE id = ?1 AND user_id = ?2");
     if (!find.bindAll(notificationId, userId).step())
@@ -261,8 +263,7 @@ bool SqliteRondevoStorage::markNotificationRead(std::string_view userId,
     return true;
 }
 
-void SqliteRondevoStorage::markAllNotificationsRead(std::string_view userId,
-                                                    std::string_view readAt) {
+void SqlRondevoStorage::markAllNotificationsRead(std::string_view userId, std::string_view readAt) {
     auto lock = database_.lock();
     lock.prepare("UPDATE notifications SET read_at = ?2 WHERE user_id = ?1 AND read_at IS NULL")
         .bindAll(userId, readAt)

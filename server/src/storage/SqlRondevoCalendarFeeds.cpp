@@ -1,5 +1,5 @@
-#include "storage/SqliteDatabase.h"
-#include "storage/SqliteRondevoStorage.h"
+#include "storage/Database.h"
+#include "storage/SqlRondevoStorage.h"
 
 namespace rondevo::server {
 
@@ -9,9 +9,9 @@ constexpr std::string_view feedColumns = "user_id, seed, token_hash, created_at"
 
 } // namespace
 
-void SqliteRondevoStorage::setCalendarFeed(std::string_view userId,
-                                           const std::optional<CalendarFeedKey>& key) {
-    database_.transaction([&](SqliteDatabase::Lock& lock) {
+void SqlRondevoStorage::setCalendarFeed(std::string_view userId,
+                                        const std::optional<CalendarFeedKey>& key) {
+    database_.transaction([&](Database::Lock& lock) {
         lock.prepare("DELETE FROM calendar_feeds WHERE user_id = ?1").bindAll(userId).run();
         if (key)
             lock.prepare("INSERT INTO calendar_feeds (" + std::string(feedColumns) +
@@ -21,7 +21,7 @@ void SqliteRondevoStorage::setCalendarFeed(std::string_view userId,
     });
 }
 
-std::optional<CalendarFeedKey> SqliteRondevoStorage::calendarFeedOf(std::string_view userId) {
+std::optional<CalendarFeedKey> SqlRondevoStorage::calendarFeedOf(std::string_view userId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT " + std::string(feedColumns) +
                             " FROM calendar_feeds WHERE user_id = ?1");
@@ -30,8 +30,7 @@ std::optional<CalendarFeedKey> SqliteRondevoStorage::calendarFeedOf(std::string_
     return CalendarFeedKey{row.text(0), row.text(1), row.text(2), row.text(3)};
 }
 
-std::optional<CalendarFeedKey>
-SqliteRondevoStorage::calendarFeedByHash(std::string_view tokenHash) {
+std::optional<CalendarFeedKey> SqlRondevoStorage::calendarFeedByHash(std::string_view tokenHash) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT " + std::string(feedColumns) +
                             " FROM calendar_feeds WHERE token_hash = ?1");
@@ -40,7 +39,7 @@ SqliteRondevoStorage::calendarFeedByHash(std::string_view tokenHash) {
     return CalendarFeedKey{row.text(0), row.text(1), row.text(2), row.text(3)};
 }
 
-std::optional<Place> SqliteRondevoStorage::place(std::string_view placeId) {
+std::optional<Place> SqlRondevoStorage::place(std::string_view placeId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT id, name, address, category, lat, lng, image, rating, "
                             "avg_distance, rating_label FROM places WHERE id = ?1");

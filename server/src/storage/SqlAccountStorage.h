@@ -4,11 +4,11 @@
 
 namespace rondevo::server {
 
-class SqliteDatabase;
+class Database;
 
-class SqliteAccountStorage : public AccountStorage {
+class SqlAccountStorage : public AccountStorage {
 public:
-    explicit SqliteAccountStorage(SqliteDatabase& database)
+    explicit SqlAccountStorage(Database& database)
         : database_(database) {}
 
     bool createUser(const NewUser& user) override;
@@ -35,7 +35,7 @@ public:
     std::optional<StoredAuthFlow> takeAuthFlow(std::string_view id, std::string_view kind) override;
 
 private:
-    SqliteDatabase& database_;
+    Database& database_;
 };
 
 } // namespace rondevo::server

@@ -1,0 +1,290 @@
+#include "storage/PostgresDatabase.h"
+
+#include "storage/Schema.h"
+
+#include <charconv>
+#include <functional>
+#include <pqxx/pqxx>
+
+namespace rondevo::server {
+
+namespace {
+
+// Outermost write transactions take this lock, so that they run one at a time across every
+// server on the database, as the storage's rules (the last seat of a meeting, one vote per
+// person) were written for. The schema migration takes its own.
+constexpr long long writersLock = 0x526f6e6465766f01;
+constexpr long long migrationLock = 0x526f6e6465766f02;
+
+// The statements are written with SQLite's ?1, ?2, … ; PostgreSQL numbers them $1, $2, …
+// Question marks inside quoted texts and names stay as they are.
+std::string numberedParameters(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size());
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+            out += '$';
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string textOf(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// Runs `work`, turning the driver's failures into the storage's own.
+template <class Work>
+auto translated(Work&& work) {
+    try {
+        return work();
+    } catch (const pqxx::integrity_constraint_violation& error) {
+        throw ConstraintError(error.what());
+    } catch (const pqxx::failure& error) {
+        throw DatabaseError(error.what());
+    } catch (const pqxx::usage_error& error) {
+        throw DatabaseError(error.what());
+    } catch (const pqxx::conversion_error& error) {
+        throw DatabaseError(error.what());
+    }
+}
+
+// Notices ("relation already exists, skipping") are not errors: they stay out of the log.
+class QuietNotices : public pqxx::errorhandler {
+public:
+    using pqxx::errorhandler::errorhandler;
+    bool operator()(const char*) noexcept override { return false; }
+};
+
+} // namespace
+
+class PostgresDatabase::Connection : public DatabaseConnection {
+public:
+    explicit Connection(const std::string& url)
+        : connection_(translated([&] { return std::make_unique<pqxx::connection>(url); }))
+        , notices_(*connection_)
+        , session_(*connection_) {}
+
+    std::unique_ptr<StatementBackend> prepare(std::string_view sql) override;
+
+    void exec(std::string_view sql) override {
+        translated([&] { changes_ = session_.exec(std::string(sql)).affected_rows(); });
+    }
+    std::int64_t changes() const override { return changes_; }
+    void begin() override {
+        exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(writersLock) + ")");
+    }
+
+    bool usable() const { return connection_->is_open() && transactionDepth == 0; }
+
+    // Each statement text is prepared once per connection and then reused.
+    pqxx::result run(std::string_view sql, const std::vector<std::optional<std::string>>& values) {
+        return translated([&] {
+            auto [entry, added] = prepared_.try_emplace(std::string(sql));
+            if (added) {
+                entry->second = "s" + std::to_string(prepared_.size());
+                try {
+                    connection_->prepare(entry->second, numberedParameters(sql));
+                } catch (...) {
+                    prepared_.erase(entry);
+                    throw;
+                }
+            }
+            std::vector<const char*> pointers;
+            pointers.reserve(values.size());
+            for (const auto& value : values)
+                pointers.push_back(value ? value->c_str() : nullptr);
+            pqxx::result result =
+                session_.exec_prepared(entry->second, pqxx::prepare::make_dynamic_params(pointers));
+            changes_ = static_cast<std::int64_t>(result.affected_rows());
+            return result;
+        });
+    }
+
+private:
+    std::unique_ptr<pqxx::connection> connection_;
+    QuietNotices notices_;
+    // Transactions are opened and closed by plain BEGIN and COMMIT (so that they nest as
+    // savepoints); the driver only carries the statements.
+    pqxx::nontransaction session_;
+    std::unordered_map<std::string, std::string> prepared_;
+    std::int64_t changes_ = 0;
+};
+
+namespace {
+
+class PostgresStatement : public StatementBackend {
+public:
+    using Runner = std::function<pqxx::result(const std::vector<std::optional<std::string>>&)>;
+
+    explicit PostgresStatement(Runner run)
+        : run_(std::move(run)) {}
+
+    void bind(int index, SqlValue value) override {
+        if (index < 1)
+            throw DatabaseError("bind: parameters count from 1");
+        if (values_.size() < static_cast<std::size_t>(index))
+            values_.resize(static_cast<std::size_t>(index));
+        auto& slot = values_[static_cast<std::size_t>(index - 1)];
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>)
+                    slot.reset();
+                else if constexpr (std::is_same_v<T, std::int64_t>)
+                    slot = std::to_string(v);
+                else if constexpr (std::is_same_v<T, double>)
+                    slot = textOf(v);
+                else
+                    slot = v;
+            },
+            value);
+    }
+
+    bool step() override {
+        if (!result_) {
+            result_ = run_(values_);
+            row_ = -1;
+        }
+        ++row_;
+        return row_ < static_cast<long>(result_->size());
+    }
+
+    void reset() override {
+        values_.clear();
+        result_.reset();
+    }
+
+    bool isNull(int column) const override { return field(column).is_null(); }
+    std::int64_t integer(int column) const override {
+        const pqxx::field value = field(column);
+        if (value.is_null())
+            return 0;
+        const std::string_view text(value.c_str(), value.size());
+        if (text == "t" || text == "f") // a boolean expression
+            return text == "t";
+        return translated([&] { return value.as<std::int64_t>(); });
+    }
+    double real(int column) const override {
+        const pqxx::field value = field(column);
+        return value.is_null() ? 0.0 : translated([&] { return value.as<double>(); });
+    }
+    std::string text(int column) const override {
+        const pqxx::field value = field(column);
+        return value.is_null() ? std::string() : std::string(value.c_str(), value.size());
+    }
+
+private:
+    pqxx::field field(int column) const {
+        if (!result_ || row_ < 0 || row_ >= static_cast<long>(result_->size()))
+            throw DatabaseError("read: no current row");
+        return (*result_)[static_cast<pqxx::result::size_type>(row_)]
+                         [static_cast<pqxx::row::size_type>(column)];
+    }
+
+    Runner run_;
+    std::vector<std::optional<std::string>> values_;
+    std::optional<pqxx::result> result_;
+    long row_ = -1;
+};
+
+} // namespace
+
+std::unique_ptr<StatementBackend> PostgresDatabase::Connection::prepare(std::string_view sql) {
+    return std::make_unique<PostgresStatement>(
+        [this, text = std::string(sql)](const std::vector<std::optional<std::string>>& values) {
+            return run(text, values);
+        });
+}
+
+PostgresDatabase::PostgresDatabase(std::string url)
+    : url_(std::move(url)) {
+    migrate();
+}
+
+PostgresDatabase::~PostgresDatabase() = default;
+
+DatabaseConnection& PostgresDatabase::acquire() {
+    const auto thread = std::this_thread::get_id();
+    std::unique_ptr<Connection> connection;
+    {
+        std::lock_guard guard(mutex_);
+        if (const auto held = held_.find(thread); held != held_.end()) {
+            ++held->second.depth;
+            return *held->second.connection;
+        }
+        if (!idle_.empty()) {
+            connection = std::move(idle_.back());
+            idle_.pop_back();
+        }
+    }
+    if (!connection)
+        connection = std::make_unique<Connection>(url_);
+    std::lock_guard guard(mutex_);
+    Held& held = held_[thread];
+    held.connection = std::move(connection);
+    held.depth = 1;
+    return *held.connection;
+}
+
+void PostgresDatabase::release(DatabaseConnection&) {
+    std::lock_guard guard(mutex_);
+    const auto held = held_.find(std::this_thread::get_id());
+    if (held == held_.end() || --held->second.depth > 0)
+        return;
+    // A connection that broke, or was left inside a transaction, is not lent again.
+    if (held->second.connection->usable())
+        idle_.push_back(std::move(held->second.connection));
+    held_.erase(held);
+}
+
+std::uint64_t PostgresDatabase::changeCount() {
+    Lock held = lock();
+    Statement version = held.prepare("SELECT value FROM counters WHERE name = 'data'");
+    return version.step() ? static_cast<std::uint64_t>(version.integer(0)) : 0;
+}
+
+int PostgresDatabase::schemaVersion() {
+    Lock held = lock();
+    held.exec(
+        "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);"
+        "INSERT INTO schema_version SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM schema_version)");
+    Statement version = held.prepare("SELECT version FROM schema_version");
+    version.step();
+    return static_cast<int>(version.integer(0));
+}
+
+// Applies, in order and all in one transaction, the migrations the database has not seen;
+// schema_version records how many have been applied. Servers starting together wait for the
+// first one's migration and then find nothing left to do.
+void PostgresDatabase::migrate() {
+    const auto& steps = schemaMigrations();
+    Lock held = lock();
+    transaction([&](Lock& inside) {
+        inside.exec("SELECT pg_advisory_xact_lock(" + std::to_string(migrationLock) + ")");
+        for (int version = schemaVersion(); version < static_cast<int>(steps.size()); ++version) {
+            try {
+                inside.exec(steps[version].postgresql);
+                inside.prepare("UPDATE schema_version SET version = ?1")
+                    .bindAll(std::int64_t{version + 1})
+                    .run();
+            } catch (const DatabaseError& error) {
+                throw DatabaseError("schema migration " + std::to_string(version + 1) + ": " +
+                                    error.what());
+            }
+        }
+    });
+}
+
+} // namespace rondevo::server

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "records/Account.h"
+#include "records/Snapshot.h"
+#include "storage/Database.h"
+
+#include <vector>
+
+namespace rondevo::server {
+
+// Row mapping shared by the files of SqlRondevoStorage.
+
+// The columns readProfile expects, in order, for a query over `users`.
+inline constexpr std::string_view profileColumns =
+    "id, name, initials, color, lat, lng, area, email, avatar_file, share_my_location, "
+    "meeting_invites, poll_reminders, private_account";
+
+// The public events a snapshot lists: those not over yet, the soonest first, at most as many
+// as the statement's parameter `limit` ("?2") says (with their creator, for the people they
+// bring into the snapshot).
+inline std::string listedPublicMeetings(std::string_view limit) {
+    return "SELECT id, created_by FROM meetings WHERE type = 'public' AND status <> 'completed'"
+           " ORDER BY date, time, created_at, id LIMIT " +
+           std::string(limit);
+}
+
+// Settings are filled only when asked for: they are the owner's business.
+Profile readProfile(const Statement& row, bool withSettings);
+
+void insertNotifications(Database::Lock& lock, const std::vector<AppNotification>& notifications);
+
+} // namespace rondevo::server
