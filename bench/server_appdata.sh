@@ -11,6 +11,7 @@
 #
 #   bench/server_appdata.sh                     # defaults below
 #   THREADS=2 CONNECTIONS=64 DURATION=20s bench/server_appdata.sh
+#   DATABASE=postgresql bench/server_appdata.sh # the data in a private PostgreSQL cluster
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,7 @@ WRK_THREADS=${WRK_THREADS:-1}
 DURATION=${DURATION:-10s}
 PLACES=${PLACES:-10000}
 SERVER=${SERVER:-build/release/server/rondevo-server}
+DATABASE=${DATABASE:-sqlite}    # or postgresql
 
 ./scripts/install-bench-deps.sh
 if [[ ! -x "$SERVER" || -n "${REBUILD:-}" ]]; then
@@ -32,6 +34,7 @@ server_pid=""
 cleanup() {
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [[ -s "$work/nginx.pid" ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null
+  [[ -s "$work/postgres.url" ]] && scripts/test-postgres.sh stop "$work/postgres.url"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,10 +47,16 @@ free_port() {
   done
 }
 
+database=()
+if [[ $DATABASE == postgresql ]]; then
+  scripts/test-postgres.sh start "$work/postgres.url" >/dev/null
+  database=(--database "$(cat "$work/postgres.url")")
+fi
+
 # The demo password only lives in this process's environment and the server's.
 export RONDEVO_DEMO_PASSWORD="bench-$RANDOM-$RANDOM-$RANDOM"
 "$SERVER" --data-dir "$work/data" --listen 127.0.0.1:0 --seed-demo --demo-places "$PLACES" \
-  --threads "$THREADS" --max-connections 4096 >"$work/server.out" 2>"$work/server.log" &
+  --threads "$THREADS" --max-connections 4096 "${database[@]}" >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 600); do
   grep -q '^Listening on' "$work/server.out" 2>/dev/null && break
@@ -137,7 +146,8 @@ for variant in full partial; do
   read -r rps[nginx_$variant] p99[nginx_$variant] < <(measure "$nginx_base/api/rondevo/app-data$query")
 done
 
-echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $PLACES demo places"
+echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $PLACES demo places," \
+  "data in $DATABASE"
 printf '%-22s %12s %10s\n' "" "requests/s" "p99 ms"
 for variant in full partial; do
   printf '%-22s %12s %10s\n' "rondevo-server $variant" "${rps[ours_$variant]}" "${p99[ours_$variant]}"

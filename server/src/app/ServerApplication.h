@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/ServerContext.h"
 #include "auth/AuthService.h"
+#include "domain/MeetingLifecycle.h"
 #include "http/HttpServer.h"
 #include "http/RequestLog.h"
 #include "http/Router.h"
@@ -50,6 +51,7 @@ private:
     SqlAccountStorage accounts_;
     SqlRondevoStorage rondevo_;
     AuthService auth_;
+    MeetingSettler meetings_;
     ServerContext context_;
     std::unique_ptr<MbTiles> tiles_;
     IdempotencyStore idempotency_;

@@ -7,6 +7,7 @@
 namespace rondevo::server {
 
 class Authenticator;
+class MeetingSettler;
 
 // What every route registration receives: the settings, the state and the clock.
 struct ServerContext {
@@ -14,6 +15,7 @@ struct ServerContext {
     Storage storage;
     Authenticator& authenticator;
     Clock now;
+    MeetingSettler& meetings; // brings meetings up to date with the clock (see the class)
 };
 
 } // namespace rondevo::server

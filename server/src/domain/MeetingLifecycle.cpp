@@ -42,4 +42,17 @@ void settleMeetings(RondevoStorage& storage, Instant now) {
         DateTools::formatter(DateTools::dayTimePattern).format(now - meetingDuration));
 }
 
+void MeetingSettler::settle(RondevoStorage& storage, Instant now) {
+    // The version first: what settling reads after it holds at least what it stands for.
+    const std::uint64_t version = storage.dataVersion();
+    {
+        std::lock_guard guard(mutex_);
+        if (settled_ == std::pair(now, version))
+            return;
+    }
+    settleMeetings(storage, now);
+    std::lock_guard guard(mutex_);
+    settled_ = std::pair(now, version);
+}
+
 } // namespace rondevo::server

@@ -4,6 +4,10 @@
 #include "time/Instant.h"
 
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace rondevo::server {
 
@@ -16,13 +20,24 @@ inline constexpr std::chrono::hours pollDuration{24};
 
 // When a poll created now for this meeting ends: `duration` from now, or the meeting's start
 // when that comes sooner and is still ahead.
-Instant pollEnd(const Meeting& meeting, Instant now,
-                std::chrono::seconds duration = pollDuration);
+Instant pollEnd(const Meeting& meeting, Instant now, std::chrono::seconds duration = pollDuration);
 
 // Brings meetings up to date with the clock: closes every poll whose end has come (confirming
 // its winning place and notifying the members) and completes every meeting whose start lies
 // `meetingDuration` or more in the past. Runs at the start of every request, so nothing has to
 // wake up at those instants.
 void settleMeetings(RondevoStorage& storage, Instant now);
+
+// Settles meetings for every request, but looks into the database only when the clock or the
+// stored data moved since the last time: at the same instant and with nothing stored since,
+// there is nothing new to settle.
+class MeetingSettler {
+public:
+    void settle(RondevoStorage& storage, Instant now);
+
+private:
+    std::mutex mutex_;
+    std::optional<std::pair<Instant, std::uint64_t>> settled_; // the clock and the data version
+};
 
 } // namespace rondevo::server

@@ -142,7 +142,7 @@ struct FeedRoutes {
         if (!limiter.allow({{"calendar\nfeed\n" + key->userId, fetchesPerFeed}}))
             throw HttpError(429, "Too many requests. Wait a few minutes and try again.");
         const Instant now = context.now();
-        settleMeetings(context.storage.rondevo, now);
+        context.meetings.settle(context.storage.rondevo, now);
         Response response;
         response.contentType = "text/calendar; charset=utf-8";
         response.body = feedText(context, key->userId, now);

@@ -49,11 +49,12 @@ public:
 
     virtual ~RondevoStorage() = default;
 
-    // A number that changes whenever anything stored changes, by this storage or the account
-    // storage (a write that is rolled back may change it too), and never repeats while the
-    // process runs. Every write that finished before the call counts: what is read after
-    // reading a version holds at least what that version stands for, so a copy built from
-    // such reads may be kept and served for as long as the version stays the same.
+    // A number that changes whenever the data the snapshots are made of changes, through this
+    // server or any other sharing the database (a write that is rolled back may change it too;
+    // sign-in state such as sessions and codes need not), and that never comes back once read.
+    // Every write that finished before the call counts: what is read after reading a version
+    // holds at least what that version stands for, so a copy built from such reads may be kept
+    // and served for as long as the version stays the same.
     virtual std::uint64_t dataVersion() = 0;
 
     // Place catalogue.

@@ -2,7 +2,9 @@
 
 #include "storage/Schema.h"
 
+#include <functional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace rondevo::server {
 
@@ -21,16 +23,32 @@ void check(sqlite3* db, int code, std::string_view what) {
         fail(db, code, what);
 }
 
+sqlite3_stmt* compiled(sqlite3* db, std::string_view sql) {
+    sqlite3_stmt* statement = nullptr;
+    const int code =
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(db, code, "prepare");
+    }
+    return statement;
+}
+
 class SqliteStatement : public StatementBackend {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql)
-        : db_(db) {
-        check(
-            db_,
-            sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr),
-            "prepare");
+    // What becomes of the compiled statement once this is done with it.
+    using Recycle = std::function<void(sqlite3_stmt*)>;
+
+    SqliteStatement(sqlite3* db, sqlite3_stmt* statement, Recycle recycle)
+        : db_(db)
+        , statement_(statement)
+        , recycle_(std::move(recycle)) {}
+    ~SqliteStatement() override {
+        if (recycle_)
+            recycle_(statement_);
+        else
+            sqlite3_finalize(statement_);
     }
-    ~SqliteStatement() override { sqlite3_finalize(statement_); }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -82,18 +100,20 @@ public:
 
 private:
     sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
+    Recycle recycle_;
 };
 
 } // namespace
 
 Statement sqliteStatement(sqlite3* db, std::string_view sql) {
-    return Statement(std::make_unique<SqliteStatement>(db, sql));
+    return Statement(std::make_unique<SqliteStatement>(db, compiled(db, sql), nullptr));
 }
 
 class SqliteDatabase::Connection : public DatabaseConnection {
 public:
-    explicit Connection(const std::filesystem::path& file) {
+    Connection(const std::filesystem::path& file, std::recursive_mutex& mutex)
+        : mutex_(mutex) {
         const int code = sqlite3_open_v2(
             file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
             nullptr);
@@ -105,10 +125,34 @@ public:
         }
         sqlite3_busy_timeout(db_, 5000);
     }
-    ~Connection() override { sqlite3_close(db_); }
+    ~Connection() override {
+        for (const auto& [sql, statement] : idle_)
+            sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
 
+    // Statements are compiled once and kept for the next use of the same text: the server
+    // runs the same few dozen again and again.
     std::unique_ptr<StatementBackend> prepare(std::string_view sql) override {
-        return std::make_unique<SqliteStatement>(db_, sql);
+        std::string text(sql);
+        sqlite3_stmt* statement = nullptr;
+        if (const auto kept = idle_.find(text); kept != idle_.end()) {
+            statement = kept->second;
+            idle_.erase(kept);
+        } else {
+            statement = compiled(db_, sql);
+        }
+        return std::make_unique<SqliteStatement>(
+            db_, statement, [this, text = std::move(text)](sqlite3_stmt* done) {
+                // Held already, unless the statement outlived its Lock.
+                std::lock_guard held(mutex_);
+                sqlite3_reset(done);
+                sqlite3_clear_bindings(done);
+                if (idle_.size() < maxKeptStatements)
+                    idle_.emplace(text, done);
+                else
+                    sqlite3_finalize(done);
+            });
     }
 
     void exec(std::string_view sql) override {
@@ -131,11 +175,15 @@ public:
     }
 
 private:
+    static constexpr std::size_t maxKeptStatements = 256;
+
     sqlite3* db_ = nullptr;
+    std::recursive_mutex& mutex_; // the database's, which guards idle_ too
+    std::unordered_multimap<std::string, sqlite3_stmt*> idle_;
 };
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file)
-    : connection_(std::make_unique<Connection>(file)) {
+    : connection_(std::make_unique<Connection>(file, mutex_)) {
     connection_->exec(
         "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     migrate();

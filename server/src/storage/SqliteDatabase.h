@@ -35,8 +35,8 @@ private:
     class Connection;
     void migrate();
 
-    std::unique_ptr<Connection> connection_;
     std::recursive_mutex mutex_;
+    std::unique_ptr<Connection> connection_;
 };
 
 } // namespace rondevo::server
