@@ -45,14 +45,15 @@ void settleMeetings(RondevoStorage& storage, Instant now) {
 void MeetingSettler::settle(RondevoStorage& storage, Instant now) {
     // The version first: what settling reads after it holds at least what it stands for.
     const std::uint64_t version = storage.dataVersion();
+    const auto second = std::chrono::floor<std::chrono::seconds>(now);
     {
         std::lock_guard guard(mutex_);
-        if (settled_ == std::pair(now, version))
+        if (settled_ == std::pair(second, version))
             return;
     }
     settleMeetings(storage, now);
     std::lock_guard guard(mutex_);
-    settled_ = std::pair(now, version);
+    settled_ = std::pair(second, version);
 }
 
 } // namespace rondevo::server

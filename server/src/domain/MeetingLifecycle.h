@@ -28,16 +28,17 @@ Instant pollEnd(const Meeting& meeting, Instant now, std::chrono::seconds durati
 // wake up at those instants.
 void settleMeetings(RondevoStorage& storage, Instant now);
 
-// Settles meetings for every request, but looks into the database only when the clock or the
-// stored data moved since the last time: at the same instant and with nothing stored since,
-// there is nothing new to settle.
+// Settles meetings for every request, but looks into the database only when the clock moved to
+// another second or the stored data changed since the last time: a poll closes within a second
+// of its end, and a busy server does not ask the database the same question for each request.
 class MeetingSettler {
 public:
     void settle(RondevoStorage& storage, Instant now);
 
 private:
     std::mutex mutex_;
-    std::optional<std::pair<Instant, std::uint64_t>> settled_; // the clock and the data version
+    // The second of the clock and the data version last settled at.
+    std::optional<std::pair<std::chrono::sys_seconds, std::uint64_t>> settled_;
 };
 
 } // namespace rondevo::server
