@@ -50,6 +50,8 @@ private slots:
                                                                  "--max-connections-per-address",
                                                                  "8",
                                                                  "--handshake-timeout=3",
+                                                                 "--database",
+                                                                 "postgresql://rondevo@db/rondevo",
                                                                  "--threads",
                                                                  "3"}),
                                                       std::nullopt);
@@ -73,6 +75,7 @@ private slots:
         QVERIFY(options->requestTimeout == seconds(12));
         QCOMPARE(options->maxConnections, std::size_t(64));
         QCOMPARE(options->threads, 3u);
+        QCOMPARE(options->database, std::string("postgresql://rondevo@db/rondevo"));
     }
 
     void readsTheIdentityProviderSettings() {
@@ -174,6 +177,16 @@ private slots:
         QTest::newRow("plain http provider endpoint")
             << QStringList{"--google-token-url", "http://idp.example/token"} << QString()
             << "--google-token-url";
+        QTest::newRow("database that is not PostgreSQL")
+            << QStringList{"--database", "sqlite:///srv/rondevo.db"} << QString()
+            << "postgresql://";
+        // A command line is visible to every user of the machine.
+        QTest::newRow("database password in the URL")
+            << QStringList{"--database", "postgresql://rondevo:secret@db/rondevo"} << QString()
+            << "PGPASSWORD";
+        QTest::newRow("database password as a parameter")
+            << QStringList{"--database", "postgresql://db/rondevo?user=r&password=secret"}
+            << QString() << "PGPASSWORD";
         QTest::newRow("empty Apple client id")
             << QStringList{"--apple-client-id="} << QString() << "--apple-client-id";
     }
@@ -196,21 +209,17 @@ private slots:
     void helpDocumentsEveryOptionItAccepts() {
         QVERIFY(!Options::fromCommandLine(arguments({"--seed-demo", "--help"}), std::nullopt));
         const QString help = QString::fromStdString(Options::help());
-        for (const char* option : {"--data-dir",         "--listen",
-                                   "--public-url",       "--session-days",
-                                   "--poll-seconds",
-                                   "--seed-demo",        "--demo-password",
-                                   "--demo-places",      "--dev-identity-provider",
-                                   "--fail-mail",        "--max-header-bytes",
-                                   "--max-body-bytes",   "--max-avatar-bytes",
-                                   "--idle-timeout",     "--request-timeout",
-                                   "--max-connections",  "--threads",
-                                   "--max-connections-per-address", "--handshake-timeout",
-                                   "--dev-outbox",
-                                   "--google-client-id", "--google-auth-url",
-                                   "--google-token-url", "--google-jwks-url",
-                                   "--apple-client-id",  "--apple-jwks-url",
-                                   "--provider-ca-file"}) {
+        for (const char* option :
+             {"--data-dir",          "--listen",           "--public-url",
+              "--session-days",      "--poll-seconds",     "--seed-demo",
+              "--demo-password",     "--demo-places",      "--dev-identity-provider",
+              "--fail-mail",         "--max-header-bytes", "--max-body-bytes",
+              "--max-avatar-bytes",  "--idle-timeout",     "--request-timeout",
+              "--max-connections",   "--threads",          "--max-connections-per-address",
+              "--handshake-timeout", "--dev-outbox",       "--google-client-id",
+              "--google-auth-url",   "--google-token-url", "--google-jwks-url",
+              "--apple-client-id",   "--apple-jwks-url",   "--provider-ca-file",
+              "--database"}) {
             QVERIFY2(help.contains(QString(option) + " "), option);
             try {
                 Options::fromCommandLine(arguments({option}), std::nullopt);
