@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "storage/Database.h"
+
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
@@ -70,7 +72,7 @@ Setter nonEmpty(const char* option, std::string Options::*field) {
 // A PostgreSQL URL, without a password: a command line is visible to every user of the
 // machine. libpq takes the password from PGPASSWORD or a password file instead.
 void readDatabase(Options& o, const std::string& url) {
-    if (!url.starts_with("postgresql://") && !url.starts_with("postgres://"))
+    if (!isPostgresUrl(url))
         throw OptionError("--database needs a postgresql:// URL (see --help)");
     const std::string_view rest = std::string_view(url).substr(url.find("//") + 2);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?"));

@@ -171,9 +171,6 @@ public:
         const pqxx::field value = field(column);
         if (value.is_null())
             return 0;
-        const std::string_view text(value.c_str(), value.size());
-        if (text == "t" || text == "f") // a boolean expression
-            return text == "t";
         return translated([&] { return value.as<std::int64_t>(); });
     }
     double real(int column) const override {
@@ -257,9 +254,6 @@ std::uint64_t PostgresDatabase::changeCount() {
 
 int PostgresDatabase::schemaVersion() {
     Lock held = lock();
-    held.exec(
-        "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);"
-        "INSERT INTO schema_version SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM schema_version)");
     Statement version = held.prepare("SELECT version FROM schema_version");
     version.step();
     return static_cast<int>(version.integer(0));
@@ -270,9 +264,12 @@ int PostgresDatabase::schemaVersion() {
 // first one's migration and then find nothing left to do.
 void PostgresDatabase::migrate() {
     const auto& steps = schemaMigrations();
-    Lock held = lock();
     transaction([&](Lock& inside) {
-        inside.exec("SELECT pg_advisory_xact_lock(" + std::to_string(migrationLock) + ")");
+        inside.exec("SELECT pg_advisory_xact_lock(" + std::to_string(migrationLock) +
+                    ");"
+                    "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);"
+                    "INSERT INTO schema_version SELECT 0"
+                    " WHERE NOT EXISTS (SELECT 1 FROM schema_version)");
         for (int version = schemaVersion(); version < static_cast<int>(steps.size()); ++version) {
             try {
                 inside.exec(steps[version].postgresql);
