@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <fstream>
+#include <thread>
 #include <zlib.h>
 
 using namespace rondevo;
@@ -37,6 +39,21 @@ std::vector<Place> catalogue(int count, const std::string& prefix = "extra-") {
     std::vector<Place> places;
     for (int i = 0; i < count; ++i)
         places.push_back(testPlace(prefix + std::to_string(i)));
+    return places;
+}
+
+// A catalogue larger than the kernel lets a loopback connection hold in flight (the sender's
+// buffer grows up to the last figure of tcp_wmem): a reply with it must wait for the reader.
+std::vector<Place> catalogueBeyondSocketBuffers() {
+    std::size_t ceiling = 4 * 1024 * 1024;
+    std::ifstream limits("/proc/sys/net/ipv4/tcp_wmem");
+    std::size_t least = 0, initial = 0, most = 0;
+    if (limits >> least >> initial >> most)
+        ceiling = most;
+    const std::string filler(2000, 'x');
+    auto places = catalogue(static_cast<int>(2 * ceiling / filler.size()), "large-");
+    for (Place& place : places)
+        place.address = filler;
     return places;
 }
 
@@ -146,16 +163,15 @@ private slots:
                 QCOMPARE(reply.headers.at("etag"), plain.headers.at("etag"));
             }
         }
-        QCOMPARE(int(AppData::fromJson(plain.body).locations.size()),
-                 target == full ? 302 : 0);
+        QCOMPARE(int(AppData::fromJson(plain.body).locations.size()), target == full ? 302 : 0);
     }
 
     // Replies of every route are compressed above the threshold; small ones never are.
     void otherRepliesCompressByTheirSize() {
         RondevoWorld world;
         const std::map<std::string, std::string> gzip{{"Accept-Encoding", "gzip"}};
-        const Reply small = world.server.call("GET", "/api/rondevo/squads", world.outsider.token,
-                                              {}, {}, gzip);
+        const Reply small =
+            world.server.call("GET", "/api/rondevo/squads", world.outsider.token, {}, {}, gzip);
         QCOMPARE(small.status, 200);
         QVERIFY(small.body.size() < compressionThreshold);
         QVERIFY(!small.headers.contains("content-encoding"));
@@ -165,8 +181,8 @@ private slots:
             world.post(world.owner, "/api/rondevo/squads/" + world.ids["squad"] + "/messages/text",
                        R"({"content":"a message long enough to make the reply grow"})");
         const Reply plain = world.server.call("GET", "/api/rondevo/squads", world.owner.token);
-        const Reply large = world.server.call("GET", "/api/rondevo/squads", world.owner.token,
-                                              {}, {}, gzip);
+        const Reply large =
+            world.server.call("GET", "/api/rondevo/squads", world.owner.token, {}, {}, gzip);
         QVERIFY(plain.body.size() >= compressionThreshold);
         QVERIFY(!plain.headers.contains("content-encoding"));
         QCOMPARE(plain.headers.at("vary"), std::string("Accept-Encoding"));
@@ -213,8 +229,8 @@ private slots:
             world.server.call("GET", target, world.friendOfOwner.token, {}, {}, headers)
                 .headers.at("etag");
         QVERIFY(othersTag != tag);
-        for (const std::string& condition : {othersTag, std::string("\"other\""),
-                                             std::string("nonsense")}) {
+        for (const std::string& condition :
+             {othersTag, std::string("\"other\""), std::string("nonsense")}) {
             headers["If-None-Match"] = condition;
             QCOMPARE(world.server.call("GET", target, world.owner.token, {}, {}, headers).status,
                      200);
@@ -227,7 +243,8 @@ private slots:
     void everyChangeGivesANewTag_data() {
         QTest::addColumn<QString>("targetUrl");
         QTest::addColumn<QString>("change");
-        for (const auto& [name, target] : {std::pair{"full", fullTarget}, std::pair{"partial", partialTarget}}) {
+        for (const auto& [name, target] :
+             {std::pair{"full", fullTarget}, std::pair{"partial", partialTarget}}) {
             QTest::addRow("%s, own name", name) << target << "own name";
             QTest::addRow("%s, notification read", name) << target << "notification read";
             QTest::addRow("%s, invited by someone", name) << target << "invited";
@@ -252,10 +269,10 @@ private slots:
                          .status,
                      200);
         } else if (change == "notification read") {
-            QCOMPARE(world.server
-                         .call("PATCH", "/api/rondevo/notifications/read-all", world.owner.token)
-                         .status,
-                     200);
+            QCOMPARE(
+                world.server.call("PATCH", "/api/rondevo/notifications/read-all", world.owner.token)
+                    .status,
+                200);
         } else if (change == "invited") {
             world.post(world.outsider, "/api/rondevo/meetings", world.newMeeting(world.owner.id));
         } else {
@@ -283,6 +300,60 @@ private slots:
                  304);
     }
 
+    // A large reply goes to the socket as fast as the client takes it: one that reads slowly
+    // gets it whole, with room waited for many times over, and the connection carries on.
+    void aSlowReaderGetsLargeRepliesWhole() {
+        RondevoWorld world;
+        world.server.storage().addPlaces(catalogueBeyondSocketBuffers());
+        const Reply expected = world.server.call("GET", full, world.owner.token);
+        QCOMPARE(expected.status, 200);
+
+        const auto connection = world.server.server().connect();
+        connection->limitReceiveBuffer(64 * 1024);
+        const std::map<std::string, std::string> signedIn{
+            {"Authorization", "Bearer " + world.owner.token}};
+        for (const std::string& target : {full, partial, full}) {
+            connection->send(HttpsConnection::formatRequest("GET", target, {}, signedIn));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the server fills up
+            const auto reply = connection->receive();
+            QVERIFY(reply);
+            QCOMPARE(reply->status, 200);
+            if (target == full)
+                QVERIFY(reply->body == expected.body); // QCOMPARE would print megabytes
+            else
+                QCOMPARE(int(AppData::fromJson(reply->body).locations.size()), 0);
+        }
+    }
+
+    // A client that stops reading holds its connection no longer than a request may take, and
+    // never holds up the others; one that goes away mid-reply leaves the server serving.
+    void aClientThatStopsReadingOrLeavesHoldsNothingUp() {
+        using namespace std::chrono_literals;
+        RondevoWorld world([](Options& options) { options.requestTimeout = 1500ms; });
+        world.server.storage().addPlaces(catalogueBeyondSocketBuffers());
+        const std::string request = HttpsConnection::formatRequest(
+            "GET", full, {}, {{"Authorization", "Bearer " + world.owner.token}});
+
+        auto leaving = world.server.server().connect();
+        leaving->limitReceiveBuffer(64 * 1024);
+        leaving->send(request);
+        const auto stalled = world.server.server().connect();
+        stalled->limitReceiveBuffer(64 * 1024);
+        stalled->send(request);
+        const auto sent = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(300ms);
+        leaving.reset(); // unread data: the server's next send meets a reset
+
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(world.server.call("GET", partial, world.owner.token).status, 200);
+        QVERIFY(std::chrono::steady_clock::now() - sent < 1500ms);
+
+        std::this_thread::sleep_for(2s);
+        // The server gave up on the reply: what is left in the buffers ends short of it.
+        QVERIFY(!stalled->receive(5s));
+        QCOMPARE(world.server.call("GET", partial, world.owner.token).status, 200);
+    }
+
     // Tags do not outlive the server: after a restart the same data may lie behind another
     // count of changes, and other data behind the same one.
     void tagsDoNotSurviveARestart() {
@@ -291,10 +362,10 @@ private slots:
             world.server.call("GET", partial, world.owner.token).headers.at("etag");
         world.server.server().stop();
         world.server.server().start();
-        QCOMPARE(world.server
-                     .call("GET", partial, world.owner.token, {}, {}, {{"If-None-Match", tag}})
-                     .status,
-                 200);
+        QCOMPARE(
+            world.server.call("GET", partial, world.owner.token, {}, {}, {{"If-None-Match", tag}})
+                .status,
+            200);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "http/Response.h"
 #include "http/Router.h"
 #include "http/SharedPiecesBody.h"
+#include "http/TlsSocketWrite.h"
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
@@ -16,16 +17,16 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/serializer.hpp>
-#include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace rondevo::server {
 
@@ -46,13 +47,17 @@ auto capturing(error_code& error) {
     return asio::redirect_error(asio::use_awaitable, error);
 }
 
-// Below this a reply is written as one buffer: one TLS record and one send for header and body
-// alike, where a header written on its own would cost a record and a send of its own.
+// Below this a reply is copied into one text with its header, which then goes in as few records
+// and sends as its size allows. Larger bodies are sent from their pieces where they lie (the
+// cached catalogue among them), after the header.
 constexpr std::size_t flattenBelow = 64 * 1024;
 
-// The reply as it goes on the wire, header and body in one text.
-std::string serialized(http::response<SharedPiecesBody>& reply, error_code& error) {
+enum class Serialize { whole, headerOnly };
+
+// The reply as it goes on the wire: header and body in one text, or the header alone.
+std::string serialized(http::response<SharedPiecesBody>& reply, Serialize what, error_code& error) {
     http::serializer<false, SharedPiecesBody> serializer{reply};
+    serializer.split(what == Serialize::headerOnly);
     std::string out;
     do {
         serializer.next(error, [&](error_code&, const auto& buffers) {
@@ -63,7 +68,8 @@ std::string serialized(http::response<SharedPiecesBody>& reply, error_code& erro
             }
             serializer.consume(taken);
         });
-    } while (!error && !serializer.is_done());
+    } while (!error &&
+             !(what == Serialize::headerOnly ? serializer.is_header_done() : serializer.is_done()));
     return out;
 }
 
@@ -127,6 +133,10 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     , deadline_(stream_.get_executor())
     , settings_(settings) {
     error_code error;
+    // Replies are handed to the socket whole, or record by record with no pause between: holding
+    // back a short last segment until the client acknowledges the ones before (Nagle) only
+    // delays the end of the reply.
+    stream_.next_layer().set_option(asio::ip::tcp::no_delay(true), error);
     const auto remote = stream_.next_layer().remote_endpoint(error);
     if (!error) {
         auto address = remote.address();
@@ -271,8 +281,8 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
             ? std::optional(std::string_view(acceptEncoding.data(), acceptEncoding.size()))
             : std::nullopt);
     Response response = respond(message);
-    const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed,
-                                    method, target, started);
+    const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, method,
+                                    target, started);
     co_return open;
 }
 
@@ -346,14 +356,17 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.options.requestTimeout);
+    const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow;
     error_code error;
-    if (SharedPiecesBody::size(reply.body()) < flattenBelow) {
-        const std::string bytes = serialized(reply, error);
-        if (!error)
-            co_await asio::async_write(stream_, asio::buffer(bytes), capturing(error));
-    } else {
-        co_await http::async_write(stream_, reply, capturing(error));
+    const std::string head =
+        serialized(reply, flat ? Serialize::whole : Serialize::headerOnly, error);
+    std::vector<asio::const_buffer> buffers{asio::buffer(head)};
+    if (!flat) {
+        for (const auto& piece : reply.body())
+            buffers.push_back(asio::buffer(*piece));
     }
+    if (!error)
+        error = co_await writeStraightToSocket(stream_, buffers);
     co_return !error && keepAlive;
 }
 

@@ -76,6 +76,10 @@ std::optional<Reply> HttpsConnection::receive(std::chrono::milliseconds timeout)
     return reply;
 }
 
+void HttpsConnection::limitReceiveBuffer(int bytes) {
+    stream_.next_layer().set_option(asio::socket_base::receive_buffer_size(bytes));
+}
+
 std::string HttpsConnection::formatRequest(std::string_view method, std::string_view target,
                                            std::string_view body,
                                            const std::map<std::string, std::string>& headers) {

@@ -40,6 +40,10 @@ public:
     // std::runtime_error when nothing complete arrives within `timeout`.
     std::optional<Reply> receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Shrinks the socket's receive buffer, so that a server writing a large reply fills it and
+    // must wait for this client to read (which it does only in receive()).
+    void limitReceiveBuffer(int bytes);
+
     // "METHOD target HTTP/1.1" with Host, Content-Length and, for a body, a JSON content type
     // unless `headers` name another.
     static std::string formatRequest(std::string_view method, std::string_view target,
