@@ -1,3 +1,4 @@
+#include "app/Clock.h"
 #include "http/RequestLog.h"
 #include "support/TestServer.h"
 
@@ -48,6 +49,27 @@ private slots:
         QCOMPARE(QString::fromStdString(
                      requestLogLine(method.toStdString(), target.toStdString(), status, 1500us)),
                  line);
+    }
+
+    // Every line starts with the time, in UTC to the millisecond, at any date.
+    void stampsTheTime_data() {
+        using namespace std::chrono;
+        QTest::addColumn<qint64>("millisecondsSinceEpoch");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("epoch") << qint64(0) << "1970-01-01T00:00:00.000Z";
+        QTest::newRow("padded fields") << qint64(1772416800007) << "2026-03-02T02:00:00.007Z";
+        const auto lastOf9999 = sys_days(year(10000) / 1 / 1) - 1ms;
+        QTest::newRow("last of four digits")
+            << qint64(lastOf9999.time_since_epoch().count()) << "9999-12-31T23:59:59.999Z";
+        QTest::newRow("five digits")
+            << qint64((lastOf9999 + 1ms).time_since_epoch().count()) << "10000-01-01T00:00:00.000Z";
+        QTest::newRow("before the epoch") << qint64(-1) << "1969-12-31T23:59:59.999Z";
+    }
+    void stampsTheTime() {
+        QFETCH(qint64, millisecondsSinceEpoch);
+        QFETCH(QString, stamp);
+        const rondevo::Instant instant{std::chrono::milliseconds(millisecondsSinceEpoch)};
+        QCOMPARE(QString::fromStdString(formatTimestamp(instant)), stamp);
     }
 
     void keepsSecretsOutOfTheLog() {

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 
@@ -19,10 +20,12 @@ void appendPrintable(std::string& out, std::string_view text) {
 LogSink standardErrorLog() {
     return [](std::string_view line) {
         // One write per line, so that lines from several threads never interleave.
+        std::string text = formatTimestamp(currentInstant());
+        text.reserve(text.size() + line.size() + 2);
+        text.append(" ").append(line).append("\n");
         static std::mutex mutex;
         const std::lock_guard lock(mutex);
-        const std::string time = formatTimestamp(currentInstant());
-        std::fprintf(stderr, "%s %.*s\n", time.c_str(), static_cast<int>(line.size()), line.data());
+        std::fwrite(text.data(), 1, text.size(), stderr);
     };
 }
 
@@ -58,8 +61,12 @@ std::string requestLogLine(std::string_view method, std::string_view target, int
 
     const double millis = std::chrono::duration<double, std::milli>(duration).count();
     char tail[48];
-    std::snprintf(tail, sizeof tail, " %d %.1f ms", status, millis);
-    line += tail;
+    char* end = tail;
+    *end++ = ' ';
+    end = std::to_chars(end, tail + sizeof tail, status).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, tail + sizeof tail - 3, millis, std::chars_format::fixed, 1).ptr;
+    line.append(tail, end).append(" ms");
     return line;
 }
 
