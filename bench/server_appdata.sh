@@ -10,7 +10,7 @@
 # nginx).
 #
 #   bench/server_appdata.sh                     # defaults below
-#   THREADS=2 CONNECTIONS=64 DURATION=20s bench/server_appdata.sh
+#   THREADS=2 CONNECTIONS=64 DURATION=20s ROUNDS=3 bench/server_appdata.sh
 #   DATABASE=postgresql bench/server_appdata.sh # the data in a private PostgreSQL cluster
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,8 @@ cd "$(dirname "$0")/.."
 THREADS=${THREADS:-1}           # server threads = nginx workers
 CONNECTIONS=${CONNECTIONS:-16}  # wrk connections
 WRK_THREADS=${WRK_THREADS:-1}
-DURATION=${DURATION:-10s}
+DURATION=${DURATION:-5s}        # per measurement
+ROUNDS=${ROUNDS:-5}             # each measures both servers, full and partial
 PLACES=${PLACES:-10000}
 SERVER=${SERVER:-build/release/server/rondevo-server}
 DATABASE=${DATABASE:-sqlite}    # or postgresql
@@ -138,23 +139,35 @@ measure() {
   echo "$rps $p99"
 }
 
-declare -A rps p99
-for variant in full partial; do
-  query=""
-  [[ $variant == partial ]] && query="?includeLocations=false"
-  read -r rps[ours_$variant] p99[ours_$variant] < <(measure "$base/api/rondevo/app-data$query")
-  read -r rps[nginx_$variant] p99[nginx_$variant] < <(measure "$nginx_base/api/rondevo/app-data$query")
+# The machine's speed drifts between runs of a few seconds, often by more than the difference
+# being measured: each round measures both servers back to back, and the figures are the
+# medians over the rounds (the ratio is the median of the rounds' own ratios).
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
+  printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+declare -A rps p99 ratios
+for round in $(seq "$ROUNDS"); do
+  for variant in full partial; do
+    query=""
+    [[ $variant == partial ]] && query="?includeLocations=false"
+    read -r ours ours_p99 < <(measure "$base/api/rondevo/app-data$query")
+    read -r theirs theirs_p99 < <(measure "$nginx_base/api/rondevo/app-data$query")
+    rps[ours_$variant]+=" $ours"; p99[ours_$variant]+=" $ours_p99"
+    rps[nginx_$variant]+=" $theirs"; p99[nginx_$variant]+=" $theirs_p99"
+    ratios[$variant]+=" $(ratio "$ours" "$theirs")"
+  done
 done
 
-echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $PLACES demo places," \
-  "data in $DATABASE"
-printf '%-22s %12s %10s\n' "" "requests/s" "p99 ms"
+echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $ROUNDS rounds," \
+  "$PLACES demo places, data in $DATABASE"
+printf '%-22s %12s %10s   %s\n' "" "requests/s" "p99 ms" "ratio in each round"
 for variant in full partial; do
-  printf '%-22s %12s %10s\n' "rondevo-server $variant" "${rps[ours_$variant]}" "${p99[ours_$variant]}"
-  printf '%-22s %12s %10s\n' "nginx $variant" "${rps[nginx_$variant]}" "${p99[nginx_$variant]}"
+  printf '%-22s %12s %10s   %s\n' "rondevo-server $variant" "$(median <<<"${rps[ours_$variant]}")" \
+    "$(median <<<"${p99[ours_$variant]}")" "${ratios[$variant]# }"
+  printf '%-22s %12s %10s\n' "nginx $variant" "$(median <<<"${rps[nginx_$variant]}")" \
+    "$(median <<<"${p99[nginx_$variant]}")"
 done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 echo "RATIO server_appdata_gzip_bytes $(ratio "$(stat -c %s "$work/full.json.gz")" \
   "$(stat -c %s "$work/www/full.json")")"
-echo "RATIO server_appdata_partial $(ratio "${rps[ours_partial]}" "${rps[nginx_partial]}")"
-echo "RATIO server_appdata_full $(ratio "${rps[ours_full]}" "${rps[nginx_full]}")"
+echo "RATIO server_appdata_partial $(median <<<"${ratios[partial]}")"
+echo "RATIO server_appdata_full $(median <<<"${ratios[full]}")"
