@@ -9,9 +9,12 @@ export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/c
 export XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-exec dbus-run-session -- sh -c '
+# Not exec: the scratch home is removed on exit, which needs this shell to outlive the session.
+status=0
+dbus-run-session -- sh -c '
   eval "$(printf %s rondevo-test | gnome-keyring-daemon --unlock --components=secrets)"
   export GNOME_KEYRING_CONTROL
   "$@"; status=$?
   kill "$GNOME_KEYRING_PID" 2>/dev/null || true
-  exit $status' sh "$@"
+  exit $status' sh "$@" || status=$?
+exit "$status"
