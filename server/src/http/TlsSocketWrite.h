@@ -17,8 +17,8 @@ namespace rondevo::server {
 // Writes `buffers`, in order, through the TLS session of `stream` straight to its socket: OpenSSL
 // encrypts each record into its own buffer and hands it to the kernel, as a server writing to a
 // socket of its own does. The stream's own write instead copies every record twice through a
-// memory pipe and completes one asynchronous send per record, which for a reply of megabytes
-// costs more than the encryption.
+// memory pipe and completes one asynchronous send per record: for a reply of megabytes, those
+// copies and completions kept the server well below a static file server's rate.
 //
 // Waits for room in the socket between records. Cancelling the socket's operations (a
 // deadline) or closing it ends the write with that error. Nothing else may read from or write
