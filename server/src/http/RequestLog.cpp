@@ -65,7 +65,7 @@ std::string requestLogLine(std::string_view method, std::string_view target, int
     *end++ = ' ';
     end = std::to_chars(end, tail + sizeof tail, status).ptr;
     *end++ = ' ';
-    end = std::to_chars(end, tail + sizeof tail - 3, millis, std::chars_format::fixed, 1).ptr;
+    end = std::to_chars(end, tail + sizeof tail, millis, std::chars_format::fixed, 1).ptr;
     line.append(tail, end).append(" ms");
     return line;
 }
