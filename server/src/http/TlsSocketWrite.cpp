@@ -101,7 +101,8 @@ asio::awaitable<error_code> writeStraightToSocket(asio::ssl::stream<asio::ip::tc
                                                   std::span<const asio::const_buffer> buffers) {
     auto& socket = stream.next_layer();
     error_code error;
-    socket.native_non_blocking(true, error);
+    if (!socket.native_non_blocking()) // setting it asks the kernel every time
+        socket.native_non_blocking(true, error);
     if (error)
         co_return error;
     const BIO_METHOD* method = socketSendMethod();
