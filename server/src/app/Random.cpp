@@ -1,5 +1,6 @@
 #include "app/Random.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 #include <stdexcept>
 #include <string_view>
@@ -45,10 +46,14 @@ std::string randomDigits(std::size_t digits) {
 }
 
 std::string sha256Hex(std::string_view text) {
-    requireSodium();
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return hex(digest, sizeof digest);
+    // Every request's token is hashed to find its session: OpenSSL's SHA-256 uses the
+    // processor's SHA instructions, and the algorithm is looked up by name only once.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!sha256 || EVP_Digest(text.data(), text.size(), digest, &size, sha256, nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    return hex(digest, size);
 }
 
 std::string hmacSha256Hex(std::string_view key, std::string_view text) {
