@@ -259,6 +259,7 @@ private slots:
 
     void resetReplacesThePasswordAndEndsOldSessions() {
         const AuthSession before = newVerifiedAccount("mai@example.com", "old password");
+        QCOMPARE(sessionStatus(before.access_token), 200); // in use when the reset comes
         QCOMPARE(
             post("/api/auth/forgot-password", jsonBody({{"email", " MAI@example.com"}})).status,
             200);

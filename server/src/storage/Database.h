@@ -195,6 +195,9 @@ public:
     // other sharing the database, and that a reader sees change only together with the data:
     // what is read after reading a version holds at least what that version stands for.
     virtual std::uint64_t changeCount() = 0;
+    // Whether changeCount() moves with every write to every table, and costs no query: then
+    // anything read may be kept for as long as it stays where it was.
+    virtual bool countsEveryWrite() const { return false; }
 
 protected:
     // The connection lent to the calling thread: the one it already holds, if any.

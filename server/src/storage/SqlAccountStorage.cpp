@@ -79,6 +79,21 @@ void SqlAccountStorage::storeSession(std::string_view tokenHash, std::string_vie
 
 std::optional<StoredSession> SqlAccountStorage::findSession(std::string_view tokenHash) {
     auto held = database_.lock();
+    // Inside a transaction the count may stand for writes that are then rolled back.
+    if (!database_.countsEveryWrite() || held.connection().transactionDepth > 0)
+        return readSession(held, tokenHash);
+    // The version first: the session read after it holds at least what it stands for.
+    const std::uint64_t version = database_.changeCount();
+    if (auto kept = sessions_.find(tokenHash, version))
+        return kept;
+    auto session = readSession(held, tokenHash);
+    if (session)
+        sessions_.keep(tokenHash, *session, version);
+    return session;
+}
+
+std::optional<StoredSession> SqlAccountStorage::readSession(Database::Lock& held,
+                                                            std::string_view tokenHash) {
     auto select = held.prepare(
         "SELECT user_id, expires_at_epoch, revoked FROM sessions WHERE token_hash = ?1");
     select.bindAll(tokenHash);

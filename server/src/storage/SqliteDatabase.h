@@ -26,6 +26,7 @@ public:
     // no other thread is inside a transaction: it grows with every write (rolled-back ones
     // included), and all of them are committed or undone by the time it is read.
     std::uint64_t changeCount() override;
+    bool countsEveryWrite() const override { return true; }
 
 protected:
     DatabaseConnection& acquire() override;
