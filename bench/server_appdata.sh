@@ -17,7 +17,9 @@ cd "$(dirname "$0")/.."
 
 THREADS=${THREADS:-1}           # server threads = nginx workers
 CONNECTIONS=${CONNECTIONS:-16}  # wrk connections
-WRK_THREADS=${WRK_THREADS:-1}
+# One wrk thread decrypting 2.9 MB replies is as busy as the server sending them, and then it
+# is the client that sets the figure; two keep it below that (wrk's CPU is printed with them).
+WRK_THREADS=${WRK_THREADS:-2}
 DURATION=${DURATION:-5s}        # per measurement
 ROUNDS=${ROUNDS:-5}             # each measures both servers, full and partial
 PLACES=${PLACES:-10000}
@@ -126,17 +128,20 @@ nginx_base="https://127.0.0.1:$nginx_port"
 cmp -s <(curl -sS --cacert "$ca" "https://localhost:$nginx_port/api/rondevo/app-data") \
   "$work/www/full.json" || { echo "nginx does not serve the same bytes" >&2; exit 1; }
 
-# wrk prints "Requests/sec: N" and, with --latency, "99% N(us|ms|s)".
+# wrk prints "Requests/sec: N" and, with --latency, "99% N(us|ms|s)". Bash's `time` gives
+# wrk's CPU use as a share of one thread's (%P): near 100 per wrk thread, wrk is the bottleneck.
 measure() {
   local url=$1 output
-  output=$(wrk --latency -t"$WRK_THREADS" -c"$CONNECTIONS" -d"$DURATION" \
-    -H "Authorization: Bearer $token" "$url")
+  local TIMEFORMAT=%P
+  { time wrk --latency -t"$WRK_THREADS" -c"$CONNECTIONS" -d"$DURATION" \
+    -H "Authorization: Bearer $token" "$url" >"$work/wrk.out"; } 2>"$work/wrk.cpu"
+  output=$(cat "$work/wrk.out")
   local rps p99
   rps=$(printf '%s\n' "$output" | awk '/^Requests\/sec:/ {print $2}')
   p99=$(printf '%s\n' "$output" | awk '$1 == "99%" {
     v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v);
     if (unit == "us") v /= 1000; else if (unit == "s") v *= 1000; printf "%.2f", v }')
-  echo "$rps $p99"
+  echo "$rps $p99 $(awk -v threads="$WRK_THREADS" '{ printf "%.0f", $1 / threads }' "$work/wrk.cpu")"
 }
 
 # The machine's speed drifts between runs of a few seconds, often by more than the difference
@@ -145,28 +150,31 @@ measure() {
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
   printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-declare -A rps p99 ratios
+declare -A rps p99 client ratios
 for round in $(seq "$ROUNDS"); do
   for variant in full partial; do
     query=""
     [[ $variant == partial ]] && query="?includeLocations=false"
-    read -r ours ours_p99 < <(measure "$base/api/rondevo/app-data$query")
-    read -r theirs theirs_p99 < <(measure "$nginx_base/api/rondevo/app-data$query")
+    read -r ours ours_p99 ours_client < <(measure "$base/api/rondevo/app-data$query")
+    read -r theirs theirs_p99 theirs_client < <(measure "$nginx_base/api/rondevo/app-data$query")
     rps[ours_$variant]+=" $ours"; p99[ours_$variant]+=" $ours_p99"
     rps[nginx_$variant]+=" $theirs"; p99[nginx_$variant]+=" $theirs_p99"
+    client[ours_$variant]+=" $ours_client"; client[nginx_$variant]+=" $theirs_client"
     ratios[$variant]+=" $(ratio "$ours" "$theirs")"
   done
 done
 
 echo "threads $THREADS, wrk -t$WRK_THREADS -c$CONNECTIONS -d$DURATION, $ROUNDS rounds," \
   "$PLACES demo places, data in $DATABASE"
-printf '%-22s %12s %10s   %s\n' "" "requests/s" "p99 ms" "ratio in each round"
+printf '%-22s %12s %10s %11s   %s\n' "" "requests/s" "p99 ms" "wrk CPU %" "ratio in each round"
 for variant in full partial; do
-  printf '%-22s %12s %10s   %s\n' "rondevo-server $variant" "$(median <<<"${rps[ours_$variant]}")" \
-    "$(median <<<"${p99[ours_$variant]}")" "${ratios[$variant]# }"
-  printf '%-22s %12s %10s\n' "nginx $variant" "$(median <<<"${rps[nginx_$variant]}")" \
-    "$(median <<<"${p99[nginx_$variant]}")"
+  printf '%-22s %12s %10s %11s   %s\n' "rondevo-server $variant" \
+    "$(median <<<"${rps[ours_$variant]}")" "$(median <<<"${p99[ours_$variant]}")" \
+    "$(median <<<"${client[ours_$variant]}")" "${ratios[$variant]# }"
+  printf '%-22s %12s %10s %11s\n' "nginx $variant" "$(median <<<"${rps[nginx_$variant]}")" \
+    "$(median <<<"${p99[nginx_$variant]}")" "$(median <<<"${client[nginx_$variant]}")"
 done
+echo "(wrk CPU is per wrk thread; near 100 the client, not the server, set the figure)"
 echo "RATIO server_appdata_gzip_bytes $(ratio "$(stat -c %s "$work/full.json.gz")" \
   "$(stat -c %s "$work/www/full.json")")"
 echo "RATIO server_appdata_partial $(median <<<"${ratios[partial]}")"
