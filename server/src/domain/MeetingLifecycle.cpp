@@ -42,18 +42,21 @@ void settleMeetings(RondevoStorage& storage, Instant now) {
         DateTools::formatter(DateTools::dayTimePattern).format(now - meetingDuration));
 }
 
-void MeetingSettler::settle(RondevoStorage& storage, Instant now) {
+std::uint64_t MeetingSettler::settle(RondevoStorage& storage, Instant now) {
     // The version first: what settling reads after it holds at least what it stands for.
     const std::uint64_t version = storage.dataVersion();
     const auto second = std::chrono::floor<std::chrono::seconds>(now);
     {
         std::lock_guard guard(mutex_);
         if (settled_ == std::pair(second, version))
-            return;
+            return version;
     }
     settleMeetings(storage, now);
-    std::lock_guard guard(mutex_);
-    settled_ = std::pair(second, version);
+    {
+        std::lock_guard guard(mutex_);
+        settled_ = std::pair(second, version);
+    }
+    return storage.dataVersion(); // past whatever settling wrote
 }
 
 } // namespace rondevo::server

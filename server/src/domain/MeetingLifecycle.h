@@ -33,7 +33,8 @@ void settleMeetings(RondevoStorage& storage, Instant now);
 // of its end, and a busy server does not ask the database the same question for each request.
 class MeetingSettler {
 public:
-    void settle(RondevoStorage& storage, Instant now);
+    // Returns the data version after settling: what is read from then on holds at least it.
+    std::uint64_t settle(RondevoStorage& storage, Instant now);
 
 private:
     std::mutex mutex_;

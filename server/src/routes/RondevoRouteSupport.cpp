@@ -12,7 +12,7 @@ namespace rondevo::server {
 Caller authenticate(ServerContext& context, const Request& request) {
     Caller caller{context.authenticator.requireUser(request), context.now(), {}};
     caller.timestamp = formatTimestamp(caller.now);
-    context.meetings.settle(context.storage.rondevo, caller.now);
+    caller.dataVersion = context.meetings.settle(context.storage.rondevo, caller.now);
     return caller;
 }
 

@@ -6,6 +6,7 @@
 #include "records/Meeting.h"
 #include "time/Instant.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ struct Caller {
     std::string userId;
     Instant now;
     std::string timestamp; // `now` as RFC 3339
+    // The stored data's version once meetings were settled for this request: what the request
+    // reads holds at least what it stands for (RondevoStorage::dataVersion).
+    std::uint64_t dataVersion = 0;
 
     bool is(std::string_view id) const { return userId == id; }
 };

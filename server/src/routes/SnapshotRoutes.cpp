@@ -65,8 +65,7 @@ SnapshotCache::Parts partsOf(ServerContext& context, const Caller& caller, bool 
 Response appData(ServerContext& context, SnapshotCache& cache, const Request& request) {
     const Caller caller = authenticate(context, request);
     const bool includeLocations = wantsLocations(request);
-    // Read before the snapshot, so that what is read holds at least this version.
-    const std::uint64_t version = context.storage.rondevo.dataVersion();
+    const std::uint64_t version = caller.dataVersion;
 
     Response response;
     // Per user: no shared cache may keep it, and every use asks whether it is still current.
