@@ -24,6 +24,10 @@ public:
     void keep(std::string_view tokenHash, const StoredSession& session, std::uint64_t version);
 
 private:
+    // Moves on to `version` if it is newer, forgetting what was kept; whether it is the current
+    // one. Called with mutex_ held.
+    bool isCurrent(std::uint64_t version);
+
     // Tokens are only made by signing in, which is rate-limited; the bound is for a long-lived
     // server with nothing written for a while, where it simply starts over.
     static constexpr std::size_t maxSessions = 10'000;

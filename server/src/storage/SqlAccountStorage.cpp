@@ -12,6 +12,15 @@ std::string_view purposeName(EmailCodePurpose purpose) {
     return purpose == EmailCodePurpose::Verify ? "verify" : "reset";
 }
 
+std::optional<StoredSession> readSession(Database::Lock& held, std::string_view tokenHash) {
+    auto select = held.prepare(
+        "SELECT user_id, expires_at_epoch, revoked FROM sessions WHERE token_hash = ?1");
+    select.bindAll(tokenHash);
+    if (!select.step())
+        return std::nullopt;
+    return StoredSession{select.text(0), select.integer(1), select.integer(2) != 0};
+}
+
 std::optional<UserCredentials> readCredentials(Statement& select) {
     if (!select.step())
         return std::nullopt;
@@ -90,16 +99,6 @@ std::optional<StoredSession> SqlAccountStorage::findSession(std::string_view tok
     if (session)
         sessions_.keep(tokenHash, *session, version);
     return session;
-}
-
-std::optional<StoredSession> SqlAccountStorage::readSession(Database::Lock& held,
-                                                            std::string_view tokenHash) {
-    auto select = held.prepare(
-        "SELECT user_id, expires_at_epoch, revoked FROM sessions WHERE token_hash = ?1");
-    select.bindAll(tokenHash);
-    if (!select.step())
-        return std::nullopt;
-    return StoredSession{select.text(0), select.integer(1), select.integer(2) != 0};
 }
 
 void SqlAccountStorage::revokeSession(std::string_view tokenHash) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "storage/AccountStorage.h"
-#include "storage/Database.h"
 #include "storage/SessionCache.h"
 
 namespace rondevo::server {
+
+class Database;
 
 class SqlAccountStorage : public AccountStorage {
 public:
@@ -35,8 +36,6 @@ public:
     std::optional<StoredAuthFlow> takeAuthFlow(std::string_view id, std::string_view kind) override;
 
 private:
-    std::optional<StoredSession> readSession(Database::Lock& held, std::string_view tokenHash);
-
     Database& database_;
     SessionCache sessions_; // used where the database counts every write
 };
