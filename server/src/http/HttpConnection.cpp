@@ -38,6 +38,8 @@ using std::chrono::steady_clock;
 namespace {
 
 constexpr auto lingerTime = std::chrono::seconds(1);
+// How soon a deadline that has passed cancels again (see HttpConnection::awaitDeadline).
+constexpr auto cancelAgainAfter = std::chrono::milliseconds(50);
 constexpr std::size_t lingerBytes = 8 * 1024 * 1024;
 
 // Method and target of a request whose header could not be read.
@@ -168,6 +170,14 @@ void HttpConnection::setIdle(bool idle) {
 void HttpConnection::armDeadline(steady_clock::duration timeout) {
     timedOut_ = false;
     deadline_.expires_after(timeout);
+    awaitDeadline();
+}
+
+// A cancel reaches only an operation waiting on the socket. A read whose data had just come in
+// is between two waits and would go on to the next one, with nothing left to stop it: a client
+// trickling bytes could keep its request open. So once the deadline has passed, the cancel is
+// repeated until the connection moves on, which arms the deadline anew or closes.
+void HttpConnection::awaitDeadline() {
     deadline_.async_wait([weak = weak_from_this()](const error_code& error) {
         const auto self = weak.lock();
         // A wait that completed just before the deadline moved on must not cut the next step.
@@ -176,6 +186,8 @@ void HttpConnection::armDeadline(steady_clock::duration timeout) {
         self->timedOut_ = true;
         error_code ignored;
         self->stream_.next_layer().cancel(ignored);
+        self->deadline_.expires_after(cancelAgainAfter);
+        self->awaitDeadline();
     });
 }
 

@@ -83,6 +83,7 @@ private:
 
     // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
     void armDeadline(std::chrono::steady_clock::duration timeout);
+    void awaitDeadline();
 
     boost::asio::ssl::stream<Socket> stream_;
     boost::asio::steady_timer deadline_;
