@@ -397,7 +397,9 @@ asio::awaitable<void> HttpConnection::lingerAndClose() {
     armDeadline(std::min<steady_clock::duration>(lingerTime, settings_.options.requestTimeout));
     char scratch[16 * 1024];
     std::size_t dropped = 0;
-    while (!error && dropped < lingerBytes) {
+    // With bytes always waiting, every read completes at once and no cancel finds one pending:
+    // the loop itself looks at the deadline.
+    while (!error && !timedOut_ && dropped < lingerBytes) {
         const std::size_t received =
             co_await socket.async_read_some(asio::buffer(scratch), capturing(error));
         dropped += received;
