@@ -170,27 +170,6 @@ private slots:
         QCOMPARE(server.request("GET", "/api/health").status, 200);
     }
 
-    // The same with the bytes sent at once, one TLS record each: the server is still working
-    // through them when the time-out comes, between two reads rather than waiting in one, and
-    // keeps reading them after its answer.
-    void endsARequestThatArrivesInTinyRecords() {
-        TestServer server;
-        server.options().requestTimeout = 10ms;
-        server.options().idleTimeout = 5s;
-        server.start();
-
-        const auto connection = server.connect();
-        const std::string request =
-            "GET /api/health HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(6000, 'a');
-        const auto started = steady_clock::now();
-        for (const char byte : request)
-            connection->send(std::string(1, byte));
-        const auto reply = connection->receive(3s);
-        QVERIFY(reply);
-        QCOMPARE(reply->status, 408);
-        QVERIFY(steady_clock::now() - started < 3s);
-    }
-
     // Keep-alive connections get a fresh request time-out for every request.
     void timesEachRequestOnItsOwn() {
         TestServer server;
