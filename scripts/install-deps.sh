@@ -18,6 +18,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qtpositioning qml6-module-qttest qt6-qpa-plugins fonts-noto-color-emoji fonts-dejavu-core
   # server: HTTP, TLS, storage, password hashing
   libboost-dev libssl-dev libsqlite3-dev libpq-dev libpqxx-dev libsodium-dev

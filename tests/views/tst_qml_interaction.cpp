@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(RondevoPlugin)
@@ -340,6 +341,52 @@ private slots:
         QVERIFY(picture);
         QTRY_COMPARE(int(picture->status()), status);
         QCOMPARE(f.count("GET /avatar.png"), 1);
+    }
+
+    // Each file dialog the app has opens under the app's own style (the fallback dialog needs a
+    // QML module of its own at run time; without it the first click crashed the app) and closes
+    // again with Escape.
+    void fileDialogsOpenAndClose_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("avatar") << "profile/ProfileView.qml" << QStringList{"profile.avatar"}
+                                << "profile.photoDialog" << QVariantMap{};
+        QTest::newRow("calendar file")
+            << "meetings/MeetingDetailView.qml"
+            << QStringList{"meeting.addToCalendar", "meeting.calendarSave"}
+            << "meeting.calendarDialog" << QVariantMap{{"meetingID", "m1"}};
+    }
+    void fileDialogsOpenAndClose() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, dialog);
+        QFETCH(QVariantMap, properties);
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1");
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.appData["meetings"] = QJsonArray{meeting};
+        f.load();
+        QVERIFY(show(f, screen, properties));
+
+        for (const QString& control : clicks)
+            QVERIFY2(driver->click(control), qPrintable(control));
+        auto* fileDialog = window->findChild<QObject*>(dialog);
+        QVERIFY(fileDialog);
+        QTRY_VERIFY(fileDialog->property("visible").toBool());
+        // The dialog is drawn in the window: a popup of the dialogs module is shown there.
+        const auto popupShown = [&] {
+            const auto popups = window->findChildren<QObject*>();
+            return std::any_of(popups.begin(), popups.end(), [](QObject* object) {
+                return object->inherits("QQuickFileDialogImpl") &&
+                       object->property("visible").toBool();
+            });
+        };
+        QTRY_VERIFY(popupShown());
+
+        driver->key(Qt::Key_Escape);
+        QTRY_VERIFY(!fileDialog->property("visible").toBool());
     }
 
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.

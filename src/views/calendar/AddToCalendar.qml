@@ -56,6 +56,7 @@ ColumnLayout {
 
     FileDialog {
         id: saveDialog
+        objectName: "meeting.calendarDialog"
         title: qsTr("Save calendar file")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "ics"

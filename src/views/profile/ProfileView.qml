@@ -41,6 +41,7 @@ Page {
 
     FileDialog {
         id: photoDialog
+        objectName: "profile.photoDialog"
         title: qsTr("Choose a photo")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Images (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp *.tif *.tiff)")]
