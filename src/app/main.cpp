@@ -2,6 +2,7 @@
 #include "social/CallbackRelay.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(RondevoPlugin)
@@ -9,10 +10,14 @@ Q_IMPORT_QML_PLUGIN(RondevoPlugin)
 using namespace rondevo;
 
 int main(int argc, char* argv[]) {
+    // X11 names the window's class after this; docks match it with the desktop entry's id.
+    if (!qEnvironmentVariableIsSet("RESOURCE_NAME"))
+        qputenv("RESOURCE_NAME", "com.tessiva.rondevo");
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tessiva"));
     QGuiApplication::setApplicationName(QStringLiteral("Rondevo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tessiva.rondevo"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.tessiva.rondevo.svg")));
 
     // Started by the browser with a sign-in callback: the running app takes it, and this
     // process has nothing else to do.
@@ -37,6 +42,7 @@ int main(int argc, char* argv[]) {
                      [&assembly] { assembly.bringToFront(); });
     if (!assembly.load())
         return 1;
+    assembly.rememberWindowPlacement();
     if (callback)
         assembly.sheets().deliverCallback(*callback);
     return QGuiApplication::exec();

@@ -389,6 +389,37 @@ private slots:
         QTRY_VERIFY(!fileDialog->property("visible").toBool());
     }
 
+    // Escape and Alt+Left leave a pushed screen as its back button does; with a menu open,
+    // Escape closes the menu and the screen stays.
+    void keyboardGoesBack_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Alt+Left") << QKeySequence(Qt::AltModifier | Qt::Key_Left);
+    }
+    void keyboardGoesBack() {
+        QFETCH(QKeySequence, keys);
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml", {}, true));
+        QCOMPARE(stackDepth(), 2);
+        QTRY_VERIFY(!driver->find("host.stack")->property("busy").toBool());
+        QTest::keySequence(window.get(), keys);
+        QTRY_COMPARE(stackDepth(), 1);
+    }
+    void escapeClosesAMenuFirst() {
+        ViewFixture& f = freshFixture();
+        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
+                                             QJsonValue())});
+        f.load();
+        QVERIFY(show(f, "notifications/NotificationsView.qml", {}, true));
+        QTRY_VERIFY(!driver->find("host.stack")->property("busy").toBool());
+        QVERIFY(driver->click("notification.n1", Qt::RightButton));
+        QVERIFY(driver->waitFor("notification.n1.menu.read", std::chrono::seconds(3)));
+        driver->key(Qt::Key_Escape);
+        QTRY_VERIFY(!driver->find("notification.n1.menu.read"));
+        QCOMPARE(stackDepth(), 2);
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();

@@ -113,11 +113,36 @@ private slots:
         QCOMPARE(int(InterfacePreferences::schemeOf(appearance)), scheme);
     }
 
+    // Until the user picks a language, the app opens in the desktop's when it has it, and in
+    // Vietnamese otherwise; a choice once made wins over the desktop.
+    void firstStartFollowsTheDesktopLanguage_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English, US") << "en_US" << "" << "en";
+        QTest::newRow("English, UK") << "en_GB" << "" << "en";
+        QTest::newRow("Vietnamese") << "vi_VN" << "" << "vi";
+        QTest::newRow("French") << "fr_FR" << "" << "vi";
+        QTest::newRow("C") << "C" << "" << "vi";
+        QTest::newRow("chosen over the desktop") << "en_US" << "vi" << "vi";
+    }
+    void firstStartFollowsTheDesktopLanguage() {
+        QFETCH(QString, desktop);
+        QFETCH(QString, stored);
+        QFETCH(QString, language);
+        QSettings settings(QDir::temp().filePath("tst_rootviewmodel.ini"), QSettings::IniFormat);
+        settings.clear();
+        if (!stored.isEmpty())
+            settings.setValue("language", stored);
+        Preferences preferences(settings, QLocale(desktop));
+        QCOMPARE(preferences.language(), language);
+    }
+
     // A new language takes effect at once: its table is installed and the locale follows.
     void languageSwitchesTheTexts() {
         QSettings settings(QDir::temp().filePath("tst_rootviewmodel.ini"), QSettings::IniFormat);
         settings.clear();
-        Preferences preferences(settings);
+        Preferences preferences(settings, QLocale(QLocale::French, QLocale::France));
         InterfacePreferences interface(preferences);
         interface.applyLanguage();
         QCOMPARE(interface.language(), QString("vi"));

@@ -7,7 +7,9 @@ QString Preferences::appearance() const {
 }
 
 QString Preferences::language() const {
-    return settings_.value("language", QStringLiteral("vi")).toString();
+    const QString firstStart =
+        desktop_.language() == QLocale::English ? QStringLiteral("en") : QStringLiteral("vi");
+    return settings_.value("language", firstStart).toString();
 }
 
 bool Preferences::nativeReminders() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QSettings>
 #include <QString>
 
@@ -8,11 +9,13 @@ namespace rondevo {
 // The three interface preferences kept on the device; everything else comes from the server.
 class Preferences {
 public:
-    explicit Preferences(QSettings& settings)
-        : settings_(settings) {}
+    // Until the user chooses a language, the app speaks the desktop's when it has that table.
+    explicit Preferences(QSettings& settings, const QLocale& desktop = QLocale::system())
+        : settings_(settings)
+        , desktop_(desktop) {}
 
     QString appearance() const;   // "system", "light" or "dark"; default "system"
-    QString language() const;     // "vi" or "en"; default "vi"
+    QString language() const;     // "vi" or "en"; default: the desktop's if English, else "vi"
     bool nativeReminders() const; // default false
 
     void setAppearance(const QString& appearance);
@@ -21,6 +24,7 @@ public:
 
 private:
     QSettings& settings_;
+    QLocale desktop_;
 };
 
 } // namespace rondevo

@@ -23,11 +23,22 @@ ToolBar {
     // The bar is the accent colour: its title, icons and text buttons are white on it.
     Material.foreground: Theme.textOnAccent
 
+    // Escape and the desktop's "back" key (Alt+Left) leave a pushed screen, as its back button
+    // does; an open menu or dialog takes Escape first.
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape", "Alt+Left"]
+        context: Qt.WindowShortcut
+        enabled: back.visible && bar.page.visible && bar.page.StackView.status === StackView.Active
+        onActivated: bar.page.StackView.view.pop()
+        onActivatedAmbiguously: bar.page.StackView.view.pop()
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
 
         ToolButton {
+            id: back
             objectName: bar.screenName + ".back"
             visible: bar.showsBack && bar.page !== null && bar.page.StackView.index > 0
             Accessible.name: qsTr("Back")

@@ -3,6 +3,7 @@
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 
+#include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -33,6 +34,26 @@ AppAssembly::~AppAssembly() {
 bool AppAssembly::load() {
     engine_.load(QUrl(QStringLiteral("qrc:/qt/qml/Rondevo/shell/Main.qml")));
     return !engine_.rootObjects().isEmpty();
+}
+
+void AppAssembly::rememberWindowPlacement() {
+    const auto roots = engine_.rootObjects();
+    for (QObject* root : roots) {
+        auto* window = qobject_cast<QQuickWindow*>(root);
+        if (!window)
+            continue;
+        placement_.restore(*window);
+        // Closing the window and quitting (Ctrl+Q) both end the app; either way the place is
+        // kept while the window still has it.
+        QObject::connect(window, &QWindow::visibleChanged, window, [this, window](bool visible) {
+            if (!visible)
+                placement_.save(*window);
+        });
+        QObject::connect(qGuiApp, &QGuiApplication::aboutToQuit, window, [this, window] {
+            if (window->isVisible())
+                placement_.save(*window);
+        });
+    }
 }
 
 void AppAssembly::bringToFront() {

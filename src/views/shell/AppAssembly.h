@@ -6,6 +6,7 @@
 #include "settings/Preferences.h"
 #include "social/DesktopSignInSheets.h"
 #include "shell/InterfacePreferences.h"
+#include "shell/WindowPlacement.h"
 #include "store/AppState.h"
 #include "time/SystemClock.h"
 #include "vault/KeychainCredentialStore.h"
@@ -31,6 +32,9 @@ public:
 
     // Loads the window; false when the QML could not be loaded.
     bool load();
+    // Opens the window where it was last closed, and keeps its place when the app ends; the
+    // app asks for this, the screenshot tour keeps its own fixed size.
+    void rememberWindowPlacement();
     // Shows the window in front with the keyboard focus, restored if it was minimised.
     void bringToFront();
 
@@ -41,6 +45,7 @@ public:
 private:
     QSettings settings_;
     Preferences preferences_{settings_};
+    WindowPlacement placement_{settings_};
     InterfacePreferences interface_{preferences_};
     QNetworkAccessManager network_;
     KeychainCredentialStore credentials_;

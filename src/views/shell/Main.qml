@@ -45,6 +45,21 @@ ApplicationWindow {
         root.start()
     }
 
+    // The desktop's own keys for ending the app and closing its window.
+    Shortcut {
+        objectName: "root.quit"
+        sequences: [StandardKey.Quit, "Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+        onActivatedAmbiguously: Qt.quit()
+    }
+    Shortcut {
+        objectName: "root.closeWindow"
+        sequences: [StandardKey.Close, "Ctrl+W"]
+        onActivated: window.close()
+        onActivatedAmbiguously: window.close()
+    }
+
     Loader {
         id: content
         anchors.fill: parent

@@ -2,6 +2,7 @@ list(APPEND views_sources
   shell/RootViewModel.cpp shell/RootViewModel.h
   shell/InterfacePreferences.cpp shell/InterfacePreferences.h
   shell/AppAssembly.cpp shell/AppAssembly.h
+  shell/WindowPlacement.cpp shell/WindowPlacement.h
 )
 list(APPEND views_qml
   shell/Main.qml
