@@ -138,6 +138,37 @@ private slots:
         QCOMPARE(preferences.language(), language);
     }
 
+    // Under "system" the window follows the desktop's preference as it changes; a scheme the
+    // user chose stays whatever the desktop prefers.
+    void shownSchemeFollowsTheDesktop_data() {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<int>("desktop");
+        QTest::addColumn<int>("shown");
+        using P = DesktopColorScheme::Preference;
+        QTest::newRow("system, desktop dark") << "system" << int(P::Dark) << int(InterfacePreferences::Dark);
+        QTest::newRow("system, desktop light") << "system" << int(P::Light) << int(InterfacePreferences::Light);
+        QTest::newRow("system, no preference") << "system" << int(P::None) << int(InterfacePreferences::System);
+        QTest::newRow("light chosen, desktop dark") << "light" << int(P::Dark) << int(InterfacePreferences::Light);
+        QTest::newRow("dark chosen, desktop light") << "dark" << int(P::Light) << int(InterfacePreferences::Dark);
+    }
+    void shownSchemeFollowsTheDesktop() {
+        QFETCH(QString, appearance);
+        QFETCH(int, desktop);
+        QFETCH(int, shown);
+        QSettings settings(QDir::temp().filePath("tst_rootviewmodel.ini"), QSettings::IniFormat);
+        settings.clear();
+        Preferences preferences(settings);
+        InterfacePreferences interface(preferences);
+        interface.setAppearance(appearance);
+        DesktopColorScheme scheme(false);
+        interface.followDesktop(scheme);
+        QSignalSpy changed(&interface, &InterfacePreferences::shownSchemeChanged);
+        scheme.setPreference(DesktopColorScheme::Preference(desktop));
+        QCOMPARE(int(interface.shownScheme()), shown);
+        if (appearance == "system" && desktop != int(DesktopColorScheme::Preference::None))
+            QCOMPARE(changed.count(), 1);
+    }
+
     // A new language takes effect at once: its table is installed and the locale follows.
     void languageSwitchesTheTexts() {
         QSettings settings(QDir::temp().filePath("tst_rootviewmodel.ini"), QSettings::IniFormat);

@@ -13,6 +13,7 @@ AppAssembly::AppAssembly()
     : store_(ApiConfiguration::fromBuildAndEnvironment(),
              {&network_, credentials_, clock_, notifications_, preferences_, location_}) {
     useControlsStyle();
+    interface_.followDesktop(desktopScheme_);
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);
     SignInSheetsSingleton::setInstance(&sheets_);

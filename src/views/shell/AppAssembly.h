@@ -46,6 +46,7 @@ private:
     QSettings settings_;
     Preferences preferences_{settings_};
     WindowPlacement placement_{settings_};
+    DesktopColorScheme desktopScheme_;
     InterfacePreferences interface_{preferences_};
     QNetworkAccessManager network_;
     KeychainCredentialStore credentials_;

@@ -7,7 +7,10 @@ namespace rondevo {
 
 InterfacePreferences::InterfacePreferences(Preferences& preferences, QObject* parent)
     : QObject(parent)
-    , preferences_(preferences) {}
+    , preferences_(preferences) {
+    connect(this, &InterfacePreferences::appearanceChanged, this,
+            &InterfacePreferences::shownSchemeChanged);
+}
 
 InterfacePreferences::~InterfacePreferences() {
     if (translator_)
@@ -27,6 +30,30 @@ InterfacePreferences::Scheme InterfacePreferences::schemeOf(const QString& appea
     if (appearance == QLatin1String("system"))
         return System;
     return appearance == QLatin1String("dark") ? Dark : Light;
+}
+
+InterfacePreferences::Scheme InterfacePreferences::shownScheme() const {
+    const Scheme chosen = scheme();
+    if (chosen != System || !desktop_)
+        return chosen;
+    switch (desktop_->preference()) {
+    case DesktopColorScheme::Preference::Dark:
+        return Dark;
+    case DesktopColorScheme::Preference::Light:
+        return Light;
+    case DesktopColorScheme::Preference::None:
+        break;
+    }
+    return System;
+}
+
+void InterfacePreferences::followDesktop(DesktopColorScheme& desktop) {
+    if (desktop_)
+        disconnect(desktop_, nullptr, this, nullptr);
+    desktop_ = &desktop;
+    connect(&desktop, &DesktopColorScheme::preferenceChanged, this,
+            &InterfacePreferences::shownSchemeChanged);
+    emit shownSchemeChanged();
 }
 
 void InterfacePreferences::setAppearance(const QString& appearance) {

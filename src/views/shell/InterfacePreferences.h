@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appearance/DesktopColorScheme.h"
 #include "settings/Preferences.h"
 
 #include <QObject>
@@ -21,6 +22,9 @@ class InterfacePreferences : public QObject {
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(Scheme scheme READ scheme NOTIFY appearanceChanged)
+    // What the window shows: the chosen scheme, or under "system" the desktop's preference
+    // (System only when the desktop states none).
+    Q_PROPERTY(Scheme shownScheme READ shownScheme NOTIFY shownSchemeChanged)
 
 public:
     // "system" imposes nothing, "dark" is dark, and every other value is light.
@@ -37,6 +41,9 @@ public:
     void setAppearance(const QString& appearance);
     Scheme scheme() const { return schemeOf(appearance()); }
     static Scheme schemeOf(const QString& appearance);
+    Scheme shownScheme() const;
+    // The desktop's light or dark preference that "system" follows, live.
+    void followDesktop(DesktopColorScheme& desktop);
 
     QString language() const { return preferences_.language(); }
     void setLanguage(const QString& language);
@@ -46,12 +53,14 @@ public:
 
 signals:
     void appearanceChanged();
+    void shownSchemeChanged();
     void languageChanged();
 
 private:
     static inline InterfacePreferences* instance_ = nullptr;
 
     Preferences& preferences_;
+    QPointer<DesktopColorScheme> desktop_;
     std::unique_ptr<QTranslator> translator_;
     // The engine that last asked for this object; a test may outlive several.
     QPointer<QQmlEngine> engine_;

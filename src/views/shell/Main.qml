@@ -20,8 +20,8 @@ ApplicationWindow {
     // Controls draw their accent (selected tab, links, focus lines) as text on the page.
     Material.accent: Theme.accentText
     Material.primary: Theme.accent
-    Material.theme: InterfacePreferences.scheme === InterfacePreferences.Dark ? Material.Dark
-                  : InterfacePreferences.scheme === InterfacePreferences.Light ? Material.Light
+    Material.theme: InterfacePreferences.shownScheme === InterfacePreferences.Dark ? Material.Dark
+                  : InterfacePreferences.shownScheme === InterfacePreferences.Light ? Material.Light
                   : Material.System
 
     Binding {
