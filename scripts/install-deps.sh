@@ -26,6 +26,8 @@ packages=(
   postgresql
   # server: gzip replies
   zlib1g-dev
+  # server: avatars decoded and encoded again without their metadata
+  libjpeg62-turbo-dev
   # tests and benchmarks: headless display, Secret Service, Google Benchmark
   libbenchmark-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   # calendar files read back by an independent parser

@@ -7,6 +7,7 @@
 #include "RondevoHarness.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
+#include "support/TestJpeg.h"
 
 #include <QTest>
 
@@ -28,12 +29,9 @@ inline Place testPlace(const std::string& id, const std::string& category = "Cà
             std::nullopt};
 }
 
-// A minimal JPEG, as far as markers go: start, one segment, a scan, end.
+// A small real JPEG (16 × 16, one colour): uploads are decoded.
 inline std::string tinyJpeg() {
-    std::string bytes = "\xFF\xD8";
-    bytes += std::string("\xFF\xE0\x00\x10", 4) + "JFIF" + std::string(10, '\0');
-    bytes += std::string("\xFF\xDA\x00\x08", 4) + std::string(6, '\x01') + "\x2A\x2B";
-    return bytes + "\xFF\xD9";
+    return encodeJpeg(16, 16, [](unsigned, unsigned) { return Colour{200, 120, 40}; });
 }
 
 inline std::string multipartJpeg(const std::string& boundary, const std::string& jpeg) {

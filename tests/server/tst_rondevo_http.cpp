@@ -1,5 +1,6 @@
 #include "records/Snapshot.h"
 #include "seed/DemoSeed.h"
+#include "support/TestJpeg.h"
 #include "support/TestServer.h"
 
 #include <QTest>
@@ -61,10 +62,8 @@ private slots:
     }
 
     void anAvatarMakesTheRoundTrip() {
-        std::string jpeg = "\xFF\xD8";
-        jpeg += std::string("\xFF\xE0\x00\x10", 4) + "JFIF" + std::string(10, '\0');
-        jpeg += std::string("\xFF\xDA\x00\x08", 4) + std::string(6, '\x01') + "\x2A\xFF\x00";
-        jpeg += "\xFF\xD9";
+        const std::string jpeg =
+            encodeJpeg(24, 8, [](unsigned, unsigned) { return Colour{40, 160, 90}; });
         const std::string boundary = "7C2D9E4B-1F0A-4E55-9C3B-0D1E2F3A4B5C";
         const std::string body = "--" + boundary +
                                  "\r\nContent-Disposition: form-data; name=\"file\"; "
@@ -84,7 +83,10 @@ private slots:
         const Reply picture = server_.request("GET", url.substr(base.size()));
         QCOMPARE(picture.status, 200);
         QCOMPARE(picture.headers.at("content-type"), std::string("image/jpeg"));
-        QCOMPARE(picture.body, jpeg);
+        // Encoded again by the server: the same picture, not the same bytes.
+        const DecodedJpeg shown = decodeJpeg(picture.body);
+        QCOMPARE(shown.width, 24u);
+        QCOMPARE(shown.height, 8u);
     }
 
     void errorsKeepTheirFraming_data() {

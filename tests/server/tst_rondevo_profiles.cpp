@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -218,16 +220,16 @@ private slots:
         const std::string squadId = RondevoWorld::field(
             world.post(stranger, "/api/rondevo/squads",
                        R"({"name":"Crew","emoji":"","description":"","color":"#7C3AED",)"
-                       R"("memberIds":[")" + me.id + R"("]})"),
+                       R"("memberIds":[")" +
+                           me.id + R"("]})"),
             "squadId");
         if (act == "accept" || act == "decline")
-            QCOMPARE(world.server
-                         .call("PATCH", "/api/rondevo/meetings/" + meetingId + "/respond",
-                               me.token,
-                               act == "accept" ? R"({"status":"accepted"})"
-                                               : R"({"status":"declined"})")
-                         .status,
-                     200);
+            QCOMPARE(
+                world.server
+                    .call("PATCH", "/api/rondevo/meetings/" + meetingId + "/respond", me.token,
+                          act == "accept" ? R"({"status":"accepted"})" : R"({"status":"declined"})")
+                    .status,
+                200);
         if (act == "write")
             world.post(me, "/api/rondevo/squads/" + squadId + "/messages/text",
                        R"({"content":"hi"})");
@@ -267,7 +269,7 @@ private slots:
         const Reply picture = world.server.call("GET", url.substr(prefix.size() - 9), "");
         QCOMPARE(picture.status, 200);
         QCOMPARE(picture.headers.at("content-type"), std::string("image/jpeg"));
-        QCOMPARE(picture.body, tinyJpeg());
+        QCOMPARE(decodeJpeg(picture.body).width, 16u);
 
         // A new picture replaces the old file; something that is no JPEG is refused.
         QCOMPARE(upload(tinyJpeg()).status, 200);
@@ -278,6 +280,115 @@ private slots:
                                    world.server.options().dataDirectory / "avatars"),
                                std::filesystem::directory_iterator()),
                  1);
+    }
+
+    void avatarsLoseTheirMetadataAndShowTheRightWayUp_data() {
+        QTest::addColumn<int>("orientation");
+        // The camera's picture is 32 × 16, red on the left and blue on the right; where each
+        // half shows once the picture is upright (top, bottom, left, right).
+        QTest::addColumn<QString>("red");
+        QTest::addColumn<QString>("blue");
+        QTest::newRow("upright") << 1 << "left"
+                                 << "right";
+        QTest::newRow("mirrored") << 2 << "right"
+                                  << "left";
+        QTest::newRow("upside down") << 3 << "right"
+                                     << "left";
+        QTest::newRow("turned right") << 6 << "top"
+                                      << "bottom";
+        QTest::newRow("turned left") << 8 << "bottom"
+                                     << "top";
+    }
+    void avatarsLoseTheirMetadataAndShowTheRightWayUp() {
+        QFETCH(int, orientation);
+        QFETCH(QString, red);
+        QFETCH(QString, blue);
+        RondevoWorld world;
+        const std::string photo =
+            withExif(encodeJpeg(32, 16,
+                                [](unsigned x, unsigned) {
+                                    return x < 16 ? Colour{230, 20, 20} : Colour{20, 20, 230};
+                                }),
+                     orientation);
+        const Reply uploaded = world.server.call(
+            "PATCH", "/api/rondevo/profiles/" + world.owner.id + "/avatar", world.owner.token,
+            multipartJpeg("XYZ", photo), "multipart/form-data; boundary=XYZ");
+        QCOMPARE(uploaded.status, 200);
+        const std::string url = RondevoWorld::field(uploaded, "avatarUrl");
+        const Reply picture =
+            world.server.call("GET", url.substr(std::string("https://rondevo.example").size()), "");
+        QCOMPARE(picture.status, 200);
+
+        const std::vector<unsigned> markers = headerMarkers(picture.body);
+        QVERIFY(std::none_of(markers.begin(), markers.end(), [](unsigned marker) {
+            return (marker >= 0xE1 && marker <= 0xEF) || marker == 0xFE;
+        }));
+        QCOMPARE(picture.body.find("Exif"), std::string::npos);
+        QCOMPARE(picture.body.find("PhoneCam"), std::string::npos);
+
+        const DecodedJpeg shown = decodeJpeg(picture.body);
+        const bool turned = orientation >= 5;
+        QCOMPARE(shown.width, turned ? 16u : 32u);
+        QCOMPARE(shown.height, turned ? 32u : 16u);
+        const auto colourAt = [&](const QString& side) {
+            const unsigned w = shown.width, h = shown.height;
+            if (side == "top")
+                return shown.at(w / 2, h / 4);
+            if (side == "bottom")
+                return shown.at(w / 2, 3 * h / 4);
+            if (side == "left")
+                return shown.at(w / 4, h / 2);
+            return shown.at(3 * w / 4, h / 2);
+        };
+        const auto isRed = [](Colour c) { return c[0] > 180 && c[2] < 80; };
+        const auto isBlue = [](Colour c) { return c[2] > 180 && c[0] < 80; };
+        QVERIFY(isRed(colourAt(red)));
+        QVERIFY(isBlue(colourAt(blue)));
+    }
+
+    void avatarsStoredWithMetadataLoseItWhenServed() {
+        RondevoWorld world;
+        const std::filesystem::path folder = world.server.options().dataDirectory / "avatars";
+        std::filesystem::create_directories(folder);
+        const std::string file = std::string(32, 'a') + ".jpg";
+        {
+            std::ofstream out(folder / file, std::ios::binary);
+            out << withExif(tinyJpeg(), 1);
+        }
+        world.server.storage().setAvatarFile(world.owner.id, file);
+
+        const Reply picture = world.server.call("GET", "/avatars/" + file, "");
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body.find("Exif"), std::string::npos);
+        QCOMPARE(decodeJpeg(picture.body).width, 16u);
+        // The file itself was replaced: the next reply reads it as it is.
+        std::ifstream in(folder / file, std::ios::binary);
+        const std::string stored{std::istreambuf_iterator<char>(in), {}};
+        QCOMPARE(stored, picture.body);
+        QCOMPARE(world.server.call("GET", "/avatars/" + file, "").body, picture.body);
+    }
+
+    void avatarsThatDoNotDecodeAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        // Well-formed markers around a scan that is no picture.
+        const std::string markersOnly =
+            "\xFF\xD8" + std::string("\xFF\xDA\x00\x08", 4) + std::string(6, '\x01') + "\xFF\xD9";
+        QTest::newRow("markers only") << QByteArray::fromStdString(markersOnly);
+        // A frame that declares 60000 × 60000 pixels.
+        std::string huge = tinyJpeg();
+        const std::size_t frame = huge.find("\xFF\xC0");
+        huge[frame + 5] = huge[frame + 7] = '\xEA';
+        huge[frame + 6] = huge[frame + 8] = '\x60';
+        QTest::newRow("huge frame") << QByteArray::fromStdString(huge);
+    }
+    void avatarsThatDoNotDecodeAreRefused() {
+        QFETCH(QByteArray, bytes);
+        RondevoWorld world;
+        const Reply refused = world.server.call(
+            "PATCH", "/api/rondevo/profiles/" + world.owner.id + "/avatar", world.owner.token,
+            multipartJpeg("XYZ", bytes.toStdString()), "multipart/form-data; boundary=XYZ");
+        QCOMPARE(refused.status, 415);
+        QVERIFY(!world.appData(world.owner).currentUser->avatar);
     }
 
     void notificationsAreMarkedReadOnceAndOnlyByTheirOwner() {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 namespace rondevo::server {
 
@@ -17,6 +19,12 @@ namespace {
 
 std::filesystem::path avatarFolder(const Options& options) {
     return options.dataDirectory / "avatars";
+}
+
+bool store(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 Response upload(ServerContext& context, const Request& request, const std::string& userId) {
@@ -29,16 +37,16 @@ Response upload(ServerContext& context, const Request& request, const std::strin
         formFile(request.header("content-type").value_or(""), request.body);
     if (!isJpeg(jpeg))
         throw HttpError(415, "The avatar must be a JPEG picture");
+    // Anyone with the link sees the picture: a phone's photo carries where it was taken.
+    const std::optional<std::string> clean = withoutMetadata(jpeg);
+    if (!clean)
+        throw HttpError(415, "The avatar must be a JPEG picture");
 
     const std::filesystem::path folder = avatarFolder(context.options);
     std::filesystem::create_directories(folder);
     const std::string file = newId() + ".jpg";
-    {
-        std::ofstream out(folder / file, std::ios::binary);
-        out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
-        if (!out)
-            throw HttpError(500, "The picture could not be stored");
-    }
+    if (!store(folder / file, *clean))
+        throw HttpError(500, "The picture could not be stored");
     // A new name per upload lets clients cache a picture forever.
     if (const auto replaced = context.storage.rondevo.setAvatarFile(userId, file))
         if (isAvatarFileName(*replaced)) {
@@ -57,12 +65,27 @@ Response upload(ServerContext& context, const Request& request, const std::strin
 Response picture(ServerContext& context, const std::string& file) {
     if (!isAvatarFileName(file))
         notFound();
-    std::ifstream in(avatarFolder(context.options) / file, std::ios::binary);
+    const std::filesystem::path path = avatarFolder(context.options) / file;
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         notFound();
     Response response;
     response.contentType = "image/jpeg";
     response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Pictures stored before uploads were cleaned lose their metadata on first demand, and
+    // the file is replaced so that this happens once. One that no longer decodes is not
+    // served as it is.
+    if (carriesMetadata(response.body)) {
+        std::optional<std::string> clean = withoutMetadata(response.body);
+        if (!clean)
+            notFound();
+        const std::filesystem::path fresh = path.string() + "." + newId();
+        std::error_code failed;
+        if (store(fresh, *clean))
+            std::filesystem::rename(fresh, path, failed);
+        std::filesystem::remove(fresh, failed); // left only when it was not moved
+        response.body = std::move(*clean);
+    }
     response.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
     return response;
 }
