@@ -279,25 +279,82 @@ private slots:
             world.server.storage().addPlaces({testPlace("place-new")});
         }
 
+        // The snapshot without the catalogue stays the same when only the catalogue changed,
+        // and so does its tag.
+        const bool changed = target == full || change != "catalogue";
         for (const auto& [condition, headers] :
              {std::pair{tag, std::map<std::string, std::string>{}}, std::pair{gzipTag, gzip}}) {
             auto withCondition = headers;
             withCondition["If-None-Match"] = condition;
             const Reply after =
                 world.server.call("GET", target, world.owner.token, {}, {}, withCondition);
-            QCOMPARE(after.status, 200);
-            QVERIFY(after.headers.at("etag") != condition);
+            QCOMPARE(after.status, changed ? 200 : 304);
+            QCOMPARE(after.headers.at("etag") != condition, changed);
         }
         const Reply after = world.server.call("GET", target, world.owner.token);
-        // (The snapshot without the catalogue stays the same when only the catalogue changed;
-        // its tag moves all the same, the change count being one for everything.)
-        QCOMPARE(after.body != before.body, target == full || change != "catalogue");
+        QCOMPARE(after.body != before.body, changed);
         // The new tag is current again.
         QCOMPARE(world.server
                      .call("GET", target, world.owner.token, {}, {},
                            {{"If-None-Match", after.headers.at("etag")}})
                      .status,
                  304);
+    }
+
+    // A tag is made of the user's own reply: what others write where it does not reach the
+    // user leaves it as it was, so nobody can count the service's writes by watching theirs.
+    void othersWritesThatDoNotReachTheUserLeaveTheTag_data() {
+        QTest::addColumn<QString>("targetUrl");
+        QTest::addColumn<QString>("write");
+        for (const auto& [name, target] :
+             {std::pair{"full", fullTarget}, std::pair{"partial", partialTarget}}) {
+            QTest::addRow("%s, a stranger renames", name) << target << "rename";
+            QTest::addRow("%s, a stranger's private meeting", name) << target << "meeting";
+            QTest::addRow("%s, a stranger's squad", name) << target << "squad";
+            QTest::addRow("%s, a friend reads notifications", name) << target << "read";
+        }
+    }
+    void othersWritesThatDoNotReachTheUserLeaveTheTag() {
+        QFETCH(QString, targetUrl);
+        const std::string target = targetUrl.toStdString();
+        QFETCH(QString, write);
+        RondevoWorld world;
+        const auto stranger = world.server.signIn("Stranger");
+        const std::map<std::string, std::string> gzip{{"Accept-Encoding", "gzip"}};
+        const std::string tag =
+            world.server.call("GET", target, world.owner.token).headers.at("etag");
+        const std::string gzipTag =
+            world.server.call("GET", target, world.owner.token, {}, {}, gzip).headers.at("etag");
+
+        if (write == "rename")
+            QCOMPARE(world.server
+                         .call("PATCH", "/api/rondevo/profiles/" + stranger.id + "/name",
+                               stranger.token, R"({"fullName":"Renamed"})")
+                         .status,
+                     200);
+        else if (write == "meeting")
+            world.post(stranger, "/api/rondevo/meetings", world.newMeeting(world.outsider.id));
+        else if (write == "squad")
+            world.post(stranger, "/api/rondevo/squads",
+                       R"({"name":"Other","emoji":"","description":"","color":"#7C3AED",)"
+                       R"("memberIds":[")" +
+                           world.outsider.id + R"("]})");
+        else
+            QCOMPARE(
+                world.server
+                    .call("PATCH", "/api/rondevo/notifications/read-all", world.friendOfOwner.token)
+                    .status,
+                200);
+
+        for (const auto& [condition, headers] :
+             {std::pair{tag, std::map<std::string, std::string>{}}, std::pair{gzipTag, gzip}}) {
+            auto withCondition = headers;
+            withCondition["If-None-Match"] = condition;
+            const Reply after =
+                world.server.call("GET", target, world.owner.token, {}, {}, withCondition);
+            QCOMPARE(after.status, 304);
+            QCOMPARE(after.headers.at("etag"), condition);
+        }
     }
 
     // A large reply goes to the socket as fast as the client takes it: one that reads slowly
@@ -354,8 +411,7 @@ private slots:
         QCOMPARE(world.server.call("GET", partial, world.owner.token).status, 200);
     }
 
-    // Tags do not outlive the server: after a restart the same data may lie behind another
-    // count of changes, and other data behind the same one.
+    // Tags do not outlive the server: each run keys them with a secret of its own.
     void tagsDoNotSurviveARestart() {
         RondevoWorld world;
         const std::string tag =

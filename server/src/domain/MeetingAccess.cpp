@@ -21,4 +21,13 @@ bool canParticipate(const Meeting& meeting, std::string_view userId) {
     return member && member->status == "accepted";
 }
 
+Meeting sharesSeenBy(Meeting meeting, std::string_view viewerId) {
+    if (canParticipate(meeting, viewerId) || !meeting.members)
+        return meeting;
+    for (MeetingMember& member : *meeting.members)
+        if (member.userId != viewerId)
+            member.locationShare.reset();
+    return meeting;
+}
+
 } // namespace rondevo::server

@@ -15,5 +15,9 @@ bool canSee(const Meeting& meeting, std::string_view userId);
 bool canParticipate(const Meeting& meeting, std::string_view userId);
 // The member row of the user, or none.
 const MeetingMember* memberRow(const Meeting& meeting, std::string_view userId);
+// The meeting as `viewerId` may see it: live positions reach only those who take part
+// (canParticipate); anyone else, a public event's passers-by and those still invited
+// included, sees at most their own.
+Meeting sharesSeenBy(Meeting meeting, std::string_view viewerId);
 
 } // namespace rondevo::server

@@ -15,20 +15,13 @@ std::shared_ptr<const std::string> shared(std::string text) {
 SnapshotCache::SnapshotCache()
     : epoch_(randomHex(8)) {}
 
-std::string SnapshotCache::entityTag(std::string_view userId, bool includeLocations,
-                                     std::uint64_t version, bool gzipped) const {
-    // The user's id is theirs to see; it keeps one user's tag from ever naming another's.
-    std::string tag = "\"" + epoch_ + "-" + std::to_string(version) + "-" + std::string(userId);
-    tag += includeLocations ? "-full" : "-partial";
-    if (gzipped)
-        tag += "-gzip";
-    return tag + "\"";
+std::string SnapshotCache::entityTag(std::string_view digest, bool gzipped) {
+    return "\"" + std::string(digest) + (gzipped ? "-gzip" : "") + "\"";
 }
 
-bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view userId,
-                            bool includeLocations, std::uint64_t version) const {
-    const std::string plain = entityTag(userId, includeLocations, version, false);
-    const std::string gzipped = entityTag(userId, includeLocations, version, true);
+bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view digest) {
+    const std::string plain = entityTag(digest, false);
+    const std::string gzipped = entityTag(digest, true);
     std::size_t at = 0;
     while (at < ifNoneMatch.size()) {
         const char c = ifNoneMatch[at];
@@ -53,10 +46,11 @@ bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view userI
     return false;
 }
 
-SnapshotCache::Pieces SnapshotCache::body(
-    const std::string& userId, bool includeLocations, std::uint64_t version, bool gzipAllowed,
-    bool& gzipped, const std::function<Parts()>& encode,
-    const std::function<std::shared_ptr<const std::string>()>& catalogue) {
+SnapshotCache::Pieces
+SnapshotCache::body(const std::string& userId, bool includeLocations, std::uint64_t version,
+                    bool gzipAllowed, bool& gzipped, std::string& digest,
+                    const std::function<Parts()>& encode,
+                    const std::function<std::shared_ptr<const std::string>()>& catalogue) {
     const auto key = std::make_pair(userId, includeLocations);
     std::shared_ptr<Entry> entry;
     {
@@ -75,6 +69,7 @@ SnapshotCache::Pieces SnapshotCache::body(
             built->identity.push_back(catalogue());
             built->identity.push_back(shared(std::move(parts.tail)));
         }
+        built->digest = digestOf(built->identity, includeLocations);
         entry = built;
         std::lock_guard guard(mutex_);
         if (bytes_ + entry->bytes > maxBytes) {
@@ -91,6 +86,7 @@ SnapshotCache::Pieces SnapshotCache::body(
         }
     }
 
+    digest = entry->digest;
     std::size_t size = 0;
     for (const auto& piece : entry->identity)
         size += piece->size();
@@ -133,14 +129,33 @@ SnapshotCache::Pieces SnapshotCache::gzipOf(const Pieces& identity, bool include
             shared(tail.deflated + splice.trailer())};
 }
 
-std::shared_ptr<const DeflatePiece> SnapshotCache::compressedCatalogue(
-    const std::shared_ptr<const std::string>& catalogue) {
+std::shared_ptr<const DeflatePiece>
+SnapshotCache::compressedCatalogue(const std::shared_ptr<const std::string>& catalogue) {
     std::lock_guard guard(catalogueMutex_);
     if (catalogue_.source != catalogue) {
         catalogue_.deflated = std::make_shared<const DeflatePiece>(deflatePiece(*catalogue, false));
         catalogue_.source = catalogue;
     }
     return catalogue_.deflated;
+}
+
+std::string SnapshotCache::digestOf(const Pieces& identity, bool includeLocations) {
+    // Each piece hashed on its own (the shared catalogue once for everyone), the hashes then
+    // keyed together with the variant.
+    std::string hashes = includeLocations ? "full" : "partial";
+    for (std::size_t i = 0; i < identity.size(); ++i)
+        hashes += ' ' + (includeLocations && i == 1 ? catalogueDigest(identity[i])
+                                                    : sha256Hex(*identity[i]));
+    return hmacSha256Hex(epoch_, hashes).substr(0, 32);
+}
+
+std::string SnapshotCache::catalogueDigest(const std::shared_ptr<const std::string>& catalogue) {
+    std::lock_guard guard(catalogueDigestMutex_);
+    if (digestedCatalogue_ != catalogue) {
+        catalogueDigest_ = sha256Hex(*catalogue);
+        digestedCatalogue_ = catalogue;
+    }
+    return catalogueDigest_;
 }
 
 } // namespace rondevo::server

@@ -33,22 +33,23 @@ public:
 
     SnapshotCache();
 
-    // The strong entity tag of the snapshot of `userId` at `version`: it changes with the data
-    // version, differs between users, variants and encodings, and between runs of the server
-    // (a tag handed out before a restart never matches after it).
-    std::string entityTag(std::string_view userId, bool includeLocations, std::uint64_t version,
-                          bool gzipped) const;
-    // Whether an If-None-Match header names the current snapshot in either encoding (or is
-    // "*"). Weak tags compare by their opaque part, as If-None-Match asks.
-    bool matches(std::string_view ifNoneMatch, std::string_view userId, bool includeLocations,
-                 std::uint64_t version) const;
+    // The strong entity tag of a snapshot whose bytes have `digest` (see body()), in its
+    // identity or gzip form. It is made of the reply alone, keyed by a secret of this run of
+    // the server: it says nothing of anyone's data but the caller's own, stays the same for
+    // as long as the reply does (whatever others write), and never matches after a restart.
+    static std::string entityTag(std::string_view digest, bool gzipped);
+    // Whether an If-None-Match header names the snapshot with `digest` in either encoding (or
+    // is "*"). Weak tags compare by their opaque part, as If-None-Match asks.
+    static bool matches(std::string_view ifNoneMatch, std::string_view digest);
 
     // The body at `version`: the kept one, or one built from `encode` (called without any
     // lock held, so that readers do not wait for each other) and `catalogue` (full
     // snapshots only). `gzipped` comes back true when the pieces are gzip-compressed, which
-    // happens when `gzipAllowed` and the body is large enough to be worth it.
+    // happens when `gzipAllowed` and the body is large enough to be worth it; `digest` is
+    // the keyed hash of the identity bytes, made once per body built.
     Pieces body(const std::string& userId, bool includeLocations, std::uint64_t version,
-                bool gzipAllowed, bool& gzipped, const std::function<Parts()>& encode,
+                bool gzipAllowed, bool& gzipped, std::string& digest,
+                const std::function<Parts()>& encode,
                 const std::function<std::shared_ptr<const std::string>()>& catalogue);
 
     // Bytes kept for users' own parts beyond which everything kept is dropped and built again
@@ -60,6 +61,7 @@ private:
         std::uint64_t version = 0;
         Pieces identity;
         std::optional<Pieces> gzip; // made on first demand
+        std::string digest;         // of the identity bytes, keyed by epoch_
         std::size_t bytes = 0;
     };
     // The catalogue's deflate data, made once per encoded catalogue.
@@ -69,8 +71,10 @@ private:
     };
 
     Pieces gzipOf(const Pieces& identity, bool includeLocations);
-    std::shared_ptr<const DeflatePiece> compressedCatalogue(
-        const std::shared_ptr<const std::string>& catalogue);
+    std::shared_ptr<const DeflatePiece>
+    compressedCatalogue(const std::shared_ptr<const std::string>& catalogue);
+    std::string digestOf(const Pieces& identity, bool includeLocations);
+    std::string catalogueDigest(const std::shared_ptr<const std::string>& catalogue);
 
     std::string epoch_; // random, per run
     std::mutex mutex_;  // guards entries_ and bytes_
@@ -78,6 +82,9 @@ private:
     std::size_t bytes_ = 0;
     std::mutex catalogueMutex_; // one compression of a new catalogue at a time
     CompressedCatalogue catalogue_;
+    std::mutex catalogueDigestMutex_; // guards the two below
+    std::shared_ptr<const std::string> digestedCatalogue_;
+    std::string catalogueDigest_;
 };
 
 } // namespace rondevo::server

@@ -1,3 +1,4 @@
+#include "domain/MeetingAccess.h"
 #include "http/Gzip.h"
 #include "http/Router.h"
 #include "records/Snapshot.h"
@@ -37,8 +38,10 @@ AppData snapshotOf(ServerContext& context, const Caller& caller, bool includeLoc
         data.currentUser = present(std::move(*self));
     for (Profile& profile : storage.visibleProfiles(caller.userId))
         data.users.push_back(present(std::move(profile)));
-    data.meetings = storage.meetingsOf(caller.userId);
-    data.publicMeetings = storage.publicMeetings();
+    for (Meeting& meeting : storage.meetingsOf(caller.userId))
+        data.meetings.push_back(sharesSeenBy(std::move(meeting), caller.userId));
+    for (Meeting& meeting : storage.publicMeetings())
+        data.publicMeetings.push_back(sharesSeenBy(std::move(meeting), caller.userId));
     data.notifications = storage.notificationsOf(caller.userId);
     data.locationsIncluded = includeLocations;
     return data;
@@ -74,15 +77,15 @@ Response appData(ServerContext& context, SnapshotCache& cache, const Request& re
     const auto ifNoneMatch = request.header("if-none-match");
     const bool gzipAllowed = acceptsGzip(request.header("accept-encoding"));
     bool gzipped = false;
+    std::string digest;
     // Also behind a 304, whose tag is the one its 200 would carry (and which then costs no
     // more than a look-up, the body being kept).
     SnapshotCache::Pieces body = cache.body(
-        caller.userId, includeLocations, version, gzipAllowed, gzipped,
+        caller.userId, includeLocations, version, gzipAllowed, gzipped, digest,
         [&] { return partsOf(context, caller, includeLocations); },
         [&] { return context.storage.rondevo.placesJson(); });
-    response.headers.emplace_back(
-        "ETag", cache.entityTag(caller.userId, includeLocations, version, gzipped));
-    if (ifNoneMatch && cache.matches(*ifNoneMatch, caller.userId, includeLocations, version)) {
+    response.headers.emplace_back("ETag", SnapshotCache::entityTag(digest, gzipped));
+    if (ifNoneMatch && SnapshotCache::matches(*ifNoneMatch, digest)) {
         response.status = 304;
         return response;
     }
@@ -100,11 +103,11 @@ void registerSnapshotRoutes(Router& router, ServerContext& context) {
                [&context, cache](const Request& request, const RouteParams&) {
                    return appData(context, *cache, request);
                });
-    router.add(
-        "GET", "/api/rondevo/squads", [&context](const Request& request, const RouteParams&) {
-            const Caller caller = authenticate(context, request);
-            return Response::json(200, presentSquads(context, caller.userId).toJson());
-        });
+    router.add("GET", "/api/rondevo/squads",
+               [&context](const Request& request, const RouteParams&) {
+                   const Caller caller = authenticate(context, request);
+                   return Response::json(200, presentSquads(context, caller.userId).toJson());
+               });
 }
 
 } // namespace rondevo::server
