@@ -51,11 +51,62 @@ private slots:
         QVERIFY(!world.squadData(world.owner).bankAccountOf(world.owner.id));
     }
 
+    void aStrangersSquadSeesTheAccountOnlyOnceItsOwnerOpenedUp_data() {
+        QTest::addColumn<QString>("ownerAction"); // what the owner does after being added
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("the stranger invites the owner to a meeting") << "invited" << false;
+        QTest::newRow("the owner writes in the squad") << "text" << true;
+        QTest::newRow("the owner accepts the stranger's invitation") << "accept" << true;
+    }
+    void aStrangersSquadSeesTheAccountOnlyOnceItsOwnerOpenedUp() {
+        QFETCH(QString, ownerAction);
+        QFETCH(bool, shown);
+        RondevoWorld world;
+        QCOMPARE(world.server
+                     .call("PUT", path(world.owner), world.owner.token,
+                           accountBody("970436", "0011001234567", "LE VAN A"))
+                     .status,
+                 200);
+        // Someone the owner never dealt with puts them in a squad of their own.
+        const std::string squad = RondevoWorld::field(
+            world.post(world.outsider, "/api/rondevo/squads",
+                       R"({"name":"Strangers","emoji":"","description":"","color":"#7C3AED",)"
+                       R"("memberIds":[")" +
+                           world.owner.id + R"("]})"),
+            "squadId");
+        if (ownerAction == "text")
+            world.post(world.owner, "/api/rondevo/squads/" + squad + "/messages/text",
+                       R"({"content":"hello"})");
+        if (ownerAction == "invited" || ownerAction == "accept") {
+            const std::string meeting =
+                RondevoWorld::field(world.post(world.outsider, "/api/rondevo/meetings",
+                                               world.newMeeting(world.owner.id)),
+                                    "meetingId");
+            if (ownerAction == "accept")
+                QCOMPARE(world.server
+                             .call("PATCH", "/api/rondevo/meetings/" + meeting + "/respond",
+                                   world.owner.token, R"({"status":"accepted"})")
+                             .status,
+                         200);
+        }
+
+        const Reply seen = world.server.call("GET", "/api/rondevo/squads", world.outsider.token);
+        QCOMPARE(seen.status, 200);
+        const SquadData squads = SquadData::fromJson(seen.body);
+        QCOMPARE(squads.bankAccountOf(world.owner.id) != nullptr, shown);
+        QCOMPARE(seen.body.find("0011001234567") != std::string::npos, shown);
+        // The owner's squad-mate of old still sees it, and the owner their own.
+        QVERIFY(world.squadData(world.friendOfOwner).bankAccountOf(world.owner.id));
+        QVERIFY(world.squadData(world.owner).bankAccountOf(world.owner.id));
+    }
+
     void onlyTheOwnerChangesIt() {
         RondevoWorld world;
         const std::string body = accountBody("970436", "0011001234567", "LE VAN A");
-        QCOMPARE(world.server.call("PUT", path(world.owner), world.friendOfOwner.token, body).status,
-                 404);
+        QCOMPARE(
+            world.server.call("PUT", path(world.owner), world.friendOfOwner.token, body).status,
+            404);
         QCOMPARE(world.server.call("DELETE", path(world.owner), world.friendOfOwner.token).status,
                  404);
         QVERIFY(!world.squadData(world.owner).bankAccountOf(world.owner.id));

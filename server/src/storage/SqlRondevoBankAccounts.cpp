@@ -20,10 +20,13 @@ void SqlRondevoStorage::setBankAccount(std::string_view userId,
 
 std::vector<BankAccount> SqlRondevoStorage::bankAccountsVisibleTo(std::string_view userId) {
     auto lock = database_.lock();
+    // A squad-mate's account only once they opened up to the viewer: whoever puts you in a
+    // squad learns nothing of yours, while a payer who posts a bill opens up to the squad.
     auto rows = lock.prepare(
         "SELECT id, bank_bin, bank_account_number, bank_account_name FROM users "
-        "WHERE bank_bin IS NOT NULL AND (id = ?1 OR id IN (SELECT user_id FROM squad_members "
-        "WHERE squad_id IN (SELECT squad_id FROM squad_members WHERE user_id = ?1))) "
+        "WHERE bank_bin IS NOT NULL AND (id = ?1 OR (id IN (SELECT user_id FROM squad_members "
+        "WHERE squad_id IN (SELECT squad_id FROM squad_members WHERE user_id = ?1)) "
+        "AND id IN (SELECT user_id FROM friendships WHERE friend_id = ?1))) "
         "ORDER BY id");
     rows.bindAll(userId);
     std::vector<BankAccount> accounts;
