@@ -1,8 +1,10 @@
 #include "RondevoWorld.h"
+#include "domain/NewMeetingRules.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -149,6 +151,177 @@ private slots:
         QCOMPARE(privateJoin.status, 409);
     }
 
+    void livePositionsReachOnlyThoseWhoTakePart_data() {
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("organiser") << "organiser" << true;
+        QTest::newRow("joined") << "joined" << true;
+        QTest::newRow("invited, not answered") << "invited" << false;
+        QTest::newRow("invited, declined") << "declined" << false;
+        QTest::newRow("never joined") << "passer-by" << false;
+    }
+    void livePositionsReachOnlyThoseWhoTakePart() {
+        QFETCH(QString, viewer);
+        QFETCH(bool, shown);
+        RondevoWorld world;
+        const auto sharer = world.server.signIn("Sharer");
+        const auto joined = world.server.signIn("Joined");
+        const NewMeeting run("Run", "", "2026-03-08", "06:00", "🏃", "public", "", "", 10,
+                             {world.friendOfOwner.id, world.outsider.id});
+        const std::string meeting =
+            "/api/rondevo/meetings/" +
+            RondevoWorld::field(world.post(world.owner, "/api/rondevo/meetings", run.toJson()),
+                                "meetingId");
+        world.post(sharer, meeting + "/join-public", "{}");
+        world.post(joined, meeting + "/join-public", "{}");
+        QCOMPARE(world.server
+                     .call("PATCH", meeting + "/respond", world.outsider.token,
+                           R"({"status":"declined"})")
+                     .status,
+                 200);
+        QCOMPARE(world.server
+                     .call("PATCH", meeting + "/location-share", sharer.token,
+                           R"({"lat":10.123456,"lng":106.654321})")
+                     .status,
+                 200);
+
+        const std::map<QString, RondevoHarness::Account> viewers{
+            {"organiser", world.owner},
+            {"joined", joined},
+            {"invited", world.friendOfOwner},
+            {"declined", world.outsider},
+            {"passer-by", world.server.signIn("Passer-by")}};
+        const Reply snapshot = world.server.call(
+            "GET", "/api/rondevo/app-data?includeLocations=false", viewers.at(viewer).token);
+        QCOMPARE(snapshot.status, 200);
+        QCOMPARE(snapshot.body.find("10.123456") != std::string::npos, shown);
+        // The sharer sees their own position whoever else may.
+        QVERIFY(
+            world.server.call("GET", "/api/rondevo/app-data?includeLocations=false", sharer.token)
+                .body.find("10.123456") != std::string::npos);
+    }
+
+    void aPendingInviteeSeesOnlyTheirOwnPosition() {
+        RondevoWorld world;
+        const std::string meeting = "/api/rondevo/meetings/" + world.ids["meeting"];
+        world.server.call("PATCH", meeting + "/location-share", world.owner.token,
+                          R"({"lat":10.111111,"lng":106.7})");
+        QCOMPARE(world.server
+                     .call("PATCH", meeting + "/location-share", world.friendOfOwner.token,
+                           R"({"lat":10.222222,"lng":106.7})")
+                     .status,
+                 200);
+        const Meeting seen =
+            *findMeeting(world.appData(world.friendOfOwner).meetings, world.ids["meeting"]);
+        for (const MeetingMember& member : seen.participants())
+            QCOMPARE(member.locationShare.has_value(), member.userId == world.friendOfOwner.id);
+        const Meeting organisers =
+            *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
+        for (const MeetingMember& member : organisers.participants())
+            QVERIFY(member.locationShare);
+    }
+
+    void meetingsCannotStartInThePast_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("status");
+        // The clock stands at 2026-03-02 09:00 in Vietnam.
+        QTest::newRow("public, a minute ago") << "public"
+                                              << "2026-03-02"
+                                              << "08:59" << 400;
+        QTest::newRow("public, yesterday") << "public"
+                                           << "2026-03-01"
+                                           << "20:00" << 400;
+        QTest::newRow("private, last year") << "private"
+                                            << "2025-03-02"
+                                            << "09:00" << 400;
+        QTest::newRow("public, this minute") << "public"
+                                             << "2026-03-02"
+                                             << "09:00" << 200;
+        QTest::newRow("public, in a minute") << "public"
+                                             << "2026-03-02"
+                                             << "09:01" << 200;
+    }
+    void meetingsCannotStartInThePast() {
+        QFETCH(QString, type);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(int, status);
+        RondevoWorld world;
+        world.server.advance(30s); // 09:00:30: the current minute is still open
+        const NewMeeting request("Run", "", date.toStdString(), time.toStdString(), "🏃",
+                                 type.toStdString(), "", "", 10, {});
+        const std::string before = world.ownerView();
+        for (const auto* language : {"en", "vi"}) {
+            const Reply reply = world.server.call(
+                "POST", "/api/rondevo/meetings", world.owner.token, request.toJson(),
+                "application/json", {{"Accept-Language", language}});
+            QCOMPARE(reply.status, status);
+            if (status == 400)
+                QVERIFY2(reply.body.find(R"("A meeting cannot start in the past")") !=
+                                 std::string::npos &&
+                             (language == std::string("en") ||
+                              reply.body.find("quá khứ") != std::string::npos),
+                         reply.body.c_str());
+            if (status == 200)
+                break;
+        }
+        if (status == 400)
+            QCOMPARE(world.ownerView(), before);
+    }
+
+    void publicEventsAreLimitedPerOrganiserPerDay() {
+        RondevoWorld world;
+        const auto create = [&](const RondevoHarness::Account& who, const std::string& type) {
+            const NewMeeting request("Run", "", "2026-03-20", "06:00", "🏃", type, "", "", 10, {});
+            return world.server.call("POST", "/api/rondevo/meetings", who.token, request.toJson())
+                .status;
+        };
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(create(world.owner, "public"), 200);
+        QCOMPARE(create(world.owner, "public"), 429);
+        // Others, and the organiser's private meetings, are not held back.
+        QCOMPARE(create(world.friendOfOwner, "public"), 200);
+        QCOMPARE(create(world.owner, "private"), 200);
+        // A refused attempt is not counted: a day after the first ones, there is room again.
+        world.server.advance(24h + 1s);
+        QCOMPARE(create(world.owner, "public"), 200);
+    }
+
+    void noOrganiserFillsThePublicEventsOfEverySnapshot() {
+        RondevoWorld world;
+        // One user's twenty events, all sooner than anyone else's (more than a day's limit:
+        // straight into the storage, as several days of creating would leave them).
+        std::vector<std::string> floodIds;
+        for (int i = 0; i < 20; ++i) {
+            Meeting meeting =
+                meetingFrom(NewMeeting("Flood", "", "2026-03-03",
+                                       "06:" + std::string(i < 10 ? "0" : "") + std::to_string(i),
+                                       "", "public", "", "", 10, {}),
+                            world.outsider.id, "flood-" + std::to_string(100 + i));
+            world.server.storage().createMeeting(meeting, "2026-03-02T02:00:00.000Z", {});
+            floodIds.push_back(meeting.id);
+        }
+        const NewMeeting later("Picnic", "", "2026-03-10", "10:00", "🧺", "public", "", "", 10,
+                               {});
+        const std::string picnic = RondevoWorld::field(
+            world.post(world.owner, "/api/rondevo/meetings", later.toJson()), "meetingId");
+
+        const AppData seen = world.appData(world.friendOfOwner);
+        std::vector<std::string> listed;
+        for (const Meeting& meeting : seen.publicMeetings)
+            listed.push_back(meeting.id);
+        // The flooder's three soonest, then the others' in time order.
+        const std::vector<std::string> expected{floodIds[0], floodIds[1], floodIds[2], picnic};
+        QCOMPARE(listed, expected);
+        // The same for everyone, whatever the order of asking.
+        std::vector<std::string> again;
+        for (const Meeting& meeting : world.appData(world.owner).publicMeetings)
+            again.push_back(meeting.id);
+        QCOMPARE(again, expected);
+    }
+
     void answeringAnInvitation_data() {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("status");
@@ -293,10 +466,10 @@ private slots:
         for (const MeetingMember& member : meeting.participants())
             QVERIFY(!member.locationShare);
         // Taking one's own position down stays allowed; putting one up does not.
-        QCOMPARE(world.server
-                     .call("DELETE", meetingPath + "/location-share", world.friendOfOwner.token)
-                     .status,
-                 200);
+        QCOMPARE(
+            world.server.call("DELETE", meetingPath + "/location-share", world.friendOfOwner.token)
+                .status,
+            200);
         QCOMPARE(world.server
                      .call("PATCH", meetingPath + "/location-share", world.friendOfOwner.token,
                            R"({"lat":10.78,"lng":106.69})")

@@ -32,7 +32,8 @@ Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std
     if (request.type != "private" && request.type != "public")
         throw HttpError(400, "Type must be \"private\" or \"public\"");
     const bool isPublic = request.type == "public";
-    if (isPublic && (request.capacity < limits::minCapacity || request.capacity > limits::maxCapacity))
+    if (isPublic &&
+        (request.capacity < limits::minCapacity || request.capacity > limits::maxCapacity))
         throw HttpError(400, "Capacity of a public meeting must be 2 to 1000");
 
     Meeting meeting;
@@ -59,6 +60,11 @@ Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std
     }
     meeting.members = std::move(members);
     return meeting;
+}
+
+bool startsInThePast(const Meeting& meeting, Instant now) {
+    const std::optional<Instant> start = meeting.start();
+    return start && *start < std::chrono::floor<std::chrono::minutes>(now);
 }
 
 std::vector<AppNotification> invitationsFor(const Meeting& meeting,

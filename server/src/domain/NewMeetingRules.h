@@ -2,6 +2,7 @@
 
 #include "records/Meeting.h"
 #include "records/Snapshot.h"
+#include "time/Instant.h"
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace rondevo::server {
 // first, accepted member and everyone invited after them as pending members; the organiser
 // and repeated ids in `memberIds` are dropped. Empty venue texts mean no venue.
 Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std::string id);
+
+// Whether the meeting's start (Vietnam wall clock) lies in a minute that is over at `now`:
+// meeting times have minutes only, so the current minute still counts as now.
+bool startsInThePast(const Meeting& meeting, Instant now);
 
 // One "meeting_invite" notification for each of `invitees`, from the organiser.
 std::vector<AppNotification> invitationsFor(const Meeting& meeting,

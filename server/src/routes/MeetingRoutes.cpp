@@ -1,4 +1,5 @@
 #include "app/Random.h"
+#include "auth/RateLimiter.h"
 #include "domain/InputLimits.h"
 #include "domain/MeetingAccess.h"
 #include "domain/NewMeetingRules.h"
@@ -10,6 +11,8 @@
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
 #include "storage/RondevoStorage.h"
+
+#include <memory>
 
 namespace rondevo::server {
 
@@ -25,10 +28,18 @@ void join(RondevoStorage& storage, const Meeting& meeting, const Caller& caller)
         throw HttpError(409, "This event is full");
 }
 
-Response createMeeting(ServerContext& context, const Request& request) {
+// Public events a user may create in publicEventWindow: more than anyone hosts, few enough
+// that nobody can keep creating events to stay at the top of everyone's list.
+constexpr std::size_t publicEventsPerUser = 10;
+constexpr std::chrono::seconds publicEventWindow = std::chrono::hours(24);
+
+Response createMeeting(ServerContext& context, const Request& request, RateLimiter& limiter) {
     const Caller caller = authenticate(context, request);
     RondevoStorage& storage = context.storage.rondevo;
     const Meeting meeting = meetingFrom(NewMeeting::fromJson(request.body), caller.userId, newId());
+    // The app offers no minute that has gone by; the current one is still open.
+    if (startsInThePast(meeting, caller.now))
+        throw HttpError(400, "A meeting cannot start in the past");
 
     std::vector<std::string> invitees;
     for (const MeetingMember& member : meeting.participants())
@@ -36,6 +47,9 @@ Response createMeeting(ServerContext& context, const Request& request) {
             invitees.push_back(member.userId);
     if (!storage.unknownUsers(invitees).empty())
         throw HttpError(400, "Every invited member must be an existing user");
+    // Counted only once the request is known to create an event.
+    if (meeting.type == "public" && !limiter.allow({{caller.userId, publicEventsPerUser}}))
+        throw HttpError(429, "Too many public events. Wait a day and try again.");
 
     // Invitees who switched meeting invites off are still invited, just not notified.
     std::vector<std::string> notified;
@@ -110,9 +124,11 @@ Response shareLocation(ServerContext& context, const Request& request, const std
 } // namespace
 
 void registerMeetingRoutes(Router& router, ServerContext& context) {
+    auto publicEvents = std::make_shared<RateLimiter>(context.storage.database, "public-events",
+                                                      context.now, publicEventWindow);
     router.add("POST", "/api/rondevo/meetings",
-               [&context](const Request& request, const RouteParams&) {
-                   return createMeeting(context, request);
+               [&context, publicEvents](const Request& request, const RouteParams&) {
+                   return createMeeting(context, request, *publicEvents);
                });
     router.add("POST", "/api/rondevo/meetings/{id}/join-public",
                [&context](const Request& request, const RouteParams& params) {

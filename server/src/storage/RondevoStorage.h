@@ -40,6 +40,9 @@ struct CalendarFeedKey {
 // How many public events a snapshot lists: they reach every user's snapshot, so their number
 // must not grow with the number of events ever created.
 inline constexpr std::size_t publicEventsInSnapshot = 20;
+// How many of those one organiser's events may take at most, so that one user cannot push
+// everyone else's events out of every snapshot.
+inline constexpr std::size_t publicEventsPerOrganiser = 3;
 
 class RondevoStorage {
 public:
@@ -96,7 +99,8 @@ public:
     virtual std::optional<Meeting> meeting(std::string_view meetingId) = 0;
     // Meetings `userId` organises or has a member row in (whatever its status).
     virtual std::vector<Meeting> meetingsOf(std::string_view userId) = 0;
-    // The public events that are not over, the soonest first, at most publicEventsInSnapshot.
+    // The public events that are not over, the soonest first, at most publicEventsInSnapshot
+    // and of those at most publicEventsPerOrganiser by one organiser.
     virtual std::vector<Meeting> publicMeetings() = 0;
     // Stores the meeting with its members and the notifications it causes, all or nothing.
     virtual void createMeeting(const Meeting& meeting, std::string_view createdAt,
@@ -159,7 +163,8 @@ public:
     // Bank accounts, kept with their owners' settings. None removes the account.
     virtual void setBankAccount(std::string_view userId,
                                 const std::optional<BankAccount>& account) = 0;
-    // The account of `userId` and those of everyone in a squad with them, by user id.
+    // The account of `userId` and those of everyone in a squad with them who opened up to
+    // them (openUpTo), by user id.
     virtual std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "records/Account.h"
 #include "records/Snapshot.h"
 #include "storage/Database.h"
+#include "storage/RondevoStorage.h"
 
 #include <vector>
 
@@ -17,11 +18,15 @@ inline constexpr std::string_view profileColumns =
 
 // The public events a snapshot lists: those not over yet, the soonest first, at most as many
 // as the statement's parameter `limit` ("?2") says (with their creator, for the people they
-// bring into the snapshot).
+// bring into the snapshot), and no more than publicEventsPerOrganiser of one organiser's, so
+// that nobody fills every slot. Ties in time go to the event created first, then to the id.
 inline std::string listedPublicMeetings(std::string_view limit) {
-    return "SELECT id, created_by FROM meetings WHERE type = 'public' AND status <> 'completed'"
-           " ORDER BY date, time, created_at, id LIMIT " +
-           std::string(limit);
+    return "SELECT id, created_by FROM (SELECT id, created_by, date, time, created_at,"
+           " ROW_NUMBER() OVER (PARTITION BY created_by ORDER BY date, time, created_at, id)"
+           " AS rank_of_organiser FROM meetings WHERE type = 'public' AND status <> 'completed')"
+           " ranked WHERE rank_of_organiser <= " +
+           std::to_string(publicEventsPerOrganiser) +
+           " ORDER BY date, time, created_at, id LIMIT " + std::string(limit);
 }
 
 // Settings are filled only when asked for: they are the owner's business.
