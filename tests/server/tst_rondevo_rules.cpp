@@ -6,11 +6,13 @@
 #include "domain/PollOutcome.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
+#include "support/TestJpeg.h"
 
 #include <QTest>
 
 using namespace rondevo;
 using namespace rondevo::server;
+using namespace rondevo::server::testing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -158,6 +160,76 @@ private slots:
         QCOMPARE(isJpeg(std::string_view(bytes.constData(), bytes.size())), accepted);
     }
 
+    void avatarPixelsAreTurnedAsTheirOrientationSays_data() {
+        // A 64 × 32 picture in quarters: red, blue on top, green, white below. The quarters
+        // once upright, left to right and top to bottom, as R, B, G and W.
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("quarters");
+        QTest::newRow("1") << 1 << "RBGW";
+        QTest::newRow("2, mirrored") << 2 << "BRWG";
+        QTest::newRow("3, upside down") << 3 << "WGBR";
+        QTest::newRow("4, flipped") << 4 << "GWRB";
+        QTest::newRow("5, transposed") << 5 << "RGBW";
+        QTest::newRow("6, turned right") << 6 << "GRWB";
+        QTest::newRow("7, transversed") << 7 << "WBGR";
+        QTest::newRow("8, turned left") << 8 << "BWRG";
+        QTest::newRow("out of range") << 9 << "RBGW";
+    }
+    void avatarPixelsAreTurnedAsTheirOrientationSays() {
+        QFETCH(int, orientation);
+        QFETCH(QString, quarters);
+        const std::string photo =
+            withExif(encodeJpeg(64, 32,
+                                [](unsigned x, unsigned y) {
+                                    const bool right = x >= 32, bottom = y >= 16;
+                                    return bottom
+                                               ? (right ? Colour{255, 255, 255} : Colour{0, 200, 0})
+                                               : (right ? Colour{0, 0, 255} : Colour{255, 0, 0});
+                                }),
+                     orientation);
+        const std::optional<std::string> clean = withoutMetadata(photo);
+        QVERIFY(clean);
+        QVERIFY(!carriesMetadata(*clean));
+        QVERIFY(carriesMetadata(photo));
+        const DecodedJpeg shown = decodeJpeg(*clean);
+        const bool turned = orientation >= 5 && orientation <= 8;
+        QCOMPARE(shown.width, turned ? 32u : 64u);
+        QCOMPARE(shown.height, turned ? 64u : 32u);
+        const auto name = [](Colour c) {
+            const auto high = [](unsigned char v) { return v > 160; };
+            const auto low = [](unsigned char v) { return v < 90; };
+            if (high(c[0]) && high(c[1]) && high(c[2]))
+                return 'W';
+            if (high(c[0]) && low(c[1]) && low(c[2]))
+                return 'R';
+            if (low(c[0]) && high(c[1]) && low(c[2]))
+                return 'G';
+            if (low(c[0]) && low(c[1]) && high(c[2]))
+                return 'B';
+            return '?';
+        };
+        const unsigned w = shown.width, h = shown.height;
+        const QString seen = QString(name(shown.at(w / 4, h / 4))) +
+                             name(shown.at(3 * w / 4, h / 4)) + name(shown.at(w / 4, 3 * h / 4)) +
+                             name(shown.at(3 * w / 4, 3 * h / 4));
+        QCOMPARE(seen, quarters);
+    }
+
+    void largeAvatarsComeBackSmaller() {
+        const std::string photo = encodeJpeg(3000, 200, [](unsigned x, unsigned) {
+            return Colour{static_cast<unsigned char>(x < 1500 ? 250 : 5), 40, 40};
+        });
+        const std::optional<std::string> clean = withoutMetadata(photo);
+        QVERIFY(clean);
+        const DecodedJpeg shown = decodeJpeg(*clean);
+        // Scaled while decoding by the largest eighth that fits: 2/8 of it.
+        QCOMPARE(shown.width, 750u);
+        QCOMPARE(shown.height, 50u);
+        // Truncated anywhere, a picture decodes to something or to nothing, never to a crash.
+        for (std::size_t cut = 2; cut < photo.size(); cut += photo.size() / 37)
+            withoutMetadata(std::string_view(photo).substr(0, cut));
+    }
+
     void formFileFindsThePartNamedFile() {
         const std::string body =
             "--B\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n"
@@ -280,7 +352,8 @@ private slots:
         const Instant now{std::chrono::seconds(1772416800)};
         QCOMPARE(QString::fromStdString(formatTimestamp(pollEnd(meeting, now))), endsAt);
         // A shorter poll (--poll-seconds) ends first whenever it comes before the start.
-        QCOMPARE(QString::fromStdString(formatTimestamp(pollEnd(meeting, now, std::chrono::seconds(20)))),
+        QCOMPARE(QString::fromStdString(
+                     formatTimestamp(pollEnd(meeting, now, std::chrono::seconds(20)))),
                  QString("2026-03-02T02:00:20.000Z"));
     }
 };
