@@ -13,7 +13,7 @@ std::shared_ptr<const std::string> shared(std::string text) {
 } // namespace
 
 SnapshotCache::SnapshotCache()
-    : epoch_(randomHex(8)) {}
+    : epoch_(randomHex(32)) {}
 
 std::string SnapshotCache::entityTag(std::string_view digest, bool gzipped) {
     return "\"" + std::string(digest) + (gzipped ? "-gzip" : "") + "\"";

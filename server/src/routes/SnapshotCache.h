@@ -76,7 +76,7 @@ private:
     std::string digestOf(const Pieces& identity, bool includeLocations);
     std::string catalogueDigest(const std::shared_ptr<const std::string>& catalogue);
 
-    std::string epoch_; // random, per run
+    std::string epoch_; // random, per run: the key of the entity tags
     std::mutex mutex_;  // guards entries_ and bytes_
     std::map<std::pair<std::string, bool>, std::shared_ptr<Entry>> entries_;
     std::size_t bytes_ = 0;
