@@ -230,6 +230,23 @@ private slots:
             withoutMetadata(std::string_view(photo).substr(0, cut));
     }
 
+    void avatarsThatCostTooMuchToDecodeAreRefused() {
+        const auto colour = [](unsigned x, unsigned y) {
+            return Colour{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 90};
+        };
+        const std::string progressive = encodeJpeg(64, 64, colour, true);
+        QVERIFY(withoutMetadata(progressive)); // a few scans are what progressive files have
+        // Its last scan sent again and again: each one another pass over the whole picture.
+        const std::size_t lastScan = progressive.rfind("\xFF\xDA");
+        const std::string scan = progressive.substr(lastScan, progressive.size() - 2 - lastScan);
+        std::string endless = progressive.substr(0, progressive.size() - 2);
+        for (int i = 0; i < 300; ++i)
+            endless += scan;
+        endless += "\xFF\xD9";
+        QVERIFY(isJpeg(endless));
+        QVERIFY(!withoutMetadata(endless));
+    }
+
     void formFileFindsThePartNamedFile() {
         const std::string body =
             "--B\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n"

@@ -39,7 +39,8 @@ void putEntry(std::string& out, unsigned tag, unsigned type, unsigned count, uns
 } // namespace
 
 std::string encodeJpeg(unsigned width, unsigned height,
-                       const std::function<Colour(unsigned x, unsigned y)>& colour) {
+                       const std::function<Colour(unsigned x, unsigned y)>& colour,
+                       bool progressive) {
     jpeg_compress_struct codec{};
     Trap trap{};
     codec.err = jpeg_std_error(&trap.manager);
@@ -60,6 +61,8 @@ std::string encodeJpeg(unsigned width, unsigned height,
     codec.in_color_space = JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&codec);
     jpeg_start_compress(&codec, TRUE);
     while (codec.next_scanline < height) {
         for (unsigned x = 0; x < width; ++x) {

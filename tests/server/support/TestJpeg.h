@@ -12,10 +12,11 @@ namespace rondevo::server::testing {
 
 using Colour = std::array<unsigned char, 3>;
 
-// A baseline JPEG of `width` × `height` pixels coloured by `colour(x, y)`, with a JFIF
-// header and nothing else.
+// A baseline (or progressive) JPEG of `width` × `height` pixels coloured by `colour(x, y)`,
+// with a JFIF header and nothing else.
 std::string encodeJpeg(unsigned width, unsigned height,
-                       const std::function<Colour(unsigned x, unsigned y)>& colour);
+                       const std::function<Colour(unsigned x, unsigned y)>& colour,
+                       bool progressive = false);
 
 // The file with an Exif segment put right after its start marker, as a phone writes one: the
 // orientation (1 to 8), the camera's make and a GPS position (10.7769 N, 106.7009 E).
