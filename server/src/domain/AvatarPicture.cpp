@@ -1,4 +1,5 @@
 #include "domain/AvatarUpload.h"
+#include "domain/InputLimits.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -17,9 +18,8 @@ namespace {
 // shown at, and the decoder scales larger ones down while decoding (by eighths), so that a
 // small file that declares a huge picture never becomes a huge buffer.
 constexpr unsigned longestSide = 1024;
-// Pictures larger than this on a side are refused: even an eighth of them would be more than
-// an avatar needs.
-constexpr unsigned largestSourceSide = 8 * 2 * longestSide;
+// Larger pictures are refused: even an eighth of them would be more than an avatar needs.
+static_assert(limits::avatarSide <= 8 * 2 * longestSide);
 // What the decoder may allocate for one picture (a progressive file is held whole while its
 // scans arrive); beyond it the picture is refused instead of spilling to disk.
 constexpr long decoderMemory = 128L * 1024 * 1024;
@@ -114,8 +114,8 @@ bool decode(std::string_view jpeg, Bitmap& bitmap, std::vector<unsigned char>& r
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_save_markers(&codec, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&codec, TRUE) != JPEG_HEADER_OK || codec.image_width == 0 ||
-        codec.image_height == 0 || codec.image_width > largestSourceSide ||
-        codec.image_height > largestSourceSide) {
+        codec.image_height == 0 || codec.image_width > limits::avatarSide ||
+        codec.image_height > limits::avatarSide) {
         jpeg_destroy_decompress(&codec);
         return false;
     }

@@ -28,4 +28,6 @@ inline constexpr std::size_t billTitle = 200;
 inline constexpr double maxBillTotal = 1e12;       // in the currency's units
 inline constexpr std::size_t billShares = 100;
 
+inline constexpr unsigned avatarSide = 16384;      // pixels on either side of an uploaded picture
+
 } // namespace rondevo::server::limits
