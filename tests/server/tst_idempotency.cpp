@@ -168,6 +168,67 @@ private slots:
         QCOMPARE(count, 3); // sign-up, verification, and the refused verification
     }
 
+    // Expired keys leave a few per write, oldest first: a write never pays for the whole store.
+    void expiredKeysLeaveAFewPerWrite() {
+        QTemporaryDir directory;
+        TestDatabase database(std::filesystem::path(directory.path().toStdString()) / "t.db");
+        IdempotencyStore::Limits limits;
+        limits.keepSeconds = 100;
+        IdempotencyStore store(*database, limits);
+        const IdempotencyStore::Entry entry{"f", Response::json(200, "{}")};
+        const std::int64_t start = 1772416800;
+        for (int i = 0; i < 40; ++i)
+            store.remember("u", "old-" + std::to_string(i), entry, start + i / 10);
+
+        const auto rows = [&] {
+            auto held = database->lock();
+            Statement count = held.prepare("SELECT COUNT(*) FROM idempotent_replies");
+            count.step();
+            return count.integer(0);
+        };
+        const std::int64_t later = start + 200;
+        store.remember("u", "new-0", entry, later);
+        const std::int64_t afterOne = rows();
+        QVERIFY2(afterOne > 1 && afterOne < 41, std::to_string(afterOne).c_str());
+        // The oldest went first: the row kept longest is still there, past its time but unseen.
+        QVERIFY(!store.find("u", "old-0", later));
+        int writes = 1;
+        while (rows() > writes && writes < 40)
+            store.remember("u", "new-" + std::to_string(writes++), entry, later);
+        QCOMPARE(rows(), writes); // the backlog drained within a few writes
+        QVERIFY(writes < 40);
+        QVERIFY(store.find("u", "new-0", later));
+    }
+
+    // Each scope keeps its newest rows up to its share, whatever the others hold.
+    void theShareHoldsWhileTheStoreIsFull() {
+        QTemporaryDir directory;
+        TestDatabase database(std::filesystem::path(directory.path().toStdString()) / "t.db");
+        IdempotencyStore::Limits limits;
+        limits.perUser = 5;
+        limits.anonymous = 8;
+        IdempotencyStore store(*database, limits);
+        const IdempotencyStore::Entry entry{"f", Response::json(200, "{}")};
+        const std::int64_t now = 1772416800;
+        for (int i = 0; i < 30; ++i) {
+            store.remember("", "a-" + std::to_string(i), entry, now + i);
+            store.remember("u", "u-" + std::to_string(i), entry, now + i);
+            if (i < 3)
+                store.remember("v", "v-" + std::to_string(i), entry, now + i);
+        }
+        store.remember("u", "u-29", entry, now + 30); // a replaced row is no new one
+        const auto held = [&](const std::string& scope, const std::string& prefix) {
+            std::vector<int> kept;
+            for (int i = 0; i < 30; ++i)
+                if (store.find(scope, prefix + std::to_string(i), now + 30))
+                    kept.push_back(i);
+            return kept;
+        };
+        QCOMPARE(held("", "a-"), (std::vector<int>{22, 23, 24, 25, 26, 27, 28, 29}));
+        QCOMPARE(held("u", "u-"), (std::vector<int>{25, 26, 27, 28, 29}));
+        QCOMPARE(held("v", "v-"), (std::vector<int>{0, 1, 2}));
+    }
+
     // A transport re-send can arrive while the first request is still being applied.
     void aRepeatArrivingDuringTheFirstWaitsForItsReply() {
         QTemporaryDir directory;

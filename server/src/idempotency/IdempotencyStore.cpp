@@ -2,9 +2,12 @@
 
 #include "storage/Database.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sodium.h>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace rondevo::server {
 
@@ -164,27 +167,76 @@ IdempotencyStore::find(std::string_view scope, std::string_view key, std::int64_
     return Entry{std::move(fingerprint), deserialise(*plain)};
 }
 
+namespace {
+
+// Rows dropped per write at most: each write adds one row, so a few more taken away per write
+// clear any backlog, while no write ever pays for the size of the store.
+constexpr std::int64_t expiryBatch = 8;
+constexpr std::int64_t capBatch = 64;
+
+void countRows(Database::Lock& held, std::string_view scope, std::int64_t change) {
+    held.prepare("INSERT INTO idempotency_scope_rows (scope, row_count) VALUES (?1, ?2) "
+                 "ON CONFLICT (scope) DO UPDATE SET "
+                 "row_count = idempotency_scope_rows.row_count + excluded.row_count")
+        .bindAll(scope, change)
+        .run();
+    if (change < 0)
+        held.prepare("DELETE FROM idempotency_scope_rows WHERE scope = ?1 AND row_count <= 0")
+            .bindAll(scope)
+            .run();
+}
+
+// Deletes the rows the query names (id, scope), keeping the per-scope counts right.
+void dropRows(Database::Lock& held, Statement& select) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    while (select.step())
+        rows.emplace_back(select.text(0), select.text(1));
+    for (const auto& [id, scope] : rows) {
+        held.prepare("DELETE FROM idempotent_replies WHERE id = ?1").bindAll(id).run();
+        if (held.changes() == 1)
+            countRows(held, scope, -1);
+    }
+}
+
+} // namespace
+
 void IdempotencyStore::remember(std::string_view scope, std::string_view key, const Entry& entry,
                                 std::int64_t nowEpoch) {
     const std::string sealed = seal(serialise(entry.reply), sealingKey(scope, key));
-    const std::size_t share = scope.empty() ? limits_.anonymous : limits_.perUser;
+    const std::int64_t share =
+        static_cast<std::int64_t>(scope.empty() ? limits_.anonymous : limits_.perUser);
+    const std::string id = rowId(scope, key);
     database_.transaction([&](Database::Lock& held) {
+        Statement existing = held.prepare("SELECT 1 FROM idempotent_replies WHERE id = ?1");
+        const bool replacing = existing.bindAll(id).step();
         held.prepare("INSERT INTO idempotent_replies "
                      "(id, scope, fingerprint, reply, created_at_epoch) "
                      "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (id) DO UPDATE SET "
                      "scope = excluded.scope, fingerprint = excluded.fingerprint, "
                      "reply = excluded.reply, created_at_epoch = excluded.created_at_epoch")
-            .bindAll(rowId(scope, key), scope, entry.fingerprint, std::string_view(sealed),
-                     nowEpoch)
+            .bindAll(id, scope, entry.fingerprint, std::string_view(sealed), nowEpoch)
             .run();
-        held.prepare("DELETE FROM idempotent_replies WHERE created_at_epoch <= ?1")
-            .bindAll(nowEpoch - limits_.keepSeconds)
-            .run();
-        held.prepare("DELETE FROM idempotent_replies WHERE scope = ?1 AND id NOT IN ("
-                     "SELECT id FROM idempotent_replies WHERE scope = ?1 "
-                     "ORDER BY created_at_epoch DESC, rowid DESC LIMIT ?2)")
-            .bindAll(scope, static_cast<std::int64_t>(share))
-            .run();
+        if (!replacing)
+            countRows(held, scope, +1);
+
+        // The oldest rows past their time, found through the index on their age.
+        Statement expired = held.prepare("SELECT id, scope FROM idempotent_replies "
+                                         "WHERE created_at_epoch <= ?1 "
+                                         "ORDER BY created_at_epoch LIMIT ?2");
+        expired.bindAll(nowEpoch - limits_.keepSeconds, expiryBatch);
+        dropRows(held, expired);
+
+        // The scope's oldest rows beyond its share, counted without reading them.
+        Statement counted =
+            held.prepare("SELECT row_count FROM idempotency_scope_rows WHERE scope = ?1");
+        const std::int64_t rows = counted.bindAll(scope).step() ? counted.integer(0) : 0;
+        if (rows > share) {
+            Statement oldest = held.prepare("SELECT id, scope FROM idempotent_replies "
+                                            "WHERE scope = ?1 "
+                                            "ORDER BY created_at_epoch, rowid LIMIT ?2");
+            oldest.bindAll(scope, std::min(rows - share, capBatch));
+            dropRows(held, oldest);
+        }
     });
 }
 

@@ -38,8 +38,9 @@ public:
 
     // `scope` is the user id, or empty for requests made without a session.
     std::optional<Entry> find(std::string_view scope, std::string_view key, std::int64_t nowEpoch);
-    // Keeps the reply, then drops rows past their time and the scope's oldest rows beyond its
-    // share.
+    // Keeps the reply, then drops a few of the rows past their time and the scope's oldest rows
+    // beyond its share: each write does a small, bounded piece of the clean-up, through indexes
+    // and a per-scope row count, so a full store costs a write what an empty one does.
     void remember(std::string_view scope, std::string_view key, const Entry& entry,
                   std::int64_t nowEpoch);
 
