@@ -1,5 +1,6 @@
-// What one write with an Idempotency-Key costs the store when it already holds its anonymous
-// share (every write then also evicts the oldest row) against an empty store.
+// What one write with an Idempotency-Key costs the store when it already holds 20,000 anonymous
+// replies against an empty store. A third case holds 20,000 at a share of 20,000, where every
+// write also evicts a row (in batches): what that adds is one row's deletion, whatever the size.
 #include "data/RatioMain.h"
 #include "idempotency/IdempotencyStore.h"
 #include "storage/Database.h"
@@ -16,7 +17,7 @@ using namespace rondevo::server;
 
 namespace {
 
-constexpr std::size_t fullShare = 20'000;
+constexpr std::size_t fullRows = 20'000;
 constexpr std::int64_t start = 1'772'416'800;
 
 struct Store {
@@ -25,13 +26,13 @@ struct Store {
     std::unique_ptr<IdempotencyStore> store;
     std::int64_t written = 0;
 
-    explicit Store(const std::string& name, std::size_t rows) {
+    Store(const std::string& name, std::size_t rows, std::size_t share) {
         file = std::filesystem::temp_directory_path() /
                ("bench-idempotency-" + name + "-" + std::to_string(getpid()) + ".db");
         std::filesystem::remove(file);
         database = openDatabase({}, file);
         IdempotencyStore::Limits limits;
-        limits.anonymous = fullShare;
+        limits.anonymous = share;
         store = std::make_unique<IdempotencyStore>(*database, limits);
         // Filled through the store itself, one transaction for all, as many writes would leave it.
         database->transaction([&](Database::Lock&) {
@@ -55,13 +56,19 @@ struct Store {
 };
 
 void rememberIntoEmptyStore(benchmark::State& state) {
-    Store store("empty", 0);
+    Store store("empty", 0, IdempotencyStore::Limits{}.anonymous);
     for (auto _ : state)
         store.remember();
 }
 
 void rememberIntoFullStore(benchmark::State& state) {
-    Store store("full", fullShare);
+    Store store("full", fullRows, IdempotencyStore::Limits{}.anonymous);
+    for (auto _ : state)
+        store.remember();
+}
+
+void rememberIntoStoreAtItsShare(benchmark::State& state) {
+    Store store("share", fullRows, fullRows);
     for (auto _ : state)
         store.remember();
 }
@@ -70,9 +77,10 @@ void rememberIntoFullStore(benchmark::State& state) {
 
 BENCHMARK(rememberIntoEmptyStore)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(rememberIntoFullStore)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(rememberIntoStoreAtItsShare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    std::printf("anonymous share %zu rows\n", fullShare);
+    std::printf("%zu anonymous rows stored before the full cases\n", fullRows);
     return rondevo::bench::runWithRatio(argc, argv, "idempotency_full_vs_empty",
                                         "rememberIntoFullStore", "rememberIntoEmptyStore");
 }
