@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sodium.h>
 #include <stdexcept>
 #include <utility>
@@ -169,10 +170,12 @@ IdempotencyStore::find(std::string_view scope, std::string_view key, std::int64_
 
 namespace {
 
-// Rows dropped per write at most: each write adds one row, so a few more taken away per write
-// clear any backlog, while no write ever pays for the size of the store.
+// Expired rows dropped per write at most: each write adds one row, so a few more taken away
+// per write clear any backlog, while no write ever pays for the size of the store.
 constexpr std::int64_t expiryBatch = 8;
-constexpr std::int64_t capBatch = 64;
+// A scope at its share loses its oldest rows in batches of up to this many, so that most
+// writes to a full store delete nothing.
+constexpr std::int64_t evictionBatch = 32;
 
 void countRows(Database::Lock& held, std::string_view scope, std::int64_t change) {
     held.prepare("INSERT INTO idempotency_scope_rows (scope, row_count) VALUES (?1, ?2) "
@@ -191,11 +194,14 @@ void dropRows(Database::Lock& held, Statement& select) {
     std::vector<std::pair<std::string, std::string>> rows;
     while (select.step())
         rows.emplace_back(select.text(0), select.text(1));
+    std::map<std::string, std::int64_t> dropped;
     for (const auto& [id, scope] : rows) {
         held.prepare("DELETE FROM idempotent_replies WHERE id = ?1").bindAll(id).run();
-        if (held.changes() == 1)
-            countRows(held, scope, -1);
+        dropped[scope] += held.changes();
     }
+    for (const auto& [scope, count] : dropped)
+        if (count > 0)
+            countRows(held, scope, -count);
 }
 
 } // namespace
@@ -226,16 +232,19 @@ void IdempotencyStore::remember(std::string_view scope, std::string_view key, co
         expired.bindAll(nowEpoch - limits_.keepSeconds, expiryBatch);
         dropRows(held, expired);
 
-        // The scope's oldest rows beyond its share, counted without reading them.
+        // The scope's oldest rows beyond its share, counted without reading them; a scope that
+        // outgrows its share goes down to a batch below it.
         Statement counted =
             held.prepare("SELECT row_count FROM idempotency_scope_rows WHERE scope = ?1");
         const std::int64_t rows = counted.bindAll(scope).step() ? counted.integer(0) : 0;
         if (rows > share) {
-            Statement oldest = held.prepare("SELECT id, scope FROM idempotent_replies "
-                                            "WHERE scope = ?1 "
-                                            "ORDER BY created_at_epoch, rowid LIMIT ?2");
-            oldest.bindAll(scope, std::min(rows - share, capBatch));
-            dropRows(held, oldest);
+            const std::int64_t slack = std::min(evictionBatch - 1, share / 8);
+            held.prepare("DELETE FROM idempotent_replies WHERE id IN ("
+                         "SELECT id FROM idempotent_replies WHERE scope = ?1 "
+                         "ORDER BY created_at_epoch, rowid LIMIT ?2)")
+                .bindAll(scope, std::min(rows - share + slack, 2 * evictionBatch))
+                .run();
+            countRows(held, scope, -held.changes());
         }
     });
 }
