@@ -1,7 +1,9 @@
 #include "auth/AuthService.h"
+#include "auth/PasswordHash.h"
 #include "http/HttpError.h"
 #include "records/Account.h"
 #include "storage/Database.h"
+#include "storage/SqlAccountStorage.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
@@ -302,21 +304,181 @@ private slots:
         QCOMPARE(logIn("lan@example.com", "correct horse").status, 200);
     }
 
-    void failingMailStillCreatesTheAccount() {
-        server_ = std::make_unique<TestServer>();
-        server_->options().failMail = true;
-        server_->start();
+    // Sign-up, forgot-password and resend answer alike for an address without an account, with
+    // an unverified one and with a verified one, whether mail goes out or fails: a failed send
+    // is the operator's to see (logged, kept and retried), not the caller's.
+    void mailRoutesAnswerAlikeWhateverTheAddress_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("mailFails");
+        for (const QString route : {"signup", "forgot-password", "resend"})
+            for (const bool fails : {false, true})
+                QTest::newRow(qPrintable(route + (fails ? ", mail failing" : ", mail working")))
+                    << route << fails;
+    }
+    void mailRoutesAnswerAlikeWhateverTheAddress() {
+        QFETCH(QString, route);
+        QFETCH(bool, mailFails);
+        newVerifiedAccount("verified@example.com", "correct horse");
+        QCOMPARE(signUp("unverified@example.com", "correct horse").status, 200);
+        server_->application().auth().outbox().setFailing(mailFails);
 
-        const Reply created = signUp("mai@example.com", "correct horse");
-        QCOMPARE(created.status, 503);
-        QCOMPARE(created.body, std::string("{\"error\":\"Account created, but verification email "
-                                           "could not be sent. Please resend the code.\"}"));
-        QCOMPARE(logIn("mai@example.com", "correct horse").status, 403); // it exists, unverified
-        for (const char* path : {"/api/auth/resend", "/api/auth/forgot-password"}) {
-            const Reply reply = post(path, jsonBody({{"email", "mai@example.com"}}));
-            QCOMPARE(reply.status, 503);
-            QVERIFY(errorOf(reply).contains("could not be sent"));
+        for (const QString email :
+             {"none@example.com", "unverified@example.com", "verified@example.com"}) {
+            const Reply reply = route == "signup" ? signUp(email, "another password")
+                                                  : post(("/api/auth/" + route).toStdString(),
+                                                         jsonBody({{"email", email}}));
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(reply.body, std::string("{\"ok\":true}"));
         }
+        if (!mailFails || route != "signup")
+            return;
+        // The account exists; its code reaches the mailbox once mail works again.
+        QCOMPARE(logIn("none@example.com", "another password").status, 403);
+        QVERIFY(lastCode("none@example.com", "verify").isEmpty());
+        server_->application().auth().outbox().setFailing(false);
+        server_->advance(2min);
+        QCOMPARE(post("/api/auth/resend", jsonBody({{"email", "unverified@example.com"}})).status,
+                 200);
+        verify("none@example.com", lastCode("none@example.com", "verify"));
+    }
+
+    // Whoever else tries, from elsewhere or from the owner's own network, the owner gets
+    // through: at once from another network, after a short wait from the same one. The
+    // owner's mailbox gets a code at most once a minute.
+    void othersCannotLockTheOwnerOut_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("stranger");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("wait");   // seconds the owner waits before acting
+        QTest::addColumn<bool>("fresh"); // whether the owner asks for a new code first
+        for (const QString what : {"forgot", "wrong reset code", "wrong verify code", "signup"}) {
+            const auto row = [&](const char* who) -> QTestData& {
+                return QTest::newRow(qPrintable(what + ", " + who)) << what;
+            };
+            row("stranger elsewhere") << "198.51.100.7"
+                                      << "203.0.113.5" << 0 << false;
+            row("stranger at the next IPv4 address") << "203.0.113.6"
+                                                     << "203.0.113.5" << 0 << false;
+            row("stranger elsewhere, IPv6") << "2001:db8:9::1"
+                                            << "2001:db8:1:2::5" << 0 << false;
+            row("stranger in the owner's /64") << "2001:db8:1:2::99"
+                                               << "2001:db8:1:2::5" << 61 << true;
+        }
+    }
+    void othersCannotLockTheOwnerOut() {
+        QFETCH(QString, what);
+        QFETCH(QString, stranger);
+        QFETCH(QString, owner);
+        QFETCH(int, wait);
+        QFETCH(bool, fresh);
+        AuthService& auth = server_->application().auth();
+        const std::string mai = "mai@example.com";
+        const std::string from = stranger.toStdString();
+        const std::string at = owner.toStdString();
+        const auto codes = [&](const std::string& purpose) {
+            std::vector<std::string> found;
+            for (const MailMessage& message : auth.outbox().messages(mai))
+                if (message.purpose == purpose)
+                    found.push_back(message.code);
+            return found;
+        };
+        const auto wrongFor = [](const std::string& code) {
+            return code == "000000" ? std::string("111111") : std::string("000000");
+        };
+        const auto tryIt = [](const auto& attempt) {
+            try {
+                attempt();
+            } catch (const HttpError&) {
+            }
+        };
+
+        if (what == "forgot" || what == "wrong reset code")
+            newVerifiedAccount("mai@example.com", "old password");
+        if (what == "wrong reset code")
+            auth.forgotPassword(mai, at);
+        if (what == "wrong verify code")
+            auth.signUp("Mai Tran", mai, "correct horse", at);
+        const std::string purpose =
+            what == "forgot" || what == "wrong reset code" ? "reset" : "verify";
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (what == "forgot")
+                tryIt([&] { auth.forgotPassword(mai, from); });
+            else if (what == "wrong reset code")
+                tryIt([&] {
+                    auth.resetPassword(mai, wrongFor(codes("reset").back()), "stranger pass", from);
+                });
+            else if (what == "wrong verify code")
+                tryIt([&] { auth.verifyEmail(mai, wrongFor(codes("verify").back()), from); });
+            else
+                tryIt([&] { auth.signUp("Eve", mai, "stranger pass", from); });
+        }
+        QVERIFY2(codes(purpose).size() <= 2, std::to_string(codes(purpose).size()).c_str());
+
+        server_->advance(std::chrono::seconds(wait));
+        std::string password = "correct horse";
+        if (purpose == "reset") {
+            if (what == "forgot" || fresh)
+                auth.forgotPassword(mai, at);
+            password = "new password";
+            auth.resetPassword(mai, codes("reset").back(), password, at);
+        } else {
+            if (what == "signup")
+                auth.signUp("Mai Tran", mai, password, at);
+            else if (fresh)
+                auth.resendVerification(mai, at);
+            auth.verifyEmail(mai, codes("verify").back(), at);
+        }
+        QCOMPARE(auth.logIn(mai, password, at).user.email, mai);
+        QVERIFY(codes(purpose).size() <= 3);
+        QCOMPARE(logIn("mai@example.com", "stranger pass").status, 401);
+    }
+
+    // Wrong codes from many networks together make everyone wait a delay that doubles, up to
+    // a minute: guessing stays out of reach, and the owner with the right code gets through.
+    void guessesFromManyNetworksAreSlowedButTheOwnerGetsThrough() {
+        newVerifiedAccount("mai@example.com", "old password");
+        AuthService& auth = server_->application().auth();
+        auth.forgotPassword("mai@example.com", "203.0.113.5");
+        const std::string code = auth.outbox().messages("mai@example.com").back().code;
+        const std::string wrong = code == "000000" ? "111111" : "000000";
+        const auto status = [&](const std::string& typed, const std::string& client) {
+            try {
+                auth.resetPassword("mai@example.com", typed, "new password", client);
+                return 200;
+            } catch (const HttpError& error) {
+                return error.status();
+            }
+        };
+        for (int client = 1; client <= 20; ++client)
+            QCOMPARE(status(wrong, "198.51.100." + std::to_string(client)), 400);
+        for (int client = 21; client <= 40; ++client)
+            QCOMPARE(status(wrong, "198.51.100." + std::to_string(client)), 429);
+        server_->advance(1s);
+        QCOMPARE(status(wrong, "198.51.100.41"), 400); // one guess a delay
+        QCOMPARE(status(wrong, "198.51.100.42"), 429);
+        server_->advance(1min);
+        QCOMPARE(status(code, "203.0.113.5"), 200);
+    }
+
+    // Accounts stored before addresses were normalised are found under the form typed then.
+    void accountsStoredBeforeNormalisationStillSignIn() {
+        NewUser user;
+        user.id = "legacy";
+        user.email = "old@bücher.de";
+        user.passwordHash = hashPassword("correct horse");
+        user.emailVerified = true;
+        user.name = "Old";
+        user.initials = "O";
+        user.color = "#112233";
+        user.createdAt = "2025-01-01T00:00:00.000Z";
+        SqlAccountStorage accounts(server_->application().database());
+        QVERIFY(accounts.createUser(user));
+        QCOMPARE(logIn(" OLD@bücher.de", "correct horse").status, 200);
+        // Its address is taken: a sign-up in the normal form makes no second account.
+        QCOMPARE(signUp("old@xn--bcher-kva.de", "another password").status, 200);
+        QCOMPARE(post("/api/auth/forgot-password", jsonBody({{"email", "old@bücher.de"}})).status,
+                 200);
+        QCOMPARE(lastCode("old@bücher.de", "reset").size(), 6);
     }
 
     void attemptsAreLimitedPerAddressAndPerClient() {
@@ -357,7 +519,8 @@ private slots:
         };
         for (int attempt = 0; attempt < 10; ++attempt)
             QCOMPARE(status("wrong horse!", "203.0.113.5"), 401);
-        QCOMPARE(status("correct horse", "203.0.113.77"), 429); // the guesser's network
+        QCOMPARE(status("correct horse", "203.0.113.5"), 429);  // the guesser's network
+        QCOMPARE(status("correct horse", "203.0.113.77"), 200); // a neighbour's address
         QCOMPARE(status("correct horse", "198.51.100.7"), 200); // the owner, elsewhere
         QCOMPARE(status("correct horse", "2001:db8:1:2::5"), 200);
     }

@@ -1,5 +1,7 @@
+#include "auth/ClientNetwork.h"
 #include "auth/EmailAddress.h"
 #include "auth/EmailCodes.h"
+#include "auth/MailOutbox.h"
 #include "auth/PasswordHash.h"
 #include "auth/Pkce.h"
 #include "auth/ProfileDefaults.h"
@@ -100,8 +102,39 @@ private slots:
         QTest::addColumn<bool>("plausible");
         QTest::newRow("spaces and capitals") << " \tMai.Tran@Example.COM \n"
                                              << "mai.tran@example.com" << true;
-        QTest::newRow("non-ASCII left alone") << "Đức@VÍ.vn"
-                                              << "Đức@vÍ.vn" << true;
+        QTest::newRow("Unicode domain as A-labels, its case folded") << "Đức@VÍ.vn"
+                                                                     << "Đức@xn--v-jga.vn" << true;
+        QTest::newRow("IDN") << "mai@Bücher.de"
+                             << "mai@xn--bcher-kva.de" << true;
+        QTest::newRow("IDN decomposed")
+            << u"mai@bu\u0308cher.DE"_qs << "mai@xn--bcher-kva.de" << true;
+        QTest::newRow("A-label typed") << "mai@XN--BCHER-KVA.de"
+                                       << "mai@xn--bcher-kva.de" << true;
+        QTest::newRow("decomposed local part in NFC")
+            << u"Re\u0301n@example.com"_qs << u"r\u00e9n@example.com"_qs << true;
+        QTest::newRow("composed local part")
+            << u"R\u00e9n@example.com"_qs << u"r\u00e9n@example.com"_qs << true;
+        QTest::newRow("domain IDNA refuses") << "mai@-example.com"
+                                             << "mai@-example.com" << false;
+        // Controls, format, bidirectional and invisible characters: refused wherever they are.
+        const auto refused = [](const char* name, const QString& text) {
+            QTest::newRow(name) << text << text << false;
+        };
+        refused("U+0085 next line", u"ma\u0085i@example.com"_qs);
+        refused("U+2028 line separator", u"mai\u2028@example.com"_qs);
+        refused("U+2029 paragraph separator", u"mai\u2029@example.com"_qs);
+        refused("U+200B zero-width space", u"ma\u200bi@example.com"_qs);
+        refused("U+200D zero-width joiner", u"ma\u200di@example.com"_qs);
+        refused("U+FEFF byte order mark", u"ma\ufeffi@example.com"_qs);
+        refused("U+202E right-to-left override", u"mai\u202e@example.com"_qs);
+        refused("U+2066 left-to-right isolate", u"mai\u2066@example.com"_qs);
+        refused("U+200F right-to-left mark", u"mai\u200f@example.com"_qs);
+        refused("U+00A0 no-break space", u"mai\u00a0x@example.com"_qs);
+        refused("U+0007 bell", u"mai\u0007@example.com"_qs);
+        QTest::newRow("zero-width joiner in the domain")
+            << u"mai@exa\u200dmple.com"_qs << u"mai@exa\u200dmple.com"_qs << false;
+        QTest::newRow("override in the domain")
+            << u"mai@example\u202e.com"_qs << u"mai@example\u202e.com"_qs << false;
         QTest::newRow("no at sign") << "mai.example.com"
                                     << "mai.example.com" << false;
         QTest::newRow("two at signs") << "a@b@example.com"
@@ -114,7 +147,13 @@ private slots:
                                                 << "mai@example." << false;
         QTest::newRow("space inside") << "mai tran@example.com"
                                       << "mai tran@example.com" << false;
-        const QString longest = QString(64, 'a') + "@" + QString(185, 'b') + ".com";
+        // DNS labels hold at most 63 bytes.
+        const QString longest = QString(64, 'a') + "@" + QString(60, 'b') + "." + QString(60, 'b') +
+                                "." + QString(63, 'b') + ".com";
+        QTest::newRow("a 64-byte label") << "mai@" + QString(64, 'b') + ".com"
+                                         << "mai@" + QString(64, 'b') + ".com" << false;
+        QTest::newRow("an empty label") << "mai@example..com"
+                                        << "mai@example..com" << false;
         QTest::newRow("254 bytes") << longest << longest << true;
         QTest::newRow("255 bytes") << "x" + longest << "x" + longest << false;
     }
@@ -184,8 +223,116 @@ private slots:
         }
     }
 
-    // Steps: "issue", "right", "wrong", "reissue-old" (the code before the last issue) with
-    // the expected outcome after a colon.
+    // Steps: "+" when an attempt must be let through (and is then counted), "-" when it must
+    // wait; 2 free attempts, then 10 s doubling up to 40 s, in a window of 15 minutes.
+    void backoffDoublesAndLetsTheWaiterThrough_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::newRow("free attempts, then a wait")
+            << Steps{{0, "+"}, {0, "+"}, {0, "-"}, {9, "-"}, {1, "+"}};
+        QTest::newRow("each counted attempt doubles the wait")
+            << Steps{{0, "+"}, {0, "+"}, {10, "+"}, {19, "-"}, {1, "+"}, {39, "-"}, {1, "+"}};
+        QTest::newRow("the wait stops growing at its longest")
+            << Steps{{0, "+"}, {0, "+"}, {10, "+"}, {20, "+"}, {40, "+"}, {39, "-"}, {1, "+"}};
+        QTest::newRow("refused attempts make it no longer")
+            << Steps{{0, "+"}, {0, "+"}, {1, "-"}, {1, "-"}, {1, "-"}, {7, "+"}};
+        QTest::newRow("free again once the window has passed")
+            << Steps{{0, "+"}, {0, "+"}, {900, "+"}, {0, "+"}, {0, "-"}};
+    }
+    void backoffDoublesAndLetsTheWaiterThrough() {
+        QFETCH(Steps, steps);
+        RateLimiter limiter(**database_, "test", clock_, 15min);
+        for (const auto& [wait, what] : steps) {
+            now_ += std::chrono::seconds(wait);
+            const bool admitted = limiter.wait({{"k", 2, 10s, 40s}}).count() == 0;
+            QCOMPARE(admitted, what == "+");
+            if (admitted)
+                limiter.record({"k"});
+        }
+    }
+
+    void clientNetworksAreAddressesAndSlash64s_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("network");
+        QTest::newRow("IPv4: the address itself") << "203.0.113.77"
+                                                  << "203.0.113.77/32";
+        QTest::newRow("IPv4-mapped IPv6") << "::ffff:203.0.113.77"
+                                          << "203.0.113.77/32";
+        QTest::newRow("IPv6: its /64") << "2001:db8:1:2:aaaa::5"
+                                       << "2001:db8:1:2::/64";
+        QTest::newRow("loopback") << "::1"
+                                  << "::/64";
+        QTest::newRow("no address") << "unix socket"
+                                    << "unix socket";
+    }
+    void clientNetworksAreAddressesAndSlash64s() {
+        QFETCH(QString, address);
+        QFETCH(QString, network);
+        QCOMPARE(QString::fromStdString(clientNetwork(address.toStdString())), network);
+    }
+
+    // A failed send is logged with its cause but no address or code, kept, and sent once mail
+    // works again.
+    void failedMailIsLoggedKeptAndRetried() {
+        std::vector<std::string> log;
+        MailOutbox outbox(directory_.filePath("outbox.jsonl").toStdString(), true, clock_,
+                          [&](std::string_view line) { log.emplace_back(line); });
+        QVERIFY(!outbox.deliver({.to = "mai@example.com",
+                                 .subject = "Your code",
+                                 .text = "Enter 123456",
+                                 .code = "123456",
+                                 .purpose = "verify",
+                                 .time = ""}));
+        QCOMPARE(outbox.queued(), std::size_t(1));
+        QCOMPARE(log.size(), std::size_t(1));
+        QVERIFY(log[0].find("verify") != std::string::npos);
+        QVERIFY(log[0].find("switched off") != std::string::npos); // the cause
+        QVERIFY(log[0].find("mai@") == std::string::npos);
+        QVERIFY(log[0].find("123456") == std::string::npos);
+        QVERIFY(outbox.messages(std::nullopt).empty());
+
+        outbox.setFailing(false);
+        QVERIFY(outbox.deliver({.to = "lan@example.com",
+                                .subject = "Notice",
+                                .text = "",
+                                .code = "",
+                                .purpose = "notice",
+                                .time = ""}));
+        QCOMPARE(outbox.queued(), std::size_t(0));
+        const auto sent = outbox.messages(std::nullopt);
+        QCOMPARE(sent.size(), std::size_t(2));
+        QCOMPARE(sent[0].to, std::string("mai@example.com"));
+        QCOMPARE(sent[0].code, std::string("123456"));
+        QCOMPARE(sent[1].to, std::string("lan@example.com"));
+    }
+
+    void failedMailWaitsInABoundedQueue() {
+        std::size_t lines = 0;
+        MailOutbox outbox(directory_.filePath("bounded.jsonl").toStdString(), true, clock_,
+                          [&](std::string_view) { ++lines; });
+        for (std::size_t i = 0; i < MailOutbox::queueLimit + 5; ++i)
+            outbox.deliver({.to = "u" + std::to_string(i) + "@example.com",
+                            .subject = "s",
+                            .text = "t",
+                            .code = "",
+                            .purpose = "notice",
+                            .time = ""});
+        QCOMPARE(outbox.queued(), MailOutbox::queueLimit);
+        QCOMPARE(lines, MailOutbox::queueLimit + 5);
+        outbox.setFailing(false);
+        outbox.deliver({.to = "last@example.com",
+                        .subject = "s",
+                        .text = "t",
+                        .code = "",
+                        .purpose = "notice",
+                        .time = ""});
+        const auto sent = outbox.messages(std::nullopt);
+        QCOMPARE(sent.size(), MailOutbox::queueLimit + 1);
+        QCOMPARE(sent.front().to, std::string("u5@example.com")); // the oldest were given up
+    }
+
+    // Steps: "issue", "right", "wrong", "old" (the code before the last issue), each from this
+    // client network or, with "@elsewhere", from another, with the expected outcome after a
+    // colon; "reissue" asks whether a request from here may replace the code ("yes"/"no").
     void emailCodesExpireAndRunOutOfAttempts_data() {
         QTest::addColumn<Steps>("steps");
         QTest::newRow("right code") << Steps{{0, "issue"}, {0, "right:accepted"}};
@@ -207,11 +354,32 @@ private slots:
         QTest::newRow("a new code restarts the 15 minutes")
             << Steps{{0, "issue"}, {600, "issue"}, {600, "right:accepted"}};
         QTest::newRow("no code was sent") << Steps{{0, "right:wrong"}};
+        // Mistakes use the code up for the network they come from only: a stranger elsewhere
+        // does not spoil the code in the owner's mailbox.
+        QTest::newRow("five mistakes elsewhere leave the code valid here")
+            << Steps{{0, "issue"},
+                     {0, "wrong@elsewhere:wrong"},
+                     {0, "wrong@elsewhere:wrong"},
+                     {0, "wrong@elsewhere:wrong"},
+                     {0, "wrong@elsewhere:wrong"},
+                     {0, "wrong@elsewhere:wrong"},
+                     {0, "right@elsewhere:exhausted"},
+                     {0, "right:accepted"}};
+        QTest::newRow("no new code within a minute")
+            << Steps{{0, "reissue:yes"}, {0, "issue"}, {59, "reissue:no"}, {1, "reissue:yes"}};
+        QTest::newRow("a new code at once for a network that used its code up") << Steps{
+            {0, "issue"},       {0, "wrong:wrong"}, {0, "wrong:wrong"}, {0, "wrong:wrong"},
+            {0, "wrong:wrong"}, {0, "reissue:no"},  {0, "wrong:wrong"}, {0, "reissue:yes"}};
+        QTest::newRow("an expired code is replaced")
+            << Steps{{0, "issue"}, {15 * 60, "reissue:yes"}};
     }
     void emailCodesExpireAndRunOutOfAttempts() {
         QFETCH(Steps, steps);
         EmailCodes codes(*accounts_, clock_, std::string(32, 'k'));
+        RateLimiter attempts(**database_, "codes", clock_, 15min);
         const std::string email = "mai@example.com";
+        const std::string here = "203.0.113.5/32";
+        const std::string elsewhere = "198.51.100.7/32";
         std::string current = "000000";
         std::string previous;
         for (const auto& [wait, what] : steps) {
@@ -224,14 +392,23 @@ private slots:
                 continue;
             }
             const auto colon = what.find(':');
-            const std::string action = what.substr(0, colon);
+            std::string action = what.substr(0, colon);
             const std::string expected = what.substr(colon + 1);
+            if (action == "reissue") {
+                QCOMPARE(codes.mayReissue(email, EmailCodePurpose::Verify, here, attempts),
+                         expected == "yes");
+                continue;
+            }
+            const auto at = action.find('@');
+            const std::string network = at == std::string::npos ? here : elsewhere;
+            action = action.substr(0, at);
             std::string typed = current;
             if (action == "wrong")
                 typed = current == "123456" ? "654321" : "123456";
             else if (action == "old")
                 typed = previous;
-            const CodeCheck result = codes.check(email, EmailCodePurpose::Verify, typed);
+            const CodeCheck result =
+                codes.check(email, EmailCodePurpose::Verify, typed, network, attempts);
             const std::string outcome = result == CodeCheck::Accepted  ? "accepted"
                                         : result == CodeCheck::Wrong   ? "wrong"
                                         : result == CodeCheck::Expired ? "expired"
@@ -242,14 +419,18 @@ private slots:
 
     void emailCodesAnswerOnlyTheirOwnQuestion() {
         EmailCodes codes(*accounts_, clock_, std::string(32, 'k'));
+        RateLimiter attempts(**database_, "codes", clock_, 15min);
+        const std::string here = "203.0.113.5/32";
         const std::string code = codes.issue("mai@example.com", EmailCodePurpose::Reset);
-        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Verify, code), CodeCheck::Wrong);
-        QCOMPARE(codes.check("lan@example.com", EmailCodePurpose::Reset, code), CodeCheck::Wrong);
+        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Verify, code, here, attempts),
+                 CodeCheck::Wrong);
+        QCOMPARE(codes.check("lan@example.com", EmailCodePurpose::Reset, code, here, attempts),
+                 CodeCheck::Wrong);
         // Only a hash is stored, and it is not the bare SHA-256 of the code.
         const auto stored = accounts_->findEmailCode("mai@example.com", EmailCodePurpose::Reset);
         QVERIFY(stored);
         QVERIFY(stored->codeHash.find(code) == std::string::npos);
-        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Reset, code),
+        QCOMPARE(codes.check("mai@example.com", EmailCodePurpose::Reset, code, here, attempts),
                  CodeCheck::Accepted);
     }
 

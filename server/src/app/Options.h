@@ -44,7 +44,7 @@ struct Options {
 
     // Development conveniences, off unless asked for.
     bool developmentIdentityProvider = false; // completes social sign-in flows on loopback
-    bool failMail = false; // the mail sink refuses every message (tests the 503 path)
+    bool failMail = false; // the mail sink refuses every message (tests failed sends)
     // Mail goes to a file in the data directory, readable through /api/dev/outbox on loopback.
     // Without it there is no mail transport: every send fails.
     bool devOutbox = false;

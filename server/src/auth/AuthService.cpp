@@ -19,9 +19,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Wrong passwords per address and client network.
 constexpr std::size_t attemptsPerEmail = 10;
+// Attempts per client network, whatever the addresses.
 constexpr std::size_t attemptsPerAddress = 50;
 constexpr std::chrono::seconds limitWindow = 15min;
+// Attempts against one account never refuse others outright: past a free allowance they wait a
+// delay that doubles with each counted attempt. Per client network: the codes requested (each
+// mailed at most once a minute) and the wrong codes sent. Per account, from every network: the
+// wrong codes, with the longest delay short enough that the owner, who holds the right code,
+// gets through in a minute at worst, and long enough that a million codes stay out of reach.
+constexpr std::size_t requestsPerAccountNetwork = 5;
+constexpr std::size_t failuresPerAccountNetwork = 10;
+constexpr std::size_t failuresPerAccount = 20;
+constexpr std::chrono::milliseconds firstDelay = 1s;
+constexpr std::chrono::milliseconds longestDelay = 15min;
+constexpr std::chrono::milliseconds longestAccountDelay = 1min;
 
 constexpr std::string_view invalidLogin = "Invalid email or password";
 constexpr std::string_view tooManyAttempts = "Too many attempts. Wait a few minutes and try again.";
@@ -122,58 +135,69 @@ void AuthService::logOut(const Request& request) {
     accounts_.revokeSession(sha256Hex(bearerToken(request)));
 }
 
+std::optional<UserCredentials> AuthService::findAccount(std::string_view typed,
+                                                        const std::string& address) {
+    if (auto user = accounts_.findUserByEmail(address))
+        return user;
+    // Accounts made before addresses were normalised keep the form they were stored in.
+    const std::string legacy = legacyFoldedEmail(typed);
+    if (legacy != address)
+        return accounts_.findUserByEmail(legacy);
+    return std::nullopt;
+}
+
 void AuthService::signUp(std::string_view fullName, std::string_view email,
                          std::string_view password, std::string_view clientAddress) {
     const std::string name = trimmed(fullName);
     requireText(name, "Full name", limits::personName);
     const std::string address = requireEmail(email);
     requirePasswordLength(password);
-    limit("signup", address, clientAddress);
+    throttleRequest("signup", address, clientAddress);
 
-    if (const auto existing = accounts_.findUserByEmail(address)) {
+    const std::string network = clientNetwork(clientAddress);
+    if (const auto existing = findAccount(email, address)) {
         if (existing->emailVerified) {
             // Answer as for a new account, so sign-up does not reveal who is registered; the
-            // owner learns of the attempt by mail. The password is hashed all the same: the
-            // hash is most of a sign-up's time, and its absence would give the answer away.
+            // owner learns of the attempt by mail (once a window, however many attempts). The
+            // password is hashed all the same: the hash is most of a sign-up's time, and its
+            // absence would give the answer away.
             hashPassword(password);
-            outbox_.send({.to = address,
-                          .subject = "Someone tried to sign up with your e-mail address",
-                          .text = "You already have a Rondevo account. Sign in, or reset your "
-                                  "password if you forgot it.",
-                          .code = "",
-                          .purpose = "notice",
-                          .time = ""});
+            if (limiter_.allow({{"notice\n" + existing->email, 1}}))
+                outbox_.deliver({.to = existing->email,
+                                 .subject = "Someone tried to sign up with your e-mail address",
+                                 .text = "You already have a Rondevo account. Sign in, or reset "
+                                         "your password if you forgot it.",
+                                 .code = "",
+                                 .purpose = "notice",
+                                 .time = ""});
             return;
         }
         // Not verified yet: whoever proves the mailbox next owns the account, with this password.
         accounts_.setPasswordHash(existing->id, hashPassword(password));
-    } else {
-        NewUser user;
-        user.id = newId();
-        user.email = address;
-        user.passwordHash = hashPassword(password);
-        user.name = name;
-        user.initials = initialsOf(name);
-        user.color = colorFor(user.id);
-        user.userMetadata = {{"full_name", name}};
-        user.createdAt = formatTimestamp(now_());
-        accounts_.createUser(user);
+        if (codes_.mayReissue(existing->email, EmailCodePurpose::Verify, network, limiter_))
+            mailCode(existing->email, EmailCodePurpose::Verify);
+        return;
     }
-    try {
+    NewUser user;
+    user.id = newId();
+    user.email = address;
+    user.passwordHash = hashPassword(password);
+    user.name = name;
+    user.initials = initialsOf(name);
+    user.color = colorFor(user.id);
+    user.userMetadata = {{"full_name", name}};
+    user.createdAt = formatTimestamp(now_());
+    // A concurrent sign-up for the same address made it first: it mails the code.
+    if (accounts_.createUser(user))
         mailCode(address, EmailCodePurpose::Verify);
-    } catch (const MailError&) {
-        throw HttpError(
-            503,
-            "Account created, but verification email could not be sent. Please resend the code.");
-    }
 }
 
 AuthSession AuthService::verifyEmail(std::string_view email, std::string_view code,
                                      std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
-    limit("verify", address, clientAddress);
-    requireAccepted(codes_.check(address, EmailCodePurpose::Verify, code));
-    const auto user = accounts_.findUserByEmail(address);
+    const auto user = findAccount(email, address);
+    const std::string key = user ? user->email : address;
+    checkCode(key, EmailCodePurpose::Verify, code, clientAddress);
     if (!user)
         throw HttpError(400, std::string(invalidCode));
     accounts_.markEmailVerified(user->id);
@@ -182,15 +206,14 @@ AuthSession AuthService::verifyEmail(std::string_view email, std::string_view co
 
 void AuthService::resendVerification(std::string_view email, std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
-    limit("resend", address, clientAddress);
-    const auto user = accounts_.findUserByEmail(address);
-    if (!user || user->emailVerified)
-        return; // same answer as a sent code: existence stays private
-    try {
-        mailCode(address, EmailCodePurpose::Verify);
-    } catch (const MailError&) {
-        throw HttpError(503, "The verification email could not be sent. Try again later.");
-    }
+    throttleRequest("resend", address, clientAddress);
+    const auto user = findAccount(email, address);
+    // Whatever the account's state, and whether or not the mail goes out, the answer is the
+    // same: existence stays private.
+    if (user && !user->emailVerified &&
+        codes_.mayReissue(user->email, EmailCodePurpose::Verify, clientNetwork(clientAddress),
+                          limiter_))
+        mailCode(user->email, EmailCodePurpose::Verify);
 }
 
 AuthSession AuthService::logIn(std::string_view email, std::string_view password,
@@ -199,14 +222,14 @@ AuthSession AuthService::logIn(std::string_view email, std::string_view password
     // Wrong passwords are counted per address *and client network*, so that guesses from
     // elsewhere cannot lock the owner out, and per client; only failures count.
     const std::string byEmail = "login\nemail\n" + address + "\n" + clientNetwork(clientAddress);
-    const std::string byClient = "login\nclient\n" + std::string(clientAddress);
+    const std::string byClient = "login\nclient\n" + clientNetwork(clientAddress);
     if (!limiter_.permits({{byEmail, attemptsPerEmail}, {byClient, attemptsPerAddress}}))
         throw HttpError(429, std::string(tooManyAttempts));
     const auto refuse = [&] {
         limiter_.record({byEmail, byClient});
         return HttpError(401, std::string(invalidLogin));
     };
-    const auto user = accounts_.findUserByEmail(address);
+    const auto user = findAccount(email, address);
     if (!user || !user->passwordHash) {
         verifyPassword(decoyHash_, password);
         throw refuse();
@@ -221,23 +244,20 @@ AuthSession AuthService::logIn(std::string_view email, std::string_view password
 
 void AuthService::forgotPassword(std::string_view email, std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
-    limit("forgot", address, clientAddress);
-    if (!accounts_.findUserByEmail(address))
-        return; // same answer as a sent code: existence stays private
-    try {
-        mailCode(address, EmailCodePurpose::Reset);
-    } catch (const MailError&) {
-        throw HttpError(503, "The password reset email could not be sent. Try again later.");
-    }
+    throttleRequest("forgot", address, clientAddress);
+    const auto user = findAccount(email, address);
+    if (user && codes_.mayReissue(user->email, EmailCodePurpose::Reset,
+                                  clientNetwork(clientAddress), limiter_))
+        mailCode(user->email, EmailCodePurpose::Reset);
 }
 
 void AuthService::resetPassword(std::string_view email, std::string_view code,
                                 std::string_view password, std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
     requirePasswordLength(password);
-    limit("reset", address, clientAddress);
-    requireAccepted(codes_.check(address, EmailCodePurpose::Reset, code));
-    const auto user = accounts_.findUserByEmail(address);
+    const auto user = findAccount(email, address);
+    const std::string key = user ? user->email : address;
+    checkCode(key, EmailCodePurpose::Reset, code, clientAddress);
     if (!user)
         throw HttpError(400, std::string(invalidCode));
     accounts_.setPasswordHash(user->id, hashPassword(password));
@@ -249,7 +269,7 @@ void AuthService::resetPassword(std::string_view email, std::string_view code,
 AuthSession AuthService::signInVerifiedIdentity(std::string_view email, std::string_view name,
                                                 std::string_view provider) {
     const std::string address = requireEmail(email);
-    if (const auto existing = accounts_.findUserByEmail(address)) {
+    if (const auto existing = findAccount(email, address)) {
         accounts_.markEmailVerified(existing->id);
         return issueSession(*existing);
     }
@@ -282,19 +302,48 @@ AuthSession AuthService::issueSession(const UserCredentials& user) {
     return AuthSession{user.authUser(), token, expires, "bearer"};
 }
 
-void AuthService::limit(std::string_view action, std::string_view email,
-                        std::string_view clientAddress) {
+void AuthService::throttleRequest(std::string_view action, const std::string& email,
+                                  std::string_view clientAddress) {
+    const std::string network = clientNetwork(clientAddress);
     const std::string prefix = std::string(action) + "\n";
-    const std::string byEmail = prefix + "email\n" + std::string(email);
-    const std::string byClient = prefix + "client\n" + std::string(clientAddress);
-    if (!limiter_.allow({{byEmail, attemptsPerEmail}, {byClient, attemptsPerAddress}}))
+    const std::string byClient = prefix + "client\n" + network;
+    const std::string byAccountNetwork = prefix + "email\n" + email + "\n" + network;
+    if (limiter_.wait({{byAccountNetwork, requestsPerAccountNetwork, firstDelay, longestDelay}})
+            .count() > 0)
         throw HttpError(429, std::string(tooManyAttempts));
+    if (!limiter_.allow({{byClient, attemptsPerAddress}}))
+        throw HttpError(429, std::string(tooManyAttempts));
+    limiter_.record({byAccountNetwork});
+}
+
+void AuthService::checkCode(const std::string& email, EmailCodePurpose purpose,
+                            std::string_view code, std::string_view clientAddress) {
+    const std::string network = clientNetwork(clientAddress);
+    const std::string prefix = purpose == EmailCodePurpose::Verify ? "verify\n" : "reset\n";
+    const std::string byClient = prefix + "client\n" + network;
+    const std::string byAccountNetwork = prefix + "email\n" + email + "\n" + network;
+    const std::string byAccount = prefix + "email\n" + email;
+    if (limiter_
+            .wait({{byAccountNetwork, failuresPerAccountNetwork, firstDelay, longestDelay},
+                   {byAccount, failuresPerAccount, firstDelay, longestAccountDelay}})
+            .count() > 0)
+        throw HttpError(429, std::string(tooManyAttempts));
+    if (!limiter_.allow({{byClient, attemptsPerAddress}}))
+        throw HttpError(429, std::string(tooManyAttempts));
+    const CodeCheck check = codes_.check(email, purpose, code, network, limiter_);
+    if (check == CodeCheck::Wrong)
+        limiter_.record({byAccountNetwork, byAccount});
+    else if (check == CodeCheck::Exhausted)
+        limiter_.record({byAccountNetwork});
+    requireAccepted(check);
 }
 
 void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose) {
     const std::string code = codes_.issue(email, purpose);
     const bool verify = purpose == EmailCodePurpose::Verify;
-    outbox_.send(
+    // A failed send is logged and retried by the outbox; the reply stays the same, so that it
+    // tells nobody whether this address has an account.
+    outbox_.deliver(
         {.to = email,
          .subject = verify ? "Your Rondevo verification code" : "Reset your Rondevo password",
          .text = (verify ? "Enter this code to verify your e-mail address: "

@@ -54,7 +54,17 @@ public:
 
 private:
     AuthSession issueSession(const UserCredentials& user);
-    void limit(std::string_view action, std::string_view email, std::string_view clientAddress);
+    // The account with the address as typed, in its normal form or the form older accounts
+    // were stored in.
+    std::optional<UserCredentials> findAccount(std::string_view typed, const std::string& address);
+    // Limits the requests that mail an address: per (address, client network) with a doubling
+    // delay, and per client network. Throws HttpError 429.
+    void throttleRequest(std::string_view action, const std::string& email,
+                         std::string_view clientAddress);
+    // Checks a mailed code, throttled per (account, client network) and per account; throws
+    // HttpError unless it is accepted.
+    void checkCode(const std::string& email, EmailCodePurpose purpose, std::string_view code,
+                   std::string_view clientAddress);
     void mailCode(const std::string& email, EmailCodePurpose purpose);
     std::int64_t nowEpoch() const { return epochSeconds(now_()); }
 

@@ -3,6 +3,7 @@
 #include "json/Codec.h"
 
 #include <fstream>
+#include <iostream>
 
 namespace rondevo::json {
 
@@ -19,22 +20,63 @@ struct Fields<server::MailMessage> {
 
 namespace rondevo::server {
 
-MailOutbox::MailOutbox(std::filesystem::path file, bool failing, Clock now)
+MailOutbox::MailOutbox(std::filesystem::path file, bool failing, Clock now, Log log)
     : file_(std::move(file))
     , failing_(failing)
-    , now_(std::move(now)) {}
+    , now_(std::move(now))
+    , log_(log ? std::move(log) : Log([](std::string_view line) { std::cerr << line << '\n'; })) {}
 
-void MailOutbox::send(MailMessage message) {
+void MailOutbox::append(MailMessage& message) {
     if (failing_)
         throw MailError("the mail sink is switched off");
     message.time = formatTimestamp(now_());
     const std::string line = toJson(message) + "\n";
-    std::lock_guard lock(mutex_);
     std::ofstream out(file_, std::ios::app | std::ios::binary);
     out << line;
     out.flush();
     if (!out)
-        throw MailError("cannot write " + file_.string());
+        throw MailError("cannot write the outbox file");
+}
+
+void MailOutbox::send(MailMessage message) {
+    std::lock_guard lock(mutex_);
+    append(message);
+}
+
+bool MailOutbox::deliver(MailMessage message) {
+    std::lock_guard lock(mutex_);
+    try {
+        while (!queue_.empty()) {
+            append(queue_.front());
+            queue_.pop_front();
+        }
+        append(message);
+        return true;
+    } catch (const MailError& error) {
+        const std::string purpose = message.purpose;
+        queue_.push_back(std::move(message));
+        std::size_t dropped = 0;
+        while (queue_.size() > queueLimit) {
+            queue_.pop_front();
+            ++dropped;
+        }
+        std::string line = "mail: a " + purpose + " message could not be sent (" + error.what() +
+                           "); " + std::to_string(queue_.size()) + " waiting for another try";
+        if (dropped > 0)
+            line += ", " + std::to_string(dropped) + " oldest given up";
+        log_(line);
+        return false;
+    }
+}
+
+std::size_t MailOutbox::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void MailOutbox::setFailing(bool failing) {
+    std::lock_guard lock(mutex_);
+    failing_ = failing;
 }
 
 std::vector<MailMessage> MailOutbox::messages(std::optional<std::string_view> to) const {

@@ -2,7 +2,9 @@
 
 #include "app/Clock.h"
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -30,20 +32,38 @@ public:
 // directory, where a developer (or a test) reads the codes a real mailbox would receive.
 class MailOutbox {
 public:
+    // Where a failed send is reported for the operator: one line, naming the cause and the kind
+    // of message, never its address or code.
+    using Log = std::function<void(std::string_view line)>;
+    // Messages kept for another try at most; past that the oldest are given up (and logged).
+    static constexpr std::size_t queueLimit = 1000;
+
     // `failing`: every send throws MailError, as a mail server that is down would.
-    MailOutbox(std::filesystem::path file, bool failing, Clock now);
+    MailOutbox(std::filesystem::path file, bool failing, Clock now, Log log = {});
 
     // Stamps the time and appends the message. Throws MailError when it cannot be written.
     void send(MailMessage message);
+    // Sends what waits from earlier failures, then the message; when a send fails, logs the
+    // cause and keeps the message for the next try. The caller answers alike either way, so
+    // that no reply tells whether mail went to an address. True when this message went out.
+    bool deliver(MailMessage message);
+    // Messages waiting for another try.
+    std::size_t queued() const;
+    // Switches the simulated failure (a mail server coming back, for tests).
+    void setFailing(bool failing);
     // Every message sent so far, oldest first; only those to `to` when given.
     std::vector<MailMessage> messages(std::optional<std::string_view> to) const;
 
     static std::string toJson(const MailMessage& message);
 
 private:
+    void append(MailMessage& message); // with mutex_ held
+
     std::filesystem::path file_;
     bool failing_;
     Clock now_;
+    Log log_;
+    std::deque<MailMessage> queue_;
     mutable std::mutex mutex_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/Random.h"
 #include "storage/Database.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rondevo::server {
@@ -72,6 +73,37 @@ void RateLimiter::record(std::initializer_list<std::string_view> keys) {
         count(held, name_, std::vector(keys), now,
               now - std::chrono::milliseconds(window_).count());
     });
+}
+
+std::size_t RateLimiter::counted(std::string_view key) {
+    const std::int64_t since = nowMs() - std::chrono::milliseconds(window_).count();
+    auto held = database_.lock();
+    auto count = held.prepare("SELECT COUNT(*) FROM rate_limit_hits"
+                              " WHERE limiter = ?1 AND key_hash = ?2 AND at_ms > ?3");
+    count.bindAll(name_, sha256Hex(key), since).step();
+    return static_cast<std::size_t>(count.integer(0));
+}
+
+std::chrono::milliseconds RateLimiter::wait(std::initializer_list<Backoff> rules) {
+    const std::int64_t now = nowMs();
+    const std::int64_t since = now - std::chrono::milliseconds(window_).count();
+    std::int64_t longestWait = 0;
+    auto held = database_.lock();
+    for (const Backoff& rule : rules) {
+        auto hits = held.prepare("SELECT COUNT(*), MAX(at_ms) FROM rate_limit_hits"
+                                 " WHERE limiter = ?1 AND key_hash = ?2 AND at_ms > ?3");
+        hits.bindAll(name_, sha256Hex(rule.key), since).step();
+        const auto count = static_cast<std::size_t>(hits.integer(0));
+        if (count < rule.free)
+            continue;
+        std::int64_t delay = rule.first.count();
+        for (std::size_t extra = count - rule.free; extra > 0 && delay < rule.longest.count();
+             --extra)
+            delay *= 2;
+        delay = std::min<std::int64_t>(delay, rule.longest.count());
+        longestWait = std::max(longestWait, hits.integer(1) + delay - now);
+    }
+    return std::chrono::milliseconds(std::max<std::int64_t>(longestWait, 0));
 }
 
 } // namespace rondevo::server

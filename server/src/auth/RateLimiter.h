@@ -34,6 +34,21 @@ public:
     bool permits(std::initializer_list<Rule> rules);
     // Counts one attempt under each key (for attempts counted only once they failed).
     void record(std::initializer_list<std::string_view> keys);
+    // How many attempts `key` has counted in the window.
+    std::size_t counted(std::string_view key);
+
+    // A delay that doubles: no wait while `key` has counted fewer than `free` attempts in the
+    // window, then `first`, twice that after one more, and so on up to `longest`, counted from
+    // its latest attempt. A refused attempt is not counted, so a caller who waits out the
+    // delay gets one try, and only a counted one makes the next delay longer.
+    struct Backoff {
+        std::string_view key;
+        std::size_t free;
+        std::chrono::milliseconds first;
+        std::chrono::milliseconds longest;
+    };
+    // The longest wait the rules ask for before another attempt; zero when one may go ahead.
+    std::chrono::milliseconds wait(std::initializer_list<Backoff> rules);
 
 private:
     std::int64_t nowMs() const;
