@@ -69,7 +69,9 @@ private slots:
         const Reply signUp = server.request("POST", "/api/auth/signup",
                                             R"({"fullName":"Mai","email":"mai@example.test",)"
                                             R"("password":"correct horse"})");
-        QCOMPARE(signUp.status, 503); // no mail transport: the code could not be sent
+        // No mail transport: the code could not be sent, which the answer does not tell.
+        QCOMPARE(signUp.status, 200);
+        QCOMPARE(harness.auth().outbox().queued(), std::size_t(1));
         QVERIFY(!fs::exists(harness.options().dataDirectory / "outbox.jsonl"));
     }
 };
