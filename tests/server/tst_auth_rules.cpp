@@ -131,6 +131,12 @@ private slots:
         refused("U+200F right-to-left mark", u"mai\u200f@example.com"_qs);
         refused("U+00A0 no-break space", u"mai\u00a0x@example.com"_qs);
         refused("U+0007 bell", u"mai\u0007@example.com"_qs);
+        refused("a Cyrillic letter among Latin ones", u"m\u0430i@example.com"_qs);
+        refused("digits of two systems", u"mai1\u0967@example.com"_qs);
+        QTest::newRow("one script other than Latin")
+            << u"\u043c\u0430\u0439@example.com"_qs << u"\u043c\u0430\u0439@example.com"_qs << true;
+        QTest::newRow("Vietnamese") << u"Nguy\u1ec5n.V\u0103n@example.com"_qs
+                                    << u"nguy\u1ec5n.v\u0103n@example.com"_qs << true;
         QTest::newRow("zero-width joiner in the domain")
             << u"mai@exa\u200dmple.com"_qs << u"mai@exa\u200dmple.com"_qs << false;
         QTest::newRow("override in the domain")

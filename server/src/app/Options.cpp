@@ -283,8 +283,8 @@ Development (off by default, never in production):
                              loopback
   --dev-outbox               keep mail in <data>/outbox.jsonl and serve it at /api/dev/outbox
                              to clients on loopback; without it no mail can be sent
-  --fail-mail                the mail sink refuses every message, to exercise the client's
-                             "could not send the code" path
+  --fail-mail                the mail sink refuses every message, to exercise failed sends
+                             (logged and kept for another try; the answers stay the same)
 
 Identity providers (each on when its client id is given):
   --google-client-id ID      OAuth client id for Google sign-in; the client secret must be in

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
 #include <unicode/unorm2.h>
+#include <unicode/uspoof.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -111,6 +112,23 @@ bool isRefused(UChar32 c) {
     }
 }
 
+// A local part that mixes scripts the way look-alikes do ("mаi" with a Cyrillic "а" among Latin
+// letters), mixes digits of several systems, or stacks invisible combining marks: a second
+// account that reads as someone else's.
+bool looksLikeAnother(std::string_view local) {
+    if (isAscii(local))
+        return false;
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<USpoofChecker, decltype(&uspoof_close)> checker(uspoof_open(&error),
+                                                                          &uspoof_close);
+    uspoof_setChecks(checker.get(),
+                     USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS, &error);
+    uspoof_setRestrictionLevel(checker.get(), USPOOF_MODERATELY_RESTRICTIVE);
+    const std::int32_t failed = uspoof_checkUTF8(
+        checker.get(), local.data(), static_cast<std::int32_t>(local.size()), nullptr, &error);
+    return U_FAILURE(error) || failed != 0;
+}
+
 } // namespace
 
 std::string legacyFoldedEmail(std::string_view email) {
@@ -158,7 +176,8 @@ bool isPlausibleEmail(std::string_view normalized) {
         if (c < 0 || isRefused(c))
             return false;
     }
-    return composed(local) == std::string(local); // stored forms are NFC
+    return composed(local) == std::string(local) && // stored forms are NFC
+           !looksLikeAnother(local);
 }
 
 } // namespace rondevo::server

@@ -14,8 +14,10 @@ namespace rondevo::server {
 std::string normalizeEmail(std::string_view email);
 // A plausible address: one '@' with text on both sides, an ASCII domain with a dot, at most
 // 254 bytes, and no control, format, bidirectional, separator or invisible character (no
-// zero-width space, U+0085, U+2028, override or isolate). Whether it exists only a code sent to
-// it can tell.
+// zero-width space, U+0085, U+2028, override or isolate), in NFC, whose local part does not mix
+// scripts as look-alikes do (ICU's moderately restrictive level: a Cyrillic "а" among Latin
+// letters is refused, an all-Cyrillic or Vietnamese name is not). Whether it exists only a code
+// sent to it can tell.
 bool isPlausibleEmail(std::string_view normalized);
 // The form addresses were stored in before they were normalised as above (trimmed, ASCII
 // lower case), under which an account made then may still be found.
