@@ -426,11 +426,46 @@ private slots:
                 auth.signUp("Mai Tran", mai, password, at);
             else if (fresh)
                 auth.resendVerification(mai, at);
-            auth.verifyEmail(mai, codes("verify").back(), at);
+            QCOMPARE(auth.verifyEmail(mai, codes("verify").back(), at).user.email, mai);
+        }
+        if (what == "signup") {
+            // Two passwords were given for the address; verifying signed the owner in, and a
+            // reset gives the account the owner's password.
+            server_->advance(2min);
+            auth.forgotPassword(mai, at);
+            auth.resetPassword(mai, codes("reset").back(), password, at);
         }
         QCOMPARE(auth.logIn(mai, password, at).user.email, mai);
         QVERIFY(codes(purpose).size() <= 3);
         QCOMPARE(logIn("mai@example.com", "stranger pass").status, 401);
+    }
+
+    // A stranger who signs up for an address the owner has not verified yet must not get in
+    // with their own password once the owner verifies it.
+    void aSecondSignUpWithAnotherPasswordOpensNothing() {
+        QCOMPARE(signUp("mai@example.com", "correct horse").status, 200);
+        AuthService& auth = server_->application().auth();
+        auth.signUp("Eve", "mai@example.com", "stranger pass", "198.51.100.7");
+        const AuthSession session =
+            verify("mai@example.com", lastCode("mai@example.com", "verify"));
+        QCOMPARE(sessionStatus(session.access_token), 200); // the owner is signed in
+        QCOMPARE(logIn("mai@example.com", "stranger pass").status, 401);
+        QCOMPARE(logIn("mai@example.com", "correct horse").status, 401);
+        QCOMPARE(post("/api/auth/forgot-password", jsonBody({{"email", "mai@example.com"}})).status,
+                 200);
+        QCOMPARE(post("/api/auth/reset-password",
+                      jsonBody({{"email", "mai@example.com"},
+                                {"token", lastCode("mai@example.com", "reset")},
+                                {"password", "correct horse"}}))
+                     .status,
+                 200);
+        QCOMPARE(logIn("mai@example.com", "correct horse").status, 200);
+
+        // Signing up again with the same password keeps it.
+        QCOMPARE(signUp("lan@example.com", "battery staple").status, 200);
+        QCOMPARE(signUp("lan@example.com", "battery staple").status, 200);
+        verify("lan@example.com", lastCode("lan@example.com", "verify"));
+        QCOMPARE(logIn("lan@example.com", "battery staple").status, 200);
     }
 
     // Wrong codes from many networks together make everyone wait a delay that doubles, up to

@@ -154,13 +154,14 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
     requirePasswordLength(password);
     throttleRequest("signup", address, clientAddress);
 
+    // Every branch does the same work, one password check and one hash (most of a sign-up's
+    // time), so that the time does not tell whether the address has an account or is verified.
     const std::string network = clientNetwork(clientAddress);
     if (const auto existing = findAccount(email, address)) {
         if (existing->emailVerified) {
             // Answer as for a new account, so sign-up does not reveal who is registered; the
-            // owner learns of the attempt by mail (once a window, however many attempts). The
-            // password is hashed all the same: the hash is most of a sign-up's time, and its
-            // absence would give the answer away.
+            // owner learns of the attempt by mail (once a window, however many attempts).
+            verifyPassword(decoyHash_, password);
             hashPassword(password);
             if (limiter_.allow({{"notice\n" + existing->email, 1}}))
                 outbox_.deliver({.to = existing->email,
@@ -172,12 +173,23 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
                                  .time = ""});
             return;
         }
-        // Not verified yet: whoever proves the mailbox next owns the account, with this password.
-        accounts_.setPasswordHash(existing->id, hashPassword(password));
+        // Not verified yet: whoever proves the mailbox next owns the account. Two sign-ups
+        // with different passwords cannot both be its owner's, and the code proves the mailbox,
+        // not which of them typed the password: the account then gets a password nobody knows,
+        // so that verifying signs its owner in while a stranger's password opens nothing; the
+        // owner chooses one with forgot-password.
+        const bool samePassword = existing->passwordHash
+                                      ? verifyPassword(*existing->passwordHash, password)
+                                      : (verifyPassword(decoyHash_, password), false);
+        const std::string unknown = randomHex(32);
+        const std::string_view kept =
+            samePassword || !existing->passwordHash ? password : std::string_view(unknown);
+        accounts_.setPasswordHash(existing->id, hashPassword(kept));
         if (codes_.mayReissue(existing->email, EmailCodePurpose::Verify, network, limiter_))
             mailCode(existing->email, EmailCodePurpose::Verify);
         return;
     }
+    verifyPassword(decoyHash_, password);
     NewUser user;
     user.id = newId();
     user.email = address;
