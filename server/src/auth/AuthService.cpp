@@ -232,7 +232,7 @@ AuthSession AuthService::logIn(std::string_view email, std::string_view password
                                std::string_view clientAddress) {
     const std::string address = normalizeEmail(email);
     // Wrong passwords are counted per address *and client network*, so that guesses from
-    // elsewhere cannot lock the owner out, and per client; only failures count.
+    // elsewhere cannot lock the owner out, and per client network; only failures count.
     const std::string byEmail = "login\nemail\n" + address + "\n" + clientNetwork(clientAddress);
     const std::string byClient = "login\nclient\n" + clientNetwork(clientAddress);
     if (!limiter_.permits({{byEmail, attemptsPerEmail}, {byClient, attemptsPerAddress}}))
