@@ -11,8 +11,11 @@
 #include <QMessageAuthenticationCode>
 #include <QTest>
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_future.hpp>
+#include <future>
 #include <memory>
 
 using namespace rondevo;
@@ -51,6 +54,10 @@ QJsonObject claimsAt(Instant now, const QJsonObject& changes = {}) {
     return claims;
 }
 
+boost::asio::awaitable<std::string> fetchBody(std::string url, FetchSettings settings) {
+    co_return (co_await fetchHttps(std::move(url), std::nullopt, settings)).body;
+}
+
 std::string header(const std::string& alg, const std::string& kid) {
     return "{\"alg\":\"" + alg + "\",\"kid\":\"" + kid + "\",\"typ\":\"JWT\"}";
 }
@@ -66,8 +73,20 @@ class AuthIdTokenTest : public QObject {
     SigningKey rotated_;  // published only by the tests that rotate keys
     SigningKey impostor_; // same key id as `published_`, never published
     std::shared_ptr<Instant> now_;
+    // Where the key set is fetched: run by verify() on the test's thread.
+    boost::asio::io_context io_;
     std::unique_ptr<JwksCache> keys_;
     std::unique_ptr<IdTokenVerifier> verifier_;
+
+    std::future<IdTokenClaims> verifying(const std::string& token) {
+        return boost::asio::co_spawn(io_, verifier_->verify(token), boost::asio::use_future);
+    }
+    IdTokenClaims verify(const std::string& token) {
+        auto claims = verifying(token);
+        io_.restart();
+        io_.run();
+        return claims.get();
+    }
 
     FetchSettings trusting() const { return {provider_->caCertificate(), 5s}; }
 
@@ -89,14 +108,14 @@ private slots:
         const FetchSettings settings = trusting();
         keys_ = std::make_unique<JwksCache>(
             provider_->url("/jwks"),
-            [settings](const std::string& url) { return httpsGet(url, settings).body; },
-            [now = now_] { return *now; });
+            [settings](std::string url) { return fetchBody(std::move(url), settings); },
+            [now = now_] { return *now; }, io_.get_executor());
         verifier_ = std::make_unique<IdTokenVerifier>(issuer, clientId, *keys_,
                                                       [now = now_] { return *now; });
     }
 
     void acceptsAValidTokenAndReadsItsClaims() {
-        const IdTokenClaims claims = verifier_->verify(token(claimsAt(*now_), published_));
+        const IdTokenClaims claims = verify(token(claimsAt(*now_), published_));
         QCOMPARE(claims.subject, std::string("110248495921238986420"));
         QCOMPARE(claims.email, std::string("mai@example.com"));
         QVERIFY(claims.emailVerified);
@@ -104,7 +123,7 @@ private slots:
         QCOMPARE(claims.nonce.value_or(""), std::string("n-0S6_WzA2Mj"));
 
         // Apple's spelling of the flag, and an audience list that includes this client.
-        const IdTokenClaims apple = verifier_->verify(
+        const IdTokenClaims apple = verify(
             token(claimsAt(*now_,
                            {{"email_verified", "true"},
                             {"aud", QJsonArray{"another-client", QString::fromStdString(clientId)}},
@@ -136,7 +155,7 @@ private slots:
     void refusesTokensThatBreakAClaimRule() {
         QFETCH(QJsonObject, changes);
         QVERIFY_THROWS_EXCEPTION(IdTokenRejected,
-                                 verifier_->verify(token(claimsAt(*now_, changes), published_)));
+                                 verify(token(claimsAt(*now_, changes), published_)));
     }
 
     // Rows: tokens whose header or signature is wrong though the claims are right.
@@ -186,42 +205,51 @@ private slots:
             const std::string genuine = token(claimsAt(*now_), published_);
             forged = genuine.substr(0, genuine.rfind('.'));
         }
-        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verifier_->verify(forged));
+        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verify(forged));
     }
 
     void tokensExpireOnTheServersClock() {
         const std::string issued = token(claimsAt(*now_), published_);
         *now_ += 3599s;
-        QCOMPARE(verifier_->verify(issued).subject, std::string("110248495921238986420"));
+        QCOMPARE(verify(issued).subject, std::string("110248495921238986420"));
         *now_ += 1s;
-        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verifier_->verify(issued));
+        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verify(issued));
     }
 
     // The key set is fetched once, again for a key id it does not know (the provider rotated
     // its keys), but not more often than once a minute.
     void unknownKeyIdsRefetchTheKeySetAtMostOnceAMinute() {
         const int before = provider_->keySetFetches();
-        verifier_->verify(token(claimsAt(*now_), published_));
-        verifier_->verify(token(claimsAt(*now_), published_));
+        verify(token(claimsAt(*now_), published_));
+        verify(token(claimsAt(*now_), published_));
         QCOMPARE(provider_->keySetFetches(), before + 1);
 
         *now_ += 61s;
         provider_->publish({published_, rotated_});
-        QCOMPARE(verifier_->verify(token(claimsAt(*now_), rotated_)).email,
-                 std::string("mai@example.com"));
+        QCOMPARE(verify(token(claimsAt(*now_), rotated_)).email, std::string("mai@example.com"));
         QCOMPARE(provider_->keySetFetches(), before + 2);
 
         const SigningKey unpublished = SigningKey{"key-3", rotated_.key};
-        QVERIFY_THROWS_EXCEPTION(IdTokenRejected,
-                                 verifier_->verify(token(claimsAt(*now_), unpublished)));
-        QVERIFY_THROWS_EXCEPTION(IdTokenRejected,
-                                 verifier_->verify(token(claimsAt(*now_), unpublished)));
+        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verify(token(claimsAt(*now_), unpublished)));
+        QVERIFY_THROWS_EXCEPTION(IdTokenRejected, verify(token(claimsAt(*now_), unpublished)));
         QCOMPARE(provider_->keySetFetches(), before + 2);
         *now_ += 60s;
         provider_->publish({published_, rotated_, unpublished});
-        QCOMPARE(verifier_->verify(token(claimsAt(*now_), unpublished)).email,
-                 std::string("mai@example.com"));
+        QCOMPARE(verify(token(claimsAt(*now_), unpublished)).email, std::string("mai@example.com"));
         QCOMPARE(provider_->keySetFetches(), before + 3);
+    }
+
+    // Tokens checked while the key set is being fetched wait for that one fetch.
+    void concurrentVerificationsShareOneKeySetFetch() {
+        const int before = provider_->keySetFetches();
+        std::vector<std::future<IdTokenClaims>> pending;
+        for (int i = 0; i < 5; ++i)
+            pending.push_back(verifying(token(claimsAt(*now_), published_)));
+        io_.restart();
+        io_.run();
+        for (auto& claims : pending)
+            QCOMPARE(claims.get().email, std::string("mai@example.com"));
+        QCOMPARE(provider_->keySetFetches(), before + 1);
     }
 
     // Rows: key sets whose only key must not be used.

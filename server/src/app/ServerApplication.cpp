@@ -29,7 +29,8 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , accounts_(*database_)
     , rondevo_(*database_)
     , auth_(accounts_, *database_, options_, now)
-    , context_{options_, Storage{accounts_, rondevo_, *database_}, auth_, now, meetings_}
+    , outbound_(now)
+    , context_{options_, Storage{accounts_, rondevo_, *database_}, auth_, now, meetings_, outbound_}
     , idempotency_(*database_)
     , idempotencyGuard_(
           idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); }, now)

@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/ServerContext.h"
 #include "auth/AuthService.h"
+#include "auth/HttpsFetch.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpServer.h"
 #include "http/RequestLog.h"
@@ -29,6 +30,7 @@ public:
     // Prepares everything and starts listening. Throws when the data directory, the database,
     // the TLS material or the listening address cannot be set up.
     ServerApplication(Options options, Clock now, LogSink log);
+    ~ServerApplication() { stop(); }
     ServerApplication(const ServerApplication&) = delete;
     ServerApplication& operator=(const ServerApplication&) = delete;
 
@@ -42,7 +44,12 @@ public:
     void stop() {
         walkers_.reset();
         http_.stop();
+        // After the connections: the requests still waiting on a call end with it.
+        outbound_.stop();
     }
+
+    // The clock handed in jumped (a test moved it): what waits on it looks again.
+    void clockMoved() { outbound_.clockMoved(); }
 
 private:
     Options options_;
@@ -52,6 +59,7 @@ private:
     SqlRondevoStorage rondevo_;
     AuthService auth_;
     MeetingSettler meetings_;
+    OutboundCalls outbound_;
     ServerContext context_;
     std::unique_ptr<MbTiles> tiles_;
     IdempotencyStore idempotency_;

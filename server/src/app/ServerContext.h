@@ -8,6 +8,7 @@ namespace rondevo::server {
 
 class Authenticator;
 class MeetingSettler;
+class OutboundCalls;
 
 // What every route registration receives: the settings, the state and the clock.
 struct ServerContext {
@@ -16,6 +17,7 @@ struct ServerContext {
     Authenticator& authenticator;
     Clock now;
     MeetingSettler& meetings; // brings meetings up to date with the clock (see the class)
+    OutboundCalls& outbound;  // where calls to other services run, off the request workers
 };
 
 } // namespace rondevo::server

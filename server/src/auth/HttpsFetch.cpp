@@ -5,10 +5,14 @@
 #include <utility>
 // clang-format on
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -18,6 +22,7 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <exception>
 #include <openssl/ssl.h>
+#include <optional>
 
 namespace rondevo::server {
 
@@ -78,36 +83,24 @@ asio::ssl::context clientContext(const Target& target, const FetchSettings& sett
     return tls;
 }
 
-asio::awaitable<void> roundTrip(beast::ssl_stream<beast::tcp_stream>& stream, const Target& target,
-                                http::request<http::string_body>& request,
-                                http::response<http::string_body>& response) {
-    auto executor = co_await asio::this_coro::executor;
-    asio::ip::tcp::resolver resolver(executor);
-    const auto endpoints =
-        co_await resolver.async_resolve(target.host, target.port, asio::use_awaitable);
-    co_await beast::get_lowest_layer(stream).async_connect(endpoints, asio::use_awaitable);
-    co_await stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
-    co_await http::async_write(stream, request, asio::use_awaitable);
-    beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(1024 * 1024); // key sets and token answers are a few kilobytes
-    co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
-    response = parser.release();
-}
+struct Exchange {
+    Exchange(const asio::any_io_executor& executor, const Target& target,
+             const FetchSettings& settings)
+        : tls(clientContext(target, settings))
+        , stream(executor, tls)
+        , resolver(executor) {}
 
-FetchedResponse perform(const std::string& url, http::verb method, const std::string* formBody,
-                        const FetchSettings& settings) {
-    const Target target = parseUrl(url);
-    asio::io_context io;
-    asio::ssl::context tls = clientContext(target, settings);
-    beast::ssl_stream<beast::tcp_stream> stream(io, tls);
-    boost::system::error_code ignored;
-    asio::ip::make_address(target.host, ignored);
-    // Server name indication is for names only; an address literal is sent without it.
-    if (ignored && !SSL_set_tlsext_host_name(stream.native_handle(), target.host.c_str()))
-        throw FetchError("cannot set the TLS server name for " + target.host);
+    asio::ssl::context tls;
+    beast::ssl_stream<beast::tcp_stream> stream;
+    asio::ip::tcp::resolver resolver;
+    bool timedOut = false;
+};
 
-    http::request<http::string_body> request(method, target.path, 11);
+http::request<http::string_body> requestFor(const Target& target,
+                                            const std::optional<std::string>& formBody,
+                                            const FetchSettings& settings) {
+    http::request<http::string_body> request(formBody ? http::verb::post : http::verb::get,
+                                             target.path, 11);
     const bool defaultPort = target.port == "443";
     const bool ipv6 = target.host.find(':') != std::string::npos;
     const std::string host = ipv6 ? "[" + target.host + "]" : target.host;
@@ -120,36 +113,92 @@ FetchedResponse perform(const std::string& url, http::verb method, const std::st
         request.body() = *formBody;
     }
     request.prepare_payload();
+    return request;
+}
 
-    http::response<http::string_body> response;
+asio::awaitable<http::response<http::string_body>>
+roundTrip(Exchange& exchange, const Target& target, http::request<http::string_body>& request) {
+    const auto endpoints =
+        co_await exchange.resolver.async_resolve(target.host, target.port, asio::use_awaitable);
+    co_await beast::get_lowest_layer(exchange.stream).async_connect(endpoints, asio::use_awaitable);
+    co_await exchange.stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
+    co_await http::async_write(exchange.stream, request, asio::use_awaitable);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    // Key sets, token answers and geocoder replies are a few kilobytes.
+    parser.body_limit(1024 * 1024);
+    co_await http::async_read(exchange.stream, buffer, parser, asio::use_awaitable);
+    co_return parser.release();
+}
+
+template <class Result>
+Result await(asio::io_context& io, asio::awaitable<Result> work) {
+    std::optional<Result> result;
     std::exception_ptr failure;
-    bool finished = false;
-    asio::co_spawn(io, roundTrip(stream, target, request, response), [&](std::exception_ptr error) {
+    asio::co_spawn(io, std::move(work), [&](std::exception_ptr error, Result value) {
         failure = error;
-        finished = true;
+        if (!error)
+            result = std::move(value);
     });
-    io.run_for(settings.timeout);
-    if (!finished)
-        throw FetchError("no answer from " + target.host + " within the time-out");
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            throw FetchError("request to " + target.host + " failed: " + error.what());
-        }
-    }
-    return {static_cast<int>(response.result_int()), std::move(response.body())};
+    io.run();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
 }
 
 } // namespace
 
+asio::awaitable<FetchedResponse> fetchHttps(std::string url, std::optional<std::string> formBody,
+                                            FetchSettings settings) {
+    const Target target = parseUrl(url);
+    const auto executor = co_await asio::this_coro::executor;
+    auto exchange = std::make_shared<Exchange>(executor, target, settings);
+    boost::system::error_code notAddress;
+    asio::ip::make_address(target.host, notAddress);
+    // Server name indication is for names only; an address literal is sent without it.
+    if (notAddress &&
+        !SSL_set_tlsext_host_name(exchange->stream.native_handle(), target.host.c_str()))
+        throw FetchError("cannot set the TLS server name for " + target.host);
+    http::request<http::string_body> request = requestFor(target, formBody, settings);
+
+    // One deadline for every step: closing the socket ends whatever step is waiting, and the
+    // steps after it fail at once.
+    asio::steady_timer deadline(executor);
+    deadline.expires_after(settings.timeout);
+    deadline.async_wait([weak = std::weak_ptr(exchange)](const boost::system::error_code& error) {
+        const auto exchange = weak.lock();
+        if (error || !exchange)
+            return;
+        exchange->timedOut = true;
+        exchange->resolver.cancel();
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(exchange->stream).socket().close(ignored);
+    });
+
+    http::response<http::string_body> response;
+    std::string failure;
+    try {
+        response = co_await roundTrip(*exchange, target, request);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    deadline.cancel();
+    if (exchange->timedOut)
+        throw FetchError("no answer from " + target.host + " within the time-out");
+    if (!failure.empty())
+        throw FetchError("request to " + target.host + " failed: " + failure);
+    co_return FetchedResponse{static_cast<int>(response.result_int()), std::move(response.body())};
+}
+
 FetchedResponse httpsGet(const std::string& url, const FetchSettings& settings) {
-    return perform(url, http::verb::get, nullptr, settings);
+    asio::io_context io;
+    return await(io, fetchHttps(url, std::nullopt, settings));
 }
 
 FetchedResponse httpsPostForm(const std::string& url, const std::string& formBody,
                               const FetchSettings& settings) {
-    return perform(url, http::verb::post, &formBody, settings);
+    asio::io_context io;
+    return await(io, fetchHttps(url, formBody, settings));
 }
 
 std::string formEncode(std::string_view text) {
@@ -166,6 +215,64 @@ std::string formEncode(std::string_view text) {
         }
     }
     return encoded;
+}
+
+} // namespace rondevo::server
+
+namespace rondevo::server {
+
+OutboundCalls::OutboundCalls(Clock now)
+    : now_(std::move(now))
+    , io_(std::make_unique<asio::io_context>(1)) {
+    work_.emplace(io_->get_executor());
+    thread_ = std::thread([io = io_.get()] { io->run(); });
+}
+
+OutboundCalls::~OutboundCalls() {
+    stop();
+}
+
+asio::any_io_executor OutboundCalls::executor() const {
+    return io_->get_executor();
+}
+
+void OutboundCalls::stop() {
+    if (!thread_.joinable())
+        return;
+    work_.reset();
+    io_->stop();
+    thread_.join();
+    // The coroutines still waiting are destroyed with the context, on this thread: the
+    // requests that awaited them end with them, while their own connections are stopped.
+    io_ = std::make_unique<asio::io_context>(1);
+}
+
+void OutboundCalls::clockMoved() {
+    asio::post(*io_, [this] {
+        for (asio::steady_timer* timer : napping_)
+            timer->cancel();
+    });
+}
+
+asio::awaitable<void> OutboundCalls::nap(asio::steady_timer& timer, Instant until,
+                                         std::chrono::steady_clock::time_point backstop) {
+    using std::chrono::microseconds;
+    const microseconds byClock = until - now_();
+    const auto bySteady =
+        std::chrono::duration_cast<microseconds>(backstop - std::chrono::steady_clock::now());
+    // Bounded, so that far-away instants cannot overflow the timer's own unit.
+    const microseconds longest = std::chrono::hours(1);
+    const microseconds wait =
+        std::clamp(std::min(byClock, bySteady), microseconds::zero(), longest);
+    napping_.insert(&timer);
+    struct Awake {
+        std::set<asio::steady_timer*>& napping;
+        asio::steady_timer* timer;
+        ~Awake() { napping.erase(timer); }
+    } awake{napping_, &timer};
+    timer.expires_after(wait);
+    boost::system::error_code ignored;
+    co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
 }
 
 } // namespace rondevo::server

@@ -93,10 +93,10 @@ IdTokenVerifier::IdTokenVerifier(std::string issuer, std::string audience, JwksC
     , keys_(keys)
     , now_(std::move(now)) {}
 
-IdTokenClaims IdTokenVerifier::verify(std::string_view token) const {
+boost::asio::awaitable<IdTokenClaims> IdTokenVerifier::verify(std::string token) const {
     const std::size_t first = token.find('.');
-    const std::size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
-    if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
+    const std::size_t second = first == std::string::npos ? first : token.find('.', first + 1);
+    if (second == std::string::npos || token.find('.', second + 1) != std::string::npos)
         throw IdTokenRejected("the token is not a compact JWS of three parts");
     const std::string headerText = decodedPart(token.substr(0, first), "header");
     const std::string payloadText =
@@ -111,7 +111,7 @@ IdTokenClaims IdTokenVerifier::verify(std::string_view token) const {
     const auto keyId = text(header, "kid");
     if (!keyId)
         throw IdTokenRejected("the token names no key");
-    const PublicKey key = keys_.key(*keyId);
+    const PublicKey key = co_await keys_.key(*keyId);
     if (!key)
         throw IdTokenRejected("the token's key is not in the provider's key set");
     if (!signatureMatches(key.get(), token.substr(0, second), signature))
@@ -142,7 +142,7 @@ IdTokenClaims IdTokenVerifier::verify(std::string_view token) const {
     claims.emailVerified = verifiedFlag(payload);
     claims.name = text(payload, "name").value_or("");
     claims.nonce = text(payload, "nonce");
-    return claims;
+    co_return claims;
 }
 
 } // namespace rondevo::server

@@ -2,6 +2,12 @@
 
 #include "app/Clock.h"
 
+// clang-format off
+// Boost 1.74's awaitable.hpp uses std::exchange without including <utility> itself.
+#include <utility>
+// clang-format on
+
+#include <boost/asio/awaitable.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,8 +43,8 @@ public:
     IdTokenVerifier(std::string issuer, std::string audience, JwksCache& keys, Clock now);
 
     // Throws IdTokenRejected; lets the key set's fetch errors through, as they say nothing
-    // about the token.
-    IdTokenClaims verify(std::string_view token) const;
+    // about the token. Waits only when the key set must be fetched.
+    boost::asio::awaitable<IdTokenClaims> verify(std::string token) const;
 
 private:
     std::string issuer_;

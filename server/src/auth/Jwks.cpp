@@ -4,12 +4,17 @@
 
 #include <simdjson.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
 namespace rondevo::server {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -81,23 +86,68 @@ std::map<std::string, PublicKey> parseJwks(std::string_view document) {
     return keys;
 }
 
-JwksCache::JwksCache(std::string url, Fetch fetch, Clock now)
+struct JwksCache::Fetching {
+    bool done = false;
+    std::exception_ptr failure;
+    std::set<asio::steady_timer*> waiters; // cancelled when the fetch ends
+};
+
+JwksCache::JwksCache(std::string url, Fetch fetch, Clock now, asio::any_io_executor executor)
     : url_(std::move(url))
     , fetch_(std::move(fetch))
-    , now_(std::move(now)) {}
+    , now_(std::move(now))
+    , executor_(std::move(executor)) {}
 
-PublicKey JwksCache::key(const std::string& keyId) {
-    const std::lock_guard lock(mutex_);
-    if (const auto known = keys_.find(keyId); known != keys_.end())
-        return known->second;
+asio::awaitable<PublicKey> JwksCache::key(std::string keyId) {
+    co_return co_await asio::co_spawn(executor_, keyHere(std::move(keyId)), asio::use_awaitable);
+}
+
+PublicKey JwksCache::known(const std::string& keyId) const {
+    const auto found = keys_.find(keyId);
+    return found == keys_.end() ? nullptr : found->second;
+}
+
+asio::awaitable<PublicKey> JwksCache::keyHere(std::string keyId) {
+    if (PublicKey key = known(keyId))
+        co_return key;
+    if (fetching_) {
+        const std::shared_ptr<Fetching> fetching = fetching_;
+        asio::steady_timer timer(executor_);
+        fetching->waiters.insert(&timer);
+        struct Leave {
+            Fetching& fetching;
+            asio::steady_timer* timer;
+            ~Leave() { fetching.waiters.erase(timer); }
+        } leave{*fetching, &timer};
+        while (!fetching->done) {
+            timer.expires_at(std::chrono::steady_clock::time_point::max());
+            boost::system::error_code woken;
+            co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+        }
+        if (fetching->failure)
+            std::rethrow_exception(fetching->failure);
+        co_return known(keyId);
+    }
     const Instant now = now_();
     if (lastFetch_ && now - *lastFetch_ < refetchInterval)
-        return nullptr;
+        co_return nullptr;
     // Counted before fetching: a provider that fails is not asked again at once either.
     lastFetch_ = now;
-    keys_ = parseJwks(fetch_(url_));
-    const auto fetched = keys_.find(keyId);
-    return fetched == keys_.end() ? nullptr : fetched->second;
+    const auto fetching = std::make_shared<Fetching>();
+    fetching_ = fetching;
+    try {
+        std::string document = co_await fetch_(url_);
+        keys_ = parseJwks(document);
+    } catch (...) {
+        fetching->failure = std::current_exception();
+    }
+    fetching->done = true;
+    fetching_.reset();
+    for (asio::steady_timer* waiter : fetching->waiters)
+        waiter->cancel();
+    if (fetching->failure)
+        std::rethrow_exception(fetching->failure);
+    co_return known(keyId);
 }
 
 } // namespace rondevo::server

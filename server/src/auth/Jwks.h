@@ -2,12 +2,20 @@
 
 #include "app/Clock.h"
 
+// clang-format off
+// Boost 1.74's awaitable.hpp uses std::exchange without including <utility> itself.
+#include <utility>
+// clang-format on
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <openssl/types.h>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -23,26 +31,36 @@ std::map<std::string, PublicKey> parseJwks(std::string_view document);
 // A provider's key set, fetched on first use and kept. Providers rotate keys by publishing the
 // new one before signing with it, so an unknown key id means the set is stale: it is fetched
 // again, but at most once a minute, so that tokens with invented key ids cannot make this
-// server hammer the provider.
+// server hammer the provider. Requests that need the set while it is being fetched wait for
+// that one fetch.
 class JwksCache {
 public:
     static constexpr std::chrono::minutes refetchInterval{1};
-    // Returns the document at the URL; throws (FetchError) when it cannot.
-    using Fetch = std::function<std::string(const std::string& url)>;
+    // Returns the document at the URL; throws (FetchError) when it cannot. Awaited on the
+    // cache's executor.
+    using Fetch = std::function<boost::asio::awaitable<std::string>(std::string url)>;
 
-    JwksCache(std::string url, Fetch fetch, Clock now);
+    // The cache's state is reached on `executor` only, which must run one thing at a time
+    // (the outbound thread).
+    JwksCache(std::string url, Fetch fetch, Clock now, boost::asio::any_io_executor executor);
 
-    // The key, or null when the provider does not publish it. Throws what the fetch throws,
-    // or std::invalid_argument for a malformed document.
-    PublicKey key(const std::string& keyId);
+    // The key, or null when the provider does not publish it; awaited from any executor.
+    // Throws what the fetch throws, or std::invalid_argument for a malformed document.
+    boost::asio::awaitable<PublicKey> key(std::string keyId);
 
 private:
+    struct Fetching;
+
+    boost::asio::awaitable<PublicKey> keyHere(std::string keyId);
+    PublicKey known(const std::string& keyId) const;
+
     std::string url_;
     Fetch fetch_;
     Clock now_;
-    std::mutex mutex_;
+    boost::asio::any_io_executor executor_;
     std::map<std::string, PublicKey> keys_;
     std::optional<Instant> lastFetch_;
+    std::shared_ptr<Fetching> fetching_; // the fetch in progress, if any
 };
 
 } // namespace rondevo::server

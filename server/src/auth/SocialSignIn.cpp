@@ -13,6 +13,9 @@
 #include "json/Codec.h"
 #include "storage/AccountStorage.h"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 namespace rondevo::server {
 
 namespace {
@@ -35,13 +38,15 @@ struct GoogleStateFlow {
     std::string appChallenge;
 };
 
+boost::asio::awaitable<std::string> fetchKeySet(std::string url, FetchSettings settings) {
+    FetchedResponse response = co_await fetchHttps(std::move(url), std::nullopt, settings);
+    if (response.status != 200)
+        throw FetchError("the key set answered HTTP " + std::to_string(response.status));
+    co_return std::move(response.body);
+}
+
 JwksCache::Fetch keySetFetch(const FetchSettings& settings) {
-    return [settings](const std::string& url) {
-        FetchedResponse response = httpsGet(url, settings);
-        if (response.status != 200)
-            throw FetchError("the key set answered HTTP " + std::to_string(response.status));
-        return std::move(response.body);
-    };
+    return [settings](std::string url) { return fetchKeySet(std::move(url), settings); };
 }
 
 HttpError unreachable(std::string_view provider) {
@@ -75,21 +80,35 @@ struct Fields<server::AppleChallengeFlow> {
 
 namespace rondevo::server {
 
+SocialSignIn::Waiting::Waiting(std::atomic<std::size_t>& count)
+    : count_(count) {
+    if (count_.fetch_add(1) >= maxWaitingSignIns) {
+        --count_;
+        throw ProvidersBusy();
+    }
+}
+
+SocialSignIn::Waiting::~Waiting() {
+    --count_;
+}
+
 SocialSignIn::SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options,
-                           Clock now)
+                           Clock now, OutboundCalls& outbound)
     : accounts_(accounts)
     , auth_(auth)
     , options_(options)
     , now_(std::move(now))
+    , outbound_(outbound)
     , fetch_{options_.providerCaFile, options_.providerTimeout} {
     if (googleConfigured()) {
-        googleKeys_ =
-            std::make_unique<JwksCache>(options_.googleJwksUrl, keySetFetch(fetch_), now_);
+        googleKeys_ = std::make_unique<JwksCache>(options_.googleJwksUrl, keySetFetch(fetch_), now_,
+                                                  outbound_.executor());
         googleTokens_ = std::make_unique<IdTokenVerifier>(
             std::string(googleIssuer), options_.googleClientId, *googleKeys_, now_);
     }
     if (appleConfigured()) {
-        appleKeys_ = std::make_unique<JwksCache>(options_.appleJwksUrl, keySetFetch(fetch_), now_);
+        appleKeys_ = std::make_unique<JwksCache>(options_.appleJwksUrl, keySetFetch(fetch_), now_,
+                                                 outbound_.executor());
         appleTokens_ = std::make_unique<IdTokenVerifier>(std::string(appleIssuer),
                                                          options_.appleClientId, *appleKeys_, now_);
     }
@@ -133,7 +152,10 @@ std::string SocialSignIn::googleAuthorizationUrl(std::string_view appChallenge) 
            "&scope=" + formEncode("openid email profile") + "&state=" + state;
 }
 
-std::string SocialSignIn::completeGoogleSignIn(std::string_view state, std::string_view code) {
+boost::asio::awaitable<std::string> SocialSignIn::completeGoogleSignIn(std::string state,
+                                                                       std::string code) {
+    // Before the state is taken: a sign-in turned away as busy can be tried again.
+    const Waiting waiting(waiting_);
     const auto stored = accounts_.takeAuthFlow(sha256Hex(state), googleStateFlow);
     if (!stored)
         throw HttpError(400, "The sign-in request is not valid or has already been used");
@@ -149,7 +171,9 @@ std::string SocialSignIn::completeGoogleSignIn(std::string_view state, std::stri
                              "&redirect_uri=" + formEncode(googleRedirectUri());
     std::string idToken;
     try {
-        const FetchedResponse answer = httpsPostForm(options_.googleTokenUrl, form, fetch_);
+        const FetchedResponse answer = co_await boost::asio::co_spawn(
+            outbound_.executor(), fetchHttps(options_.googleTokenUrl, form, fetch_),
+            boost::asio::use_awaitable);
         if (answer.status != 200)
             throw HttpError(401, "Google did not accept the sign-in");
         idToken = JsonBody(answer.body).text("id_token");
@@ -163,7 +187,7 @@ std::string SocialSignIn::completeGoogleSignIn(std::string_view state, std::stri
 
     IdTokenClaims claims;
     try {
-        claims = googleTokens_->verify(idToken);
+        claims = co_await googleTokens_->verify(idToken);
     } catch (const IdTokenRejected&) {
         throw HttpError(401, "The identity token is not valid");
     } catch (const std::exception&) {
@@ -174,7 +198,7 @@ std::string SocialSignIn::completeGoogleSignIn(std::string_view state, std::stri
     const std::string address = normalizeEmail(claims.email);
     if (!isPlausibleEmail(address))
         throw HttpError(403, "Google gave no usable e-mail address");
-    return issueGoogleCode(flow.appChallenge, address, claims.name);
+    co_return issueGoogleCode(flow.appChallenge, address, claims.name);
 }
 
 std::string SocialSignIn::issueGoogleCode(std::string_view appChallenge, std::string_view email,
@@ -208,9 +232,15 @@ AppleChallenge SocialSignIn::issueAppleChallenge() {
     return issued;
 }
 
-AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
-                                          std::string_view identityToken, std::string_view name,
-                                          bool developmentTokens) {
+boost::asio::awaitable<AuthSession> SocialSignIn::signInWithApple(std::string challenge,
+                                                                  std::string identityToken,
+                                                                  std::string name,
+                                                                  bool developmentTokens) {
+    // A development token is a JSON object; anything else is taken for one of Apple's.
+    const bool development = developmentTokens && identityToken.starts_with('{');
+    std::optional<Waiting> waiting;
+    if (!development)
+        waiting.emplace(waiting_);
     const auto stored = accounts_.takeAuthFlow(sha256Hex(challenge), appleChallengeFlow);
     if (!stored)
         throw HttpError(400, "The sign-in challenge is not valid or has already been used");
@@ -220,8 +250,7 @@ AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
 
     std::string email;
     std::string nonce;
-    // A development token is a JSON object; anything else is taken for one of Apple's.
-    if (developmentTokens && identityToken.starts_with('{')) {
+    if (development) {
         try {
             const JsonBody claims(identityToken);
             email = claims.text("email");
@@ -234,7 +263,7 @@ AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
             throw HttpError(401, "The identity token is not valid");
         IdTokenClaims claims;
         try {
-            claims = appleTokens_->verify(identityToken);
+            claims = co_await appleTokens_->verify(identityToken);
         } catch (const IdTokenRejected&) {
             throw HttpError(401, "The identity token is not valid");
         } catch (const std::exception&) {
@@ -249,7 +278,7 @@ AuthSession SocialSignIn::signInWithApple(std::string_view challenge,
     // carries another nonce.
     if (!secretsEqual(nonce, flow.nonceHash))
         throw HttpError(401, "The identity token does not belong to this sign-in");
-    return auth_.signInVerifiedIdentity(email, name, "apple");
+    co_return auth_.signInVerifiedIdentity(email, name, "apple");
 }
 
 std::int64_t SocialSignIn::expiry(std::chrono::seconds lifetime) const {

@@ -4,7 +4,9 @@
 #include "auth/HttpsFetch.h"
 #include "records/Account.h"
 
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,15 @@ class IdTokenVerifier;
 class JwksCache;
 struct Options;
 struct Request;
+
+// Too many sign-ins are waiting on the identity providers already; asked again after
+// `retryAfter`, this one has a fair chance.
+class ProvidersBusy : public std::runtime_error {
+public:
+    ProvidersBusy()
+        : std::runtime_error("too many sign-ins wait on the identity providers") {}
+    static constexpr std::chrono::seconds retryAfter{5};
+};
 
 struct AppleChallenge {
     std::string challenge; // echoed back by the app as the Apple request's state
@@ -32,14 +43,21 @@ struct AppleChallenge {
 // published keys. Otherwise they come from the development identity provider, which works only
 // when enabled in the options and only for clients on loopback; without either these calls
 // answer 503.
+//
+// The calls to the providers (key sets, Google's token endpoint) run on the outbound thread
+// and are awaited, never waited for on a request worker; each is bounded by the provider
+// time-out, requests that need a key set being fetched share that fetch, and at most
+// maxWaitingSignIns sign-ins wait on the providers at once (others get ProvidersBusy).
 class SocialSignIn {
 public:
+    static constexpr std::size_t maxWaitingSignIns = 16;
     static constexpr std::chrono::minutes codeLifetime{5};
     static constexpr std::chrono::minutes challengeLifetime{10};
     static constexpr std::string_view googleIssuer = "https://accounts.google.com";
     static constexpr std::string_view appleIssuer = "https://appleid.apple.com";
 
-    SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options, Clock now);
+    SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options, Clock now,
+                 OutboundCalls& outbound);
     ~SocialSignIn();
 
     bool googleConfigured() const;
@@ -54,7 +72,7 @@ public:
     std::string googleAuthorizationUrl(std::string_view appChallenge);
     // Google's redirect back: takes the state, trades the code for an ID token at Google's
     // token endpoint, verifies it and answers the one-time code for the app's callback.
-    std::string completeGoogleSignIn(std::string_view state, std::string_view code);
+    boost::asio::awaitable<std::string> completeGoogleSignIn(std::string state, std::string code);
     // Where Google sends the browser back to.
     std::string googleRedirectUri() const;
 
@@ -69,12 +87,25 @@ public:
     // `identityToken` is what the provider signed: Apple's ID token, or, when
     // `developmentTokens` is set, the development provider's token, a JSON object
     // {"email": …, "nonce": SHA-256 hex of the challenge's nonce}.
-    AuthSession signInWithApple(std::string_view challenge, std::string_view identityToken,
-                                std::string_view name, bool developmentTokens);
+    boost::asio::awaitable<AuthSession> signInWithApple(std::string challenge,
+                                                        std::string identityToken, std::string name,
+                                                        bool developmentTokens);
     // Whether this request may present a development token.
     bool developmentProviderServes(const Request& request) const;
 
 private:
+    // Held while a sign-in waits on a provider.
+    class Waiting {
+    public:
+        explicit Waiting(std::atomic<std::size_t>& count);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        std::atomic<std::size_t>& count_;
+    };
+
     std::int64_t expiry(std::chrono::seconds lifetime) const;
     bool expired(std::int64_t expiresAtEpoch) const;
 
@@ -82,7 +113,9 @@ private:
     AuthService& auth_;
     const Options& options_;
     Clock now_;
+    OutboundCalls& outbound_;
     FetchSettings fetch_;
+    std::atomic<std::size_t> waiting_ = 0;
     std::unique_ptr<JwksCache> googleKeys_;
     std::unique_ptr<JwksCache> appleKeys_;
     std::unique_ptr<IdTokenVerifier> googleTokens_;

@@ -1,6 +1,7 @@
 #include "http/HttpConnection.h"
 
 #include "app/Options.h"
+#include "http/Deferred.h"
 #include "http/Gzip.h"
 #include "http/HttpError.h"
 #include "http/Request.h"
@@ -293,6 +294,11 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
             ? std::optional(std::string_view(acceptEncoding.data(), acceptEncoding.size()))
             : std::nullopt);
     Response response = respond(message);
+    if (response.deferred) {
+        // The route waits on another service: this connection waits with it, no thread does.
+        std::shared_ptr<const Deferred> deferred = std::move(response.deferred);
+        response = co_await answerOf(std::move(deferred));
+    }
     const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, method,
                                     target, started);
     co_return open;

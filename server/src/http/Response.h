@@ -8,6 +8,8 @@
 
 namespace rondevo::server {
 
+struct Deferred; // http/Deferred.h
+
 struct Response {
     int status = 200;
     std::string contentType = "application/json";
@@ -18,6 +20,8 @@ struct Response {
     std::vector<std::shared_ptr<const std::string>> pieces;
     // "gzip" when the route already encoded the body; the connection then leaves it alone.
     std::string contentEncoding;
+    // Set when the answer comes later (the route waits on another service); see Deferred.
+    std::shared_ptr<const Deferred> deferred;
 
     static Response json(int status, std::string body);
     // {"ok":true}

@@ -1,5 +1,6 @@
 #include "http/Router.h"
 
+#include "http/Deferred.h"
 #include "http/HttpError.h"
 #include "http/MessageCatalogue.h"
 #include "json/DecodeError.h"
@@ -49,10 +50,10 @@ bool matches(const std::vector<std::string>& pattern, const std::vector<std::str
 // the English message travels along as "errorKey", the key clients recognise it by. Done here,
 // after every route and the repeated-write guard, so a replayed refusal is worded for the
 // request that gets it.
-Response localized(Response response, const Request& request) {
+Response localized(Response response, std::optional<std::string_view> acceptLanguage) {
     if (response.status < 400 || response.contentType != "application/json")
         return response;
-    const Language language = preferredLanguage(request.header("accept-language"));
+    const Language language = preferredLanguage(acceptLanguage);
     if (language == Language::English)
         return response;
     std::string english;
@@ -108,7 +109,8 @@ Response Router::dispatch(const Request& request) const {
                 } catch (const HttpError& error) {
                     return Response::error(error.status(), error.what());
                 } catch (const DecodeError& error) {
-                    return Response::error(400, std::string("Invalid request body: ") + error.what());
+                    return Response::error(400,
+                                           std::string("Invalid request body: ") + error.what());
                 } catch (const std::exception&) {
                     return Response::error(500, "Internal server error");
                 }
@@ -128,7 +130,16 @@ Response Router::dispatch(const Request& request) const {
         }
         return Response::error(404, "Not found");
     };
-    return localized(routed(), request);
+    Response response = routed();
+    const auto acceptLanguage = request.header("accept-language");
+    if (response.deferred) {
+        // Worded once the answer is there, for the request that waits for it.
+        return thenDeferred(std::move(response), [language = std::optional<std::string>(
+                                                      acceptLanguage)](Response answer) {
+            return localized(std::move(answer), language);
+        });
+    }
+    return localized(std::move(response), acceptLanguage);
 }
 
 } // namespace rondevo::server

@@ -1,6 +1,7 @@
 #include "idempotency/IdempotencyGuard.h"
 
 #include "app/Random.h"
+#include "http/Deferred.h"
 #include "storage/Database.h"
 
 #include <algorithm>
@@ -71,7 +72,10 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
         IdempotencyStore& store;
         const std::string& scope;
         const std::string& key;
+        bool armed = true;
         ~Release() {
+            if (!armed)
+                return;
             try {
                 store.release(scope, key);
             } catch (const DatabaseError&) {
@@ -87,6 +91,17 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
         return std::move(earlier->reply);
     }
     Response reply = apply();
+    if (reply.deferred) {
+        // The answer comes later: remembered, and the key released, once it is there.
+        release.armed = false;
+        return thenDeferred(std::move(reply),
+                            [this, scope, key, fingerprint, now](Response answer) {
+                                const Release released{store_, scope, key};
+                                if (answer.status != 429)
+                                    store_.remember(scope, key, {fingerprint, answer}, now);
+                                return answer;
+                            });
+    }
     // A refusal for too many attempts applied nothing; remembering it would let a flood of
     // refused requests crowd out the replies worth keeping.
     if (reply.status != 429)

@@ -8,6 +8,7 @@
 #include "auth/Pkce.h"
 #include "auth/RateLimiter.h"
 #include "auth/SocialSignIn.h"
+#include "http/Deferred.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
 #include "http/Router.h"
@@ -126,11 +127,41 @@ Response redirectToApp(const std::string& code) {
     return redirectTo(std::string(appCallback) + code);
 }
 
+Response providersBusy() {
+    Response busy = Response::error(503, "Sign-in is busy right now. Try again in a few seconds.");
+    busy.headers.emplace_back("Retry-After", std::to_string(ProvidersBusy::retryAfter.count()));
+    return busy;
+}
+
+// The steps that wait on a provider, awaited by the connection: plain parameters, which the
+// coroutine's frame keeps.
+boost::asio::awaitable<Response> redirectedToApp(std::shared_ptr<SocialSignIn> social,
+                                                 std::string state, std::string code) {
+    try {
+        co_return redirectToApp(
+            co_await social->completeGoogleSignIn(std::move(state), std::move(code)));
+    } catch (const ProvidersBusy&) {
+    }
+    co_return providersBusy();
+}
+
+boost::asio::awaitable<Response> signedInWithApple(std::shared_ptr<SocialSignIn> social,
+                                                   std::string challenge, std::string token,
+                                                   std::string name, bool development) {
+    try {
+        const AuthSession session = co_await social->signInWithApple(
+            std::move(challenge), std::move(token), std::move(name), development);
+        co_return Response::json(200, session.toJson());
+    } catch (const ProvidersBusy&) {
+    }
+    co_return providersBusy();
+}
+
 } // namespace
 
 void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthService& auth) {
     auto social = std::make_shared<SocialSignIn>(context.storage.accounts, auth, context.options,
-                                                 context.now);
+                                                 context.now, context.outbound);
 
     router.add("GET", "/api/auth/google", [social](const Request& request, const RouteParams&) {
         social->requireProvider(request, "Google");
@@ -152,15 +183,17 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
 
     // Google sends the browser back here with the state and a code, or with an error when the
     // person declined.
-    router.add("GET", "/api/auth/google/callback",
-               [social](const Request& request, const RouteParams&) {
-                   social->requireProvider(request, "Google");
-                   if (!social->googleConfigured())
-                       throw HttpError(404, "Not found");
-                   const std::string state(request.queryValue("state").value_or(""));
-                   const std::string code(request.queryValue("code").value_or(""));
-                   return redirectToApp(social->completeGoogleSignIn(state, code));
-               });
+    router.add(
+        "GET", "/api/auth/google/callback", [social](const Request& request, const RouteParams&) {
+            social->requireProvider(request, "Google");
+            if (!social->googleConfigured())
+                throw HttpError(404, "Not found");
+            std::string state(request.queryValue("state").value_or(""));
+            std::string code(request.queryValue("code").value_or(""));
+            return deferredResponse([social, state = std::move(state), code = std::move(code)] {
+                return redirectedToApp(social, state, code);
+            });
+        });
 
     router.add(
         "POST", "/api/auth/google/exchange", [social](const Request& request, const RouteParams&) {
@@ -226,12 +259,12 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
         "POST", "/api/auth/apple/native", [social](const Request& request, const RouteParams&) {
             social->requireProvider(request, "Apple");
             const JsonBody body(request.body);
-            const std::string name = body.has("name") ? body.text("name") : std::string();
-            return Response::json(
-                200, social
-                         ->signInWithApple(body.text("challenge"), body.text("identityToken"), name,
-                                           social->developmentProviderServes(request))
-                         .toJson());
+            std::string name = body.has("name") ? body.text("name") : std::string();
+            return deferredResponse([social, challenge = body.text("challenge"),
+                                     token = body.text("identityToken"), name = std::move(name),
+                                     development = social->developmentProviderServes(request)] {
+                return signedInWithApple(social, challenge, token, name, development);
+            });
         });
 }
 

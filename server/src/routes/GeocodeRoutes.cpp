@@ -1,6 +1,7 @@
 #include "auth/RateLimiter.h"
 #include "geocoding/ForwardingGeocoder.h"
 #include "geocoding/LocalGeocoder.h"
+#include "http/Deferred.h"
 #include "http/HttpError.h"
 #include "http/Router.h"
 #include "json/Codec.h"
@@ -39,12 +40,12 @@ public:
             settings.fetch.extraCaFile = context.options.providerCaFile;
             settings.fetch.timeout = context.options.providerTimeout;
             settings.fetch.userAgent = "rondevo-server (+" + context.options.baseUrl() + ")";
-            forwarding_.emplace(std::move(settings));
+            forwarding_.emplace(std::move(settings), context.outbound);
         }
     }
 
     Response search(const Request& request) {
-        admit(request);
+        const std::string caller = admit(request);
         std::string_view query = request.queryValue("q").value_or("");
         while (!query.empty() && (query.front() == ' ' || query.front() == '\t'))
             query.remove_prefix(1);
@@ -53,27 +54,35 @@ public:
         if (query.size() > longestQuery)
             throw HttpError(400, "This address is too long to search for.");
         const std::size_t limit = limitOf(request);
-        if (forwarding_)
-            return forwarded([&] { return forwarding_->search(query, limit); });
+        if (forwarding_) {
+            return forwarded([geocoder = &*forwarding_, query = std::string(query), limit, caller] {
+                return geocoder->search(query, limit, caller);
+            });
+        }
         return Response::json(200, GeocodeSearchReply{local()->search(query, limit)}.toJson());
     }
 
     Response reverse(const Request& request) {
-        admit(request);
+        const std::string caller = admit(request);
         const std::optional<double> lat = number(request.queryValue("lat"));
         const std::optional<double> lng = number(request.queryValue("lon"));
         if (!lat || !lng || std::abs(*lat) > 90 || std::abs(*lng) > 180)
             throw HttpError(400, "Give a latitude (lat) and a longitude (lon) in degrees.");
-        if (forwarding_)
-            return forwarded([&] { return forwarding_->reverse(*lat, *lng); });
+        if (forwarding_) {
+            return forwarded([geocoder = &*forwarding_, lat = *lat, lng = *lng, caller] {
+                return geocoder->reverse(lat, lng, caller);
+            });
+        }
         return Response::json(200, local()->reverse(*lat, *lng).toJson());
     }
 
 private:
-    void admit(const Request& request) {
+    // The user who asks.
+    std::string admit(const Request& request) {
         const Caller caller = authenticate(context_, request);
         if (!limiter_.allow({{caller.userId, searchesPerUser}}))
             throw HttpError(429, "Too many address searches. Wait a minute and try again.");
+        return caller.userId;
     }
 
     static std::size_t limitOf(const Request& request) {
@@ -97,13 +106,25 @@ private:
         return value;
     }
 
+    // Answered once the geocoder has: the request waits in its queue, no thread does.
     template <class Ask>
     static Response forwarded(Ask ask) {
+        return deferredResponse([ask] { return replyOf(ask()); });
+    }
+
+    static boost::asio::awaitable<Response> replyOf(boost::asio::awaitable<std::string> answer) {
+        std::optional<Response> refusal;
         try {
-            return Response::json(200, ask());
+            co_return Response::json(200, co_await std::move(answer));
+        } catch (const GeocoderBusy& busy) {
+            refusal = Response::error(
+                503, "Address search is busy right now. Try again in a few seconds.");
+            refusal->headers.emplace_back("Retry-After", std::to_string(busy.retryAfter().count()));
         } catch (const FetchError&) {
-            throw HttpError(502, "Address search is unavailable right now. Try again later.");
+            refusal =
+                Response::error(502, "Address search is unavailable right now. Try again later.");
         }
+        co_return std::move(*refusal);
     }
 
     // Built again only when the catalogue changed.

@@ -42,8 +42,13 @@ void TestServer::stop() {
 }
 
 void TestServer::advance(std::chrono::seconds by) {
-    const std::lock_guard lock(mutex_);
-    now_ += by;
+    {
+        const std::lock_guard lock(mutex_);
+        now_ += by;
+    }
+    // What waits on the clock (the geocoder's queue) looks at it again.
+    if (application_)
+        application_->clockMoved();
 }
 
 Instant TestServer::now() const {
