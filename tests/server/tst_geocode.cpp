@@ -2,14 +2,19 @@
 #include "http/HttpServer.h"
 #include "http/Router.h"
 #include "records/Geocoding.h"
+#include "support/SilentListener.h"
 #include "tls/ServerTlsContext.h"
 #include "tls/TlsFiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <set>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -18,8 +23,16 @@ using namespace rondevo::server::testing;
 namespace {
 
 Place place(const std::string& id, const std::string& name, double lat, double lng) {
-    return {id,  name, "1 Lê Lợi, Phường Bến Thành, Quận 1, TP. Hồ Chí Minh", "Chợ",
-            lat, lng,  "https://example.test/" + id + ".jpg", 4.5, "1.0 km", std::nullopt,
+    return {id,
+            name,
+            "1 Lê Lợi, Phường Bến Thành, Quận 1, TP. Hồ Chí Minh",
+            "Chợ",
+            lat,
+            lng,
+            "https://example.test/" + id + ".jpg",
+            4.5,
+            "1.0 km",
+            std::nullopt,
             std::nullopt};
 }
 
@@ -37,7 +50,8 @@ struct Geocoded {
         return server.call("GET", target, token);
     }
     std::vector<GeocodePlace> search(const std::string& encodedQuery) {
-        const Reply reply = get("/api/geocode/search?q=" + encodedQuery + "&limit=5", account.token);
+        const Reply reply =
+            get("/api/geocode/search?q=" + encodedQuery + "&limit=5", account.token);
         if (reply.status != 200)
             throw std::runtime_error("search answered " + std::to_string(reply.status));
         return GeocodeSearchReply::fromJson(reply.body).places;
@@ -65,7 +79,7 @@ public:
                 for (const auto& [key, value] : request.query)
                     target += key + "=" + value + "&";
                 asked.push_back({target, std::string(request.header("user-agent").value_or("")),
-                                 std::chrono::steady_clock::now()});
+                                 clock ? clock() : Instant{}});
                 return Response::json(status, request.path == "/search" ? searchBody : reverseBody);
             });
         }
@@ -82,7 +96,7 @@ public:
     struct Asked {
         std::string target; // path and decoded query, keys in order
         std::string userAgent;
-        std::chrono::steady_clock::time_point at;
+        Instant at; // on `clock`
     };
     std::vector<Asked> requests() {
         const std::lock_guard lock(mutex_);
@@ -90,6 +104,7 @@ public:
     }
 
     int status = 200;
+    std::function<Instant()> clock; // the server's, to see the pacing on it
     std::string searchBody;
     std::string reverseBody;
 
@@ -102,6 +117,37 @@ private:
     std::mutex mutex_;
     std::vector<Asked> asked;
 };
+
+// A search sent now, answered whenever the server does.
+std::future<Reply> searchLater(RondevoHarness& server, const std::string& query,
+                               const std::string& token) {
+    return server.server().requestLater("GET", "/api/geocode/search?q=" + query, {},
+                                        {{"Authorization", "Bearer " + token}});
+}
+
+std::size_t answered(std::vector<std::future<Reply>>& replies) {
+    return std::count_if(replies.begin(), replies.end(), [](std::future<Reply>& reply) {
+        return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
+// The statuses of the replies, all of which must have come.
+std::multiset<int> statuses(std::vector<std::future<Reply>>& replies,
+                            std::vector<Reply>* kept = nullptr) {
+    std::multiset<int> seen;
+    for (auto& future : replies) {
+        const Reply reply = future.get();
+        seen.insert(reply.status);
+        if (kept)
+            kept->push_back(reply);
+    }
+    return seen;
+}
+
+const std::string searchAnswer =
+    R"([{"place_id":42,"licence":"Data © OpenStreetMap","osm_type":"node","lat":"10.7724",)"
+    R"("lon":"106.6980","category":"amenity","type":"marketplace","name":"Chợ Bến Thành",)"
+    R"("display_name":"Chợ Bến Thành, Lê Lợi, Quận 1","address":{"city":"Hồ Chí Minh"}}])";
 
 } // namespace
 
@@ -140,11 +186,15 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("with diacritics") << "Ch%E1%BB%A3%20B%E1%BA%BFn%20Th%C3%A0nh"
                                          << "Chợ Bến Thành";
-        QTest::newRow("without diacritics") << "cho%20ben%20thanh" << "Chợ Bến Thành";
-        QTest::newRow("a word's beginning") << "ca%20phe%20bo" << "Cà phê Bờ Sông";
+        QTest::newRow("without diacritics") << "cho%20ben%20thanh"
+                                            << "Chợ Bến Thành";
+        QTest::newRow("a word's beginning") << "ca%20phe%20bo"
+                                            << "Cà phê Bờ Sông";
         // The ward is called exactly that, once its "Phường" is left out; the market follows.
-        QTest::newRow("ward before place") << "ben%20thanh" << "Phường Bến Thành";
-        QTest::newRow("đ as d") << "tan%20dinh" << "Phường Tân Định";
+        QTest::newRow("ward before place") << "ben%20thanh"
+                                           << "Phường Bến Thành";
+        QTest::newRow("đ as d") << "tan%20dinh"
+                                << "Phường Tân Định";
     }
     void placeByName() {
         QFETCH(QString, query);
@@ -200,12 +250,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("district");
         // 30 m north of the market.
-        QTest::newRow("near a place") << 10.772720 << 106.698060 << "Chợ Bến Thành" << "Quận 1";
+        QTest::newRow("near a place") << 10.772720 << 106.698060 << "Chợ Bến Thành"
+                                      << "Quận 1";
         // In Quận 4, away from every catalogue place but near a ward's middle.
-        QTest::newRow("near a ward") << 10.7620 << 106.7050 << "Phường 12" << "Quận 4";
-        QTest::newRow("only a district near") << 10.8680 << 106.6400 << "Quận 12" << "Quận 12";
+        QTest::newRow("near a ward") << 10.7620 << 106.7050 << "Phường 12"
+                                     << "Quận 4";
+        QTest::newRow("only a district near") << 10.8680 << 106.6400 << "Quận 12"
+                                              << "Quận 12";
         // Hà Nội: far from everything this server knows.
-        QTest::newRow("far from everything") << 21.0285 << 105.8542 << "" << "";
+        QTest::newRow("far from everything") << 21.0285 << 105.8542 << ""
+                                             << "";
     }
     void reverse() {
         QFETCH(double, lat);
@@ -260,8 +314,8 @@ private slots:
         });
         const auto user = server.signIn("Linh");
 
-        const Reply found = server.call("GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3",
-                                        user.token);
+        const Reply found = server.call(
+            "GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3", user.token);
         QCOMPARE(found.status, 200);
         const std::vector<GeocodePlace> places = GeocodeSearchReply::fromJson(found.body).places;
         QCOMPARE(places.size(), std::size_t(1));
@@ -271,10 +325,13 @@ private slots:
         QVERIFY(found.body.find("boundingbox") == std::string::npos);
 
         // The same question again comes from the cache.
-        QCOMPARE(server.call("GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3",
-                             user.token)
-                     .body,
-                 found.body);
+        QCOMPARE(
+            server
+                .call("GET", "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn&limit=3", user.token)
+                .body,
+            found.body);
+        // The next question waits its turn, a second on the server's clock.
+        server.advance(std::chrono::seconds(1));
         const Reply reverse =
             server.call("GET", "/api/geocode/reverse?lat=21.0285&lon=105.8542", user.token);
         QCOMPARE(reverse.status, 200);
@@ -290,15 +347,102 @@ private slots:
         QVERIFY(asked[1].target.find("lon=105.8542000&") != std::string::npos);
         // An identifying User-Agent, as the usage policy asks.
         QCOMPARE(asked[0].userAgent, std::string("rondevo-server (+https://rondevo.example)"));
-        // At most one request per second reaches the service.
-        QVERIFY(asked[1].at - asked[0].at >= std::chrono::milliseconds(990));
 
         // An answer that is not Nominatim's is not passed on.
         nominatim.reverseBody = R"({"lat":10.77})";
+        server.advance(std::chrono::seconds(1));
         QCOMPARE(server.call("GET", "/api/geocode/reverse?lat=10.1&lon=106.1", user.token).status,
                  502);
         nominatim.status = 500;
+        server.advance(std::chrono::seconds(1));
         QCOMPARE(server.call("GET", "/api/geocode/search?q=other", user.token).status, 502);
+    }
+
+    // Searches wait for their turn without holding the server: the service is asked once a
+    // second on the server's clock (nothing reaches it while that clock stands still), one
+    // user holds at most two places in the line, and everyone else is answered meanwhile.
+    void searchesTakeTurnsOnTheServersClock() {
+        StandInNominatim nominatim;
+        nominatim.searchBody = searchAnswer;
+        RondevoHarness server([&](Options& options) {
+            options.geocoderUrl = nominatim.url();
+            options.providerCaFile = nominatim.ca();
+        });
+        nominatim.clock = [&server] { return server.now(); };
+        const auto linh = server.signIn("Linh");
+        const auto minh = server.signIn("Minh");
+        QCOMPARE(server.call("GET", "/api/geocode/search?q=first", linh.token).status, 200);
+
+        std::vector<std::future<Reply>> waiting;
+        for (const char* query : {"second", "third", "fourth"})
+            waiting.push_back(searchLater(server, query, linh.token));
+        waiting.push_back(searchLater(server, "fifth", minh.token));
+        // Linh's third search in the line is turned away at once; Minh's is not.
+        QTRY_COMPARE(answered(waiting), std::size_t(1));
+        QCOMPARE(server.call("GET", "/api/health", "").status, 200);
+        QCOMPARE(nominatim.requests().size(), std::size_t(1));
+
+        // Each second on the server's clock lets the next one through, once the one before
+        // has its answer.
+        for (std::size_t turn = 2; turn <= 4; ++turn) {
+            server.advance(std::chrono::seconds(1));
+            QTRY_COMPARE(answered(waiting), turn);
+        }
+        std::vector<Reply> replies;
+        QCOMPARE(statuses(waiting, &replies), (std::multiset<int>{200, 200, 200, 503}));
+        for (const Reply& reply : replies) {
+            if (reply.status == 503)
+                QCOMPARE(reply.headers.count("retry-after"), std::size_t(1));
+        }
+        const auto asked = nominatim.requests();
+        QCOMPARE(asked.size(), std::size_t(4));
+        for (std::size_t i = 1; i < asked.size(); ++i)
+            QVERIFY(asked[i].at - asked[i - 1].at >= std::chrono::seconds(1));
+    }
+
+    // A service that accepts and never answers: one search waits on it, a short line waits
+    // behind it, the rest are told at once to come back later, and the server answers
+    // everything else meanwhile.
+    void stuckServiceLeavesTheServerAnswering() {
+        auto stuck = std::make_unique<SilentListener>();
+        RondevoHarness server([&](Options& options) {
+            options.geocoderUrl = stuck->url("/");
+            options.providerTimeout = std::chrono::minutes(5);
+        });
+        std::vector<RondevoHarness::Account> users;
+        for (int i = 0; i < 6; ++i)
+            users.push_back(server.signIn("user" + std::to_string(i)));
+        // Two searches from each of five users and one from the sixth: one at the service,
+        // eight in the line, two beyond it.
+        std::vector<std::future<Reply>> searches;
+        for (std::size_t i = 0; i < 11; ++i)
+            searches.push_back(
+                searchLater(server, "street%20" + std::to_string(i), users[i / 2].token));
+        QTRY_COMPARE(stuck->accepted(), 1);
+
+        QCOMPARE(server.call("GET", "/api/health", "").status, 200);
+        QCOMPARE(server.call("GET", "/api/geocode/search?q=quan", "").status, 401);
+        QTRY_COMPARE(answered(searches), std::size_t(2));
+        QCOMPARE(stuck->accepted(), 1);
+
+        // Their time in the line is up on the server's clock.
+        server.advance(std::chrono::seconds(11));
+        QTRY_COMPARE(answered(searches), std::size_t(10));
+        QCOMPARE(stuck->accepted(), 1);
+        // The service hangs up: the search it held fails.
+        stuck.reset();
+        std::vector<Reply> replies;
+        std::multiset<int> expected{502};
+        for (int i = 0; i < 10; ++i)
+            expected.insert(503);
+        QCOMPARE(statuses(searches, &replies), expected);
+        for (const Reply& reply : replies) {
+            if (reply.status != 503)
+                continue;
+            QVERIFY(std::stoi(reply.headers.at("retry-after")) >= 1);
+            QCOMPARE(reply.body, std::string(R"({"error":"Address search is busy right now. )"
+                                             R"(Try again in a few seconds."})"));
+        }
     }
 };
 

@@ -74,6 +74,21 @@ Reply TestServer::request(const std::string& method, const std::string& target,
     return *reply;
 }
 
+std::future<Reply> TestServer::requestLater(const std::string& method, const std::string& target,
+                                            const std::string& body,
+                                            const std::map<std::string, std::string>& headers,
+                                            std::chrono::milliseconds timeout) {
+    std::shared_ptr<HttpsConnection> connection = connect();
+    connection->send(HttpsConnection::formatRequest(method, target, body, headers));
+    return std::async(std::launch::async, [connection, timeout, target] {
+        const auto reply = connection->receive(timeout);
+        if (!reply)
+            throw std::runtime_error("the server closed the connection without a reply to " +
+                                     target);
+        return *reply;
+    });
+}
+
 Reply TestServer::json(const std::string& method, const std::string& target,
                        const std::string& token, const std::string& body) {
     std::map<std::string, std::string> headers{{"Accept", "application/json"}};

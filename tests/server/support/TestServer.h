@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,13 @@ public:
     // A JSON request with "Authorization: Bearer <token>" (no such header when empty).
     Reply json(const std::string& method, const std::string& target, const std::string& token,
                const std::string& body = {});
+    // The same request sent now on a new connection, its reply awaited on a thread of its own
+    // (for up to `timeout`): for requests the server answers only later. The future's
+    // destructor waits for the reply.
+    std::future<Reply> requestLater(const std::string& method, const std::string& target,
+                                    const std::string& body = {},
+                                    const std::map<std::string, std::string>& headers = {},
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Sends the bytes as they are on a new connection: the reply, or none when the server
     // closed the connection without one.
     std::optional<Reply> raw(std::string_view bytes,
