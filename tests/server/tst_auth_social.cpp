@@ -2,7 +2,9 @@
 #include "http/Router.h"
 #include "records/Account.h"
 #include "routes/AuthRoutes.h"
+#include "auth/SocialSignIn.h"
 #include "support/FakeIdentityProvider.h"
+#include "support/SilentListener.h"
 #include "support/TestServer.h"
 
 #include <QCryptographicHash>
@@ -13,7 +15,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <set>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -590,6 +595,79 @@ private slots:
         QCOMPARE(reply.status, status);
         if (status == 200)
             QCOMPARE(AuthSession::fromJson(reply.body).user.email, std::string("mai@example.com"));
+    }
+
+    // Rows: a provider that accepts connections and never answers, in either place a sign-in
+    // waits on one. The sign-ins wait without holding the server, which answers everything
+    // else meanwhile; those that need the same key set wait on one fetch of it; beyond
+    // maxWaitingSignIns they are told at once to come back later.
+    void stuckProviderLeavesTheServerAnswering_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("Apple's key set") << "Apple" << 1;
+        QTest::newRow("Google's token endpoint")
+            << "Google" << int(SocialSignIn::maxWaitingSignIns);
+    }
+    void stuckProviderLeavesTheServerAnswering() {
+        QFETCH(QString, provider);
+        QFETCH(int, connections);
+        auto stuck = std::make_unique<SilentListener>();
+        server_ = std::make_unique<TestServer>();
+        Options& options = server_->options();
+        options.appleClientId = appleClient;
+        options.appleJwksUrl = stuck->url("/jwks");
+        options.googleClientId = googleClient;
+        options.googleClientSecret = "test-client-secret";
+        options.googleAuthUrl = provider_->url("/authorize");
+        options.googleTokenUrl = stuck->url("/token");
+        options.googleJwksUrl = stuck->url("/jwks");
+        options.providerTimeout = std::chrono::minutes(5);
+        server_->start();
+
+        std::vector<std::future<Reply>> signIns;
+        for (std::size_t i = 0; i <= SocialSignIn::maxWaitingSignIns; ++i) {
+            if (provider == "Google") {
+                signIns.push_back(server_->requestLater(
+                    "GET", "/api/auth/google/callback?state=" +
+                               QUrl::toPercentEncoding(startGoogleSignIn()).toStdString() +
+                               "&code=code-" + std::to_string(i)));
+                continue;
+            }
+            const QJsonObject issued = appleChallenge();
+            const std::string token = signedToken(
+                "https://appleid.apple.com", appleClient,
+                {{"nonce", sha256Hex(issued.value("nonce").toString())}});
+            signIns.push_back(server_->requestLater(
+                "POST", "/api/auth/apple/native",
+                jsonBody({{"challenge", issued.value("challenge").toString()},
+                          {"identityToken", QString::fromStdString(token)}})));
+        }
+        const auto answered = [&signIns] {
+            return std::count_if(signIns.begin(), signIns.end(), [](std::future<Reply>& reply) {
+                return reply.wait_for(0s) == std::future_status::ready;
+            });
+        };
+        QTRY_COMPARE(answered(), 1);
+        QTRY_COMPARE(stuck->accepted(), connections);
+        QCOMPARE(server_->request("GET", "/api/health").status, 200);
+        QCOMPARE(appleChallenge().contains("challenge"), true);
+        QCOMPARE(answered(), 1);
+        QCOMPARE(stuck->accepted(), connections);
+
+        // The provider hangs up: the sign-ins that waited on it fail, and say so.
+        stuck.reset();
+        std::multiset<int> seen;
+        for (auto& signIn : signIns) {
+            const Reply reply = signIn.get();
+            seen.insert(reply.status);
+            if (reply.status == 503)
+                QCOMPARE(reply.headers.at("retry-after"), std::string("5"));
+            else
+                QCOMPARE(objectOf(reply.body).value("error").toString(),
+                         provider + " could not be reached. Try again later.");
+        }
+        QCOMPARE(seen.count(503), std::size_t(1));
+        QCOMPARE(seen.count(502), SocialSignIn::maxWaitingSignIns);
     }
 };
 
