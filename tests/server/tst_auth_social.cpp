@@ -1,8 +1,8 @@
 #include "auth/AuthService.h"
+#include "auth/SocialSignIn.h"
 #include "http/Router.h"
 #include "records/Account.h"
 #include "routes/AuthRoutes.h"
-#include "auth/SocialSignIn.h"
 #include "support/FakeIdentityProvider.h"
 #include "support/SilentListener.h"
 #include "support/TestServer.h"
@@ -597,6 +597,25 @@ private slots:
             QCOMPARE(AuthSession::fromJson(reply.body).user.email, std::string("mai@example.com"));
     }
 
+    // The app sends every sign-in with an Idempotency-Key: a repeat gets the first answer,
+    // though that answer came only once the provider's key set had.
+    void appleNativeRepeatedWithItsKeyGetsTheFirstAnswer() {
+        startWithRealProviders();
+        const QJsonObject issued = appleChallenge();
+        const std::string body =
+            jsonBody({{"challenge", issued.value("challenge").toString()},
+                      {"identityToken", QString::fromStdString(signedToken(
+                                            "https://appleid.apple.com", appleClient,
+                                            {{"nonce", sha256Hex(issued.value("nonce").toString())},
+                                             {"email_verified", "true"}}))}});
+        const std::map<std::string, std::string> headers{{"Idempotency-Key", "sign-in-1"}};
+        const Reply first = server_->request("POST", "/api/auth/apple/native", body, headers);
+        QCOMPARE(first.status, 200);
+        const Reply again = server_->request("POST", "/api/auth/apple/native", body, headers);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body, first.body);
+    }
+
     // Rows: a provider that accepts connections and never answers, in either place a sign-in
     // waits on one. The sign-ins wait without holding the server, which answers everything
     // else meanwhile; those that need the same key set wait on one fetch of it; beyond
@@ -634,9 +653,9 @@ private slots:
                 continue;
             }
             const QJsonObject issued = appleChallenge();
-            const std::string token = signedToken(
-                "https://appleid.apple.com", appleClient,
-                {{"nonce", sha256Hex(issued.value("nonce").toString())}});
+            const std::string token =
+                signedToken("https://appleid.apple.com", appleClient,
+                            {{"nonce", sha256Hex(issued.value("nonce").toString())}});
             signIns.push_back(server_->requestLater(
                 "POST", "/api/auth/apple/native",
                 jsonBody({{"challenge", issued.value("challenge").toString()},

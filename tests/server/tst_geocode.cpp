@@ -424,6 +424,15 @@ private slots:
         QCOMPARE(server.call("GET", "/api/geocode/search?q=quan", "").status, 401);
         QTRY_COMPARE(answered(searches), std::size_t(2));
         QCOMPARE(stuck->accepted(), 1);
+        // Worded for the one who asks, like every refusal.
+        const Reply busy = server.server().request(
+            "GET", "/api/geocode/search?q=elsewhere", {},
+            {{"Authorization", "Bearer " + users[5].token}, {"Accept-Language", "vi"}});
+        QCOMPARE(busy.status, 503);
+        QVERIFY(busy.headers.count("retry-after"));
+        QCOMPARE(busy.body, std::string(R"({"error":"Tìm địa chỉ đang bận. Hãy thử lại sau vài )"
+                                        R"(giây.","errorKey":"Address search is busy right )"
+                                        R"(now. Try again in a few seconds."})"));
 
         // Their time in the line is up on the server's clock.
         server.advance(std::chrono::seconds(11));
@@ -443,6 +452,23 @@ private slots:
             QCOMPARE(reply.body, std::string(R"({"error":"Address search is busy right now. )"
                                              R"(Try again in a few seconds."})"));
         }
+    }
+
+    // Searches still waiting when the server shuts down end with it.
+    void shuttingDownEndsTheSearchesThatWait() {
+        SilentListener stuck;
+        auto server = std::make_unique<RondevoHarness>([&](Options& options) {
+            options.geocoderUrl = stuck.url("/");
+            options.providerTimeout = std::chrono::minutes(5);
+        });
+        const auto user = server->signIn("Linh");
+        std::vector<std::future<Reply>> searches;
+        searches.push_back(searchLater(*server, "first", user.token));
+        searches.push_back(searchLater(*server, "second", user.token));
+        QTRY_COMPARE(stuck.accepted(), 1);
+        server.reset();
+        for (auto& search : searches)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, search.get());
     }
 };
 
