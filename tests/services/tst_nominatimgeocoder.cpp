@@ -1,4 +1,6 @@
+#include "config/UserAgent.h"
 #include "geocoding/NominatimGeocoder.h"
+#include "map/TileFetcher.h"
 #include "support/StoreFixture.h"
 
 #include <QtTest>
@@ -104,6 +106,27 @@ private slots:
         QVERIFY(found.value);
         QCOMPARE(elsewhere.log(), QStringList{"GET /nominatim/search?q=quan%203&format=jsonv2&limit=5"});
         QVERIFY(!elsewhere.requests().first().header("Authorization"));
+    }
+
+    // A Nominatim of someone else's is told which application asks, as the tile servers are,
+    // not Qt's default "Mozilla/5.0".
+    void anotherOriginIsToldWhoAsks() {
+        StoreFixture f;
+        f.signIn();
+        ScriptedHttpsServer elsewhere;
+        elsewhere.setFallback([](const RecordedRequest& request) {
+            return request.target.contains("/reverse?")
+                       ? ScriptedReply{200, R"({"error":"Unable to geocode"})"}
+                       : ScriptedReply{200, "[]"};
+        });
+        NominatimGeocoder geocoder(*f.store, elsewhere.baseUrl("/nominatim"));
+        QVERIFY(await(geocoder.search("quan 3", 5)).value);
+        QVERIFY(await(geocoder.reverse(10.77245, 106.69806)).value);
+        QCOMPARE(elsewhere.requests().size(), 2);
+        for (const RecordedRequest& request : elsewhere.requests())
+            QCOMPARE(request.header("User-Agent").value_or(""), appUserAgent().toUtf8());
+        QVERIFY(appUserAgent().startsWith("Rondevo/"));
+        QCOMPARE(TileFetcher::Settings::fromBuildAndEnvironment().userAgent, appUserAgent());
     }
 
     void configuredRoot_data() {

@@ -1,6 +1,7 @@
 #include "geocoding/NominatimGeocoder.h"
 
 #include "config/BuildSettings.h"
+#include "config/UserAgent.h"
 #include "records/Geocoding.h"
 #include "store/AppState.h"
 
@@ -10,6 +11,18 @@
 namespace rondevo {
 
 namespace {
+
+// A Nominatim run by someone else asks every client to name itself (Qt's default
+// "Mozilla/5.0" would pass for a browser): each request leaves with the app's User-Agent.
+class IdentifiedNetwork final : public QNetworkAccessManager {
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& original,
+                                 QIODevice* body) override {
+        QNetworkRequest request(original);
+        request.setHeader(QNetworkRequest::UserAgentHeader, appUserAgent());
+        return QNetworkAccessManager::createRequest(operation, request, body);
+    }
+};
 
 QUrl asRoot(QUrl url) {
     // The endpoints resolve against the root as a folder.
@@ -79,7 +92,7 @@ NominatimGeocoder::NominatimGeocoder(AppState& store, QUrl root)
     : store_(&store)
     , root_(asRoot(std::move(root))) {
     if (!sameOrigin(root_, store.api().baseURL())) {
-        network_ = std::make_unique<QNetworkAccessManager>();
+        network_ = std::make_unique<IdentifiedNetwork>();
         foreign_.emplace(root_, network_.get());
     }
 }

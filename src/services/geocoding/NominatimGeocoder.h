@@ -19,7 +19,7 @@ class AppState;
 // (its geocoding routes under "api/geocode/"), asked through the store's authorized path, so
 // the session's token and its rules apply (a 401 for the current token signs out). Any other
 // origin (a Nominatim of the operator's choice) is asked without the token: the session never
-// leaves the app's server.
+// leaves the app's server; it is told the app's User-Agent, as the tile servers are.
 class NominatimGeocoder final : public Geocoder {
 public:
     NominatimGeocoder(AppState& store, QUrl root);
