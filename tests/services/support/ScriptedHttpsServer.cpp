@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace rondevo::test {
@@ -163,6 +164,10 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
         held_.append({socket, request});
         return;
     }
+    if (nextStream_) {
+        stream(socket, *std::exchange(nextStream_, std::nullopt));
+        return;
+    }
     ScriptedReply reply;
     if (!queue_.isEmpty())
         reply = queue_.takeFirst();
@@ -205,6 +210,38 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
                 target->disconnectFromHost();
         });
     }
+}
+
+void ScriptedHttpsServer::streamNext(QByteArray contentType, QByteArray prefix,
+                                     qint64 totalBytes, bool announceLength) {
+    nextStream_ = Stream{std::move(contentType), std::move(prefix), totalBytes, announceLength};
+}
+
+void ScriptedHttpsServer::stream(QSslSocket* socket, const Stream& body) {
+    QByteArray head = "HTTP/1.1 200 Scripted\r\nContent-Type: " + body.contentType + "\r\n";
+    if (body.announceLength)
+        head += "Content-Length: " + QByteArray::number(body.totalBytes) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    // Topped up whenever less than a few pieces wait to be sent, so the server holds no more
+    // of the body than that, whatever its size.
+    constexpr qint64 piece = 64 * 1024;
+    auto sent = std::make_shared<qint64>(0);
+    const auto topUp = [this, socket, body, sent] {
+        while (*sent < body.totalBytes &&
+               socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * piece) {
+            QByteArray chunk = body.prefix.mid(*sent, piece);
+            const qint64 zeros =
+                std::min(piece - chunk.size(), body.totalBytes - *sent - chunk.size());
+            chunk.append(QByteArray(zeros, '\0'));
+            socket->write(chunk);
+            *sent += chunk.size();
+            bytesStreamed_ += chunk.size();
+        }
+        if (*sent >= body.totalBytes)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, topUp);
+    topUp();
 }
 
 } // namespace rondevo::test

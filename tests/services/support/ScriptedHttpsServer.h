@@ -80,6 +80,14 @@ public:
     void pause() { paused_ = true; }
     void resume();
 
+    // The next request is answered with a body streamed as the connection drains: `prefix`,
+    // then zero bytes up to `totalBytes` in all, so a body of any size is served without being
+    // held. bytesStreamed() counts what was handed to the connection, for a test to see where a
+    // client stopped reading.
+    void streamNext(QByteArray contentType, QByteArray prefix, qint64 totalBytes,
+                    bool announceLength);
+    qint64 bytesStreamed() const { return bytesStreamed_; }
+
 signals:
     void requestReceived();
 
@@ -93,6 +101,16 @@ private:
     QList<RecordedRequest> requests_;
     bool paused_ = false;
     QList<QPair<QPointer<QSslSocket>, RecordedRequest>> held_;
+
+    struct Stream {
+        QByteArray contentType;
+        QByteArray prefix;
+        qint64 totalBytes = 0;
+        bool announceLength = true;
+    };
+    void stream(QSslSocket* socket, const Stream& body);
+    std::optional<Stream> nextStream_;
+    qint64 bytesStreamed_ = 0;
 };
 
 } // namespace rondevo::test
