@@ -1,17 +1,21 @@
 #pragma once
 
+#include "api/Cancellation.h"
 #include "map/WebMercator.h"
+#include "time/Clock.h"
 
-#include <QCache>
-#include <QDeadlineTimer>
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
+#include <QUrl>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -27,6 +31,11 @@ size_t qHash(const TileId& tile, size_t seed = 0);
 // downloads at a time, only the tiles a map shows right now (no prefetching), a bounded disk
 // cache that follows the server's cache headers, and failed tiles retried with growing pauses
 // instead of in a loop, so a machine without network sends a trickle, not a storm.
+//
+// The server is trusted with nothing: a tile's body, its decoded size and the memory all tiles
+// take are bounded in bytes, redirects stay on the template's origin and end at a small limit,
+// and a server that asks for a pause (429 or 503 with Retry-After) gets no request before it
+// has passed. Pauses are waited on the injected clock.
 class TileFetcher : public QObject {
     Q_OBJECT
 
@@ -36,34 +45,52 @@ public:
         QString userAgent;
         QString cacheDirectory;                // empty: no disk cache
         qint64 cacheBytes = 200 * 1024 * 1024; // disk
-        int memoryTiles = 384;                 // decoded tiles kept in memory
+        // Decoded tiles in memory, the shown ones included; a map larger than this shows the
+        // tiles nearest its middle and the background around them.
+        qint64 memoryBytes = 64 * 1024 * 1024;
+        // Of those, the ones no map shows now (for panning back, and the coarser tiles that
+        // stand in while finer ones load), the least recently drawn evicted first.
+        qint64 spareBytes = 8 * 1024 * 1024;
+        qint64 maxBodyBytes = 1024 * 1024; // a tile's download, aborted beyond it
+        int maxTileSide = 1024;            // px; tiles are 256 or 512, larger ones are refused
+        int maxRedirects = 3;
         int parallel = 2;
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{std::chrono::minutes(5)};
+        // The longest pause a server's Retry-After may ask for.
+        std::chrono::seconds longestServerPause{std::chrono::hours(1)};
 
         // The build setting RONDEVO_TILE_URL, or the environment variable of that name (set
         // but empty: no tiles); the disk cache under the user's cache folder.
         static Settings fromBuildAndEnvironment();
     };
 
-    explicit TileFetcher(Settings settings, QObject* parent = nullptr);
+    TileFetcher(Settings settings, Clock& clock, QObject* parent = nullptr);
     ~TileFetcher() override;
 
     // The one fetcher the app's maps share, so a tile seen on one screen is at hand on the next;
-    // it lives as long as the application object.
+    // it lives as long as the application object and waits on the system clock.
     static TileFetcher* shared();
 
     const Settings& settings() const { return settings_; }
     QUrl urlOf(const mercator::TileId& tile) const;
 
-    // The tile's picture when it has arrived; a null image otherwise.
+    // The tile's picture when it has arrived and is still held; a null image otherwise.
     QImage tile(const mercator::TileId& tile) const;
 
-    // The tiles a map shows now, the most wanted first. Missing ones are fetched; tiles queued
-    // earlier and no longer shown are dropped from the queue.
+    // The tiles a map shows now, the most wanted first, those at hand included: they are what
+    // memory is kept for. Missing ones are fetched; tiles queued earlier and no longer shown
+    // are dropped from the queue.
     void want(const QList<mercator::TileId>& tiles);
 
     int requestsStarted() const { return requestsStarted_; }
+    int downloading() const { return int(inFlight_.size()); }
+    qint64 bytesHeld() const { return bytesHeld_; }
+
+    // The pause a Retry-After value asks for at `now`: delta-seconds or an HTTP-date; nothing
+    // for a value that is neither. Never negative, never beyond `longest`.
+    static std::optional<std::chrono::seconds> retryAfter(const QByteArray& value, Instant now,
+                                                          std::chrono::seconds longest);
 
 signals:
     void tileArrived(const mercator::TileId& tile);
@@ -71,19 +98,40 @@ signals:
 private:
     struct Failure {
         int count = 0;
-        QDeadlineTimer retryAt;
+        Instant retryAt;
     };
+    struct Held {
+        QImage image;
+        qint64 bytes = 0;
+        mutable quint64 lastUse = 0;
+    };
+    struct Download;
+
     void pump();
-    void finished(QNetworkReply* reply, mercator::TileId tile);
+    void start(const mercator::TileId& tile, const QUrl& url, int redirects);
+    void finished(QNetworkReply* reply, mercator::TileId tile, std::shared_ptr<Download> download);
+    void failed(const mercator::TileId& tile, QNetworkReply* reply, int status);
+    QImage decode(const QByteArray& body) const;
+    QList<mercator::TileId> affordable() const;
+    void trim();
     void armRetry();
+    QCoro::Task<> wakeAt(Instant due, QPointer<Cancellation> cancellation);
+    bool sameOrigin(const QUrl& url) const;
 
     Settings settings_;
+    Clock& clock_;
     QNetworkAccessManager* network_;
-    QCache<mercator::TileId, QImage> images_;
+    QUrl origin_;
+    QHash<mercator::TileId, Held> images_;
+    qint64 bytesHeld_ = 0;
+    qint64 expectedTileBytes_ = 256 * 256 * 4;
+    mutable quint64 uses_ = 0;
     QList<mercator::TileId> wanted_;
     QHash<mercator::TileId, QNetworkReply*> inFlight_;
     QHash<mercator::TileId, Failure> failures_;
-    QTimer retryTimer_;
+    std::optional<Instant> serverPausedUntil_;
+    std::unique_ptr<Cancellation> waiting_;
+    Instant waitingUntil_;
     int requestsStarted_ = 0;
 };
 

@@ -593,14 +593,14 @@ std::vector<MapCanvas::TileSlot> MapCanvas::tileSlots() const {
     return placed;
 }
 
-// On the GUI thread, where the fetcher lives: asks for the tiles the view shows and lacks.
+// On the GUI thread, where the fetcher lives: names every tile the view shows, those at hand
+// too, since the fetcher keeps memory for exactly those and evicts the rest beyond its budget.
 void MapCanvas::updatePolish() {
     if (!tiles_)
         return;
     QList<TileId> wanted;
     for (const TileSlot& slot : tileSlots())
-        if (tiles_->tile(slot.id).isNull())
-            wanted.append(slot.id);
+        wanted.append(slot.id);
     tiles_->want(wanted);
 }
 
