@@ -367,6 +367,32 @@ private slots:
         QCOMPARE(bytesShown(fetcher, row(0, 8)), 0);               // long gone
     }
 
+    // Two maps sharing the fetcher each keep their own tiles, however often they take turns
+    // asking; a map that goes leaves its tiles to the spare budget.
+    void mapsKeepTheirOwnTiles() {
+        ScriptedHttpsServer server;
+        server.setFallback([](const RecordedRequest&) {
+            return ScriptedReply{200, png(Qt::green), "image/png"};
+        });
+        ManualClock clock(start());
+        TileFetcher::Settings settings = settingsFor(server);
+        settings.spareBytes = 0;
+        TileFetcher fetcher(settings, clock);
+        QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
+        auto first = std::make_unique<QObject>();
+        QObject second;
+        for (int turn = 0; turn < 5; ++turn) {
+            fetcher.want(row(0, 4), first.get());
+            fetcher.want(row(10, 4), &second);
+            QTRY_COMPARE(arrived.count(), 8);
+        }
+        QCOMPARE(fetcher.requestsStarted(), 8);
+        QCOMPARE(bytesShown(fetcher, row(0, 4)), 4 * 256 * 1024);
+        first.reset();
+        QCOMPARE(bytesShown(fetcher, row(0, 4)), 0);
+        QCOMPARE(fetcher.bytesHeld(), 4 * 256 * 1024);
+    }
+
     void downloadsLandInTheDiskCache() {
         QTemporaryDir cache;
         ScriptedHttpsServer server;

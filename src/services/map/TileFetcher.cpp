@@ -138,8 +138,29 @@ QImage TileFetcher::tile(const mercator::TileId& tile) const {
     return held->image;
 }
 
-void TileFetcher::want(const QList<mercator::TileId>& tiles) {
-    wanted_ = tiles;
+void TileFetcher::want(const QList<mercator::TileId>& tiles, const QObject* viewer) {
+    View view{viewer, tiles, {}};
+    const auto known = std::find_if(views_.begin(), views_.end(),
+                                    [viewer](const View& entry) { return entry.viewer == viewer; });
+    if (known != views_.end()) {
+        view.gone = known->gone;
+        views_.erase(known);
+    } else if (viewer) {
+        view.gone =
+            connect(viewer, &QObject::destroyed, this, [this, viewer] { want({}, viewer); });
+    }
+    if (!tiles.isEmpty())
+        views_.prepend(std::move(view));
+    else
+        disconnect(view.gone);
+    wanted_.clear();
+    QSet<mercator::TileId> seen;
+    for (const View& shown : std::as_const(views_))
+        for (const mercator::TileId& tile : shown.tiles)
+            if (!seen.contains(tile)) {
+                seen.insert(tile);
+                wanted_.append(tile);
+            }
     trim();
     pump();
 }

@@ -78,10 +78,12 @@ public:
     // The tile's picture when it has arrived and is still held; a null image otherwise.
     QImage tile(const mercator::TileId& tile) const;
 
-    // The tiles a map shows now, the most wanted first, those at hand included: they are what
-    // memory is kept for. Missing ones are fetched; tiles queued earlier and no longer shown
-    // are dropped from the queue.
-    void want(const QList<mercator::TileId>& tiles);
+    // The tiles a map (`viewer`) shows now, the most wanted first, those at hand included:
+    // they are what memory is kept for. Missing ones are fetched; tiles queued earlier and no
+    // longer shown are dropped from the queue. Each viewer's list holds until it names another
+    // one or is destroyed, so maps that share the fetcher do not evict each other's tiles; the
+    // viewer that asked last comes first.
+    void want(const QList<mercator::TileId>& tiles, const QObject* viewer = nullptr);
 
     int requestsStarted() const { return requestsStarted_; }
     int downloading() const { return int(inFlight_.size()); }
@@ -126,7 +128,13 @@ private:
     qint64 bytesHeld_ = 0;
     qint64 expectedTileBytes_ = 256 * 256 * 4;
     mutable quint64 uses_ = 0;
-    QList<mercator::TileId> wanted_;
+    struct View {
+        const QObject* viewer = nullptr;
+        QList<mercator::TileId> tiles;
+        QMetaObject::Connection gone;
+    };
+    QList<View> views_;              // the latest first
+    QList<mercator::TileId> wanted_; // all of theirs, once each
     QHash<mercator::TileId, QNetworkReply*> inFlight_;
     QHash<mercator::TileId, Failure> failures_;
     std::optional<Instant> serverPausedUntil_;

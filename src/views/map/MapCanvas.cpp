@@ -80,8 +80,10 @@ MapCanvas::MapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
 MapCanvas::~MapCanvas() = default;
 
 void MapCanvas::setTiles(TileFetcher* tiles) {
-    if (tiles_)
+    if (tiles_) {
         tiles_->disconnect(this);
+        tiles_->want({}, this);
+    }
     tiles_ = tiles;
     if (tiles_)
         connect(tiles_, &TileFetcher::tileArrived, this, [this] {
@@ -318,6 +320,8 @@ void MapCanvas::layoutAnnotations() {
 
 void MapCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        polish(); // the tiles it wants: none while hidden
     if (change == ItemChildAddedChange)
         if (auto* annotation = qobject_cast<MapAnnotation*>(value.item))
             place(annotation);
@@ -594,14 +598,16 @@ std::vector<MapCanvas::TileSlot> MapCanvas::tileSlots() const {
 }
 
 // On the GUI thread, where the fetcher lives: names every tile the view shows, those at hand
-// too, since the fetcher keeps memory for exactly those and evicts the rest beyond its budget.
+// too, since the fetcher keeps memory for exactly those and evicts the rest beyond its budget
+// (a hidden map shows none).
 void MapCanvas::updatePolish() {
     if (!tiles_)
         return;
     QList<TileId> wanted;
-    for (const TileSlot& slot : tileSlots())
-        wanted.append(slot.id);
-    tiles_->want(wanted);
+    if (isVisible())
+        for (const TileSlot& slot : tileSlots())
+            wanted.append(slot.id);
+    tiles_->want(wanted, this);
 }
 
 // Called with the GUI thread blocked: reads the fetcher's pictures, starts nothing.
