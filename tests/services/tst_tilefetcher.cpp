@@ -59,6 +59,29 @@ qint64 bytesShown(const TileFetcher& fetcher, const QList<TileId>& tiles) {
     return bytes;
 }
 
+// A tile of noise: its PNG is as large as its pixels, as a photo layer's tiles are.
+QByteArray noisyPng(quint32 seed) {
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+qint64 bytesIn(const QString& folder) {
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += it.nextFileInfo().size();
+    return bytes;
+}
+
 int filesIn(const QString& folder) {
     int files = 0;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -408,6 +431,28 @@ private slots:
             QTRY_COMPARE(arrived.count(), 1);
         }
         QVERIFY(!QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // The disk cache keeps to its size in bytes, however many tiles pass through it.
+    void diskCacheIsBoundedInBytes() {
+        QTemporaryDir cache;
+        ScriptedHttpsServer server;
+        quint32 seed = 1;
+        server.setFallback([&seed](const RecordedRequest&) {
+            ScriptedReply reply{200, noisyPng(seed++), "image/png"};
+            reply.headers = {{"Cache-Control", "max-age=86400"}};
+            return reply;
+        });
+        ManualClock clock(start());
+        TileFetcher::Settings settings = settingsFor(server, cache.path());
+        settings.cacheBytes = 2 * MiB;
+        TileFetcher fetcher(settings, clock);
+        QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
+        fetcher.want(row(0, 24)); // about 190 KiB each on disk
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 24, 20000);
+        const qint64 onDisk = bytesIn(cache.path());
+        QVERIFY2(onDisk <= settings.cacheBytes, QByteArray::number(onDisk));
+        QVERIFY(onDisk > settings.cacheBytes / 2);
     }
 
     // The disk cache follows the server's Cache-Control: a fresh tile comes from disk, a stale
