@@ -1,7 +1,6 @@
 #include "map/TileFetcher.h"
 
 #include "config/BuildSettings.h"
-#include "config/UserAgent.h"
 #include "time/SystemClock.h"
 #include "time/WaitUntil.h"
 
@@ -44,22 +43,27 @@ constexpr qint64 readBuffer = 64 * 1024;
 // An HTTP-date in any of the three forms HTTP allows, as UTC. The weekday is left out: it
 // adds nothing, and RFC 850's two-digit year would make it contradict the date it names.
 std::optional<QDateTime> httpDate(const QString& text) {
-    static const char* const formats[] = {
-        "dd MMM yyyy hh:mm:ss 'GMT'", // the preferred form
-        "dd-MMM-yy hh:mm:ss 'GMT'",   // RFC 850
-        "MMM d hh:mm:ss yyyy",        // asctime
+    struct Form {
+        const char* format;
+        bool twoDigitYear;
+    };
+    static const Form forms[] = {
+        {"dd MMM yyyy hh:mm:ss 'GMT'", false}, // the preferred form
+        {"dd-MMM-yy hh:mm:ss 'GMT'", true},    // RFC 850
+        {"MMM d hh:mm:ss yyyy", false},        // asctime
     };
     const QString simplified = text.simplified();
-    const qsizetype weekday = simplified.indexOf(QRegularExpression(QStringLiteral("[, ]")));
+    static const QRegularExpression afterWeekday(QStringLiteral("[, ]"));
+    const qsizetype weekday = simplified.indexOf(afterWeekday);
     if (weekday <= 0)
         return std::nullopt;
     const QString rest = simplified.mid(weekday + 1).trimmed();
-    for (const char* format : formats) {
-        const QDateTime parsed = QLocale::c().toDateTime(rest, QString::fromLatin1(format));
+    for (const Form& form : forms) {
+        const QDateTime parsed = QLocale::c().toDateTime(rest, QString::fromLatin1(form.format));
         if (!parsed.isValid())
             continue;
         QDate date = parsed.date();
-        if (date.year() < 1970) // two-digit years: RFC 850 dates are of this century
+        if (form.twoDigitYear && date.year() < 1970) // read as 19xx; a pause is never that old
             date = date.addYears(100);
         return QDateTime(date, parsed.time(), QTimeZone::utc());
     }
@@ -74,7 +78,6 @@ TileFetcher::Settings TileFetcher::Settings::fromBuildAndEnvironment() {
     settings.urlTemplate = qEnvironmentVariableIsSet("RONDEVO_TILE_URL")
                                ? qEnvironmentVariable("RONDEVO_TILE_URL")
                                : QString::fromUtf8(buildSettings::tileUrl);
-    settings.userAgent = appUserAgent();
     const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cacheRoot.isEmpty())
         settings.cacheDirectory = cacheRoot + QStringLiteral("/tiles");
@@ -312,7 +315,8 @@ QImage TileFetcher::decode(const QByteArray& body) const {
     const int side = settings_.maxTileSide;
     if (!size.isValid() || size.isEmpty() || size.width() > side || size.height() > side)
         return {};
-    reader.setAllocationLimit(int(qint64(side) * side * 4 / (1024 * 1024)) + 1);
+    // Room for the largest tile at 16 bits a channel, and no more, should a decoder ask.
+    reader.setAllocationLimit(int(qint64(side) * side * 8 / (1024 * 1024)) + 1);
     QImage image = reader.read();
     // A header that lied about the size is refused all the same.
     if (image.isNull() || image.width() > side || image.height() > side)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Cancellation.h"
+#include "config/UserAgent.h"
 #include "map/WebMercator.h"
 #include "time/Clock.h"
 
@@ -42,7 +43,7 @@ class TileFetcher : public QObject {
 public:
     struct Settings {
         QString urlTemplate;
-        QString userAgent;
+        QString userAgent = appUserAgent();    // tile services ask to be told which app asks
         QString cacheDirectory;                // empty: no disk cache
         qint64 cacheBytes = 200 * 1024 * 1024; // disk
         // Decoded tiles in memory, the shown ones included; a map larger than this shows the
