@@ -1,7 +1,10 @@
 #include "map/MapAnnotation.h"
 #include "map/MapCanvas.h"
 #include "shell/AppAssembly.h"
+#include "support/ScriptedHttpsServer.h"
+#include "time/SystemClock.h"
 
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -82,6 +85,8 @@ class TstMapSurface : public QObject {
     }
 
 private slots:
+    void initTestCase() { test::ScriptedHttpsServer::trustTestCa(); }
+
     void init() {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
@@ -211,6 +216,39 @@ private slots:
         QCOMPARE(user.count(), 1);
         QTRY_COMPARE(ended.count(), 2); // the interrupted animation reported no end of its own
         QVERIFY(std::abs(map->latitude() - cityLat) > 1e-4);
+    }
+
+    // The map names the tiles it shows, those at hand too, so the fetcher keeps exactly those;
+    // hidden, or given another fetcher, it leaves them to be evicted.
+    void aMapHoldsOnlyTheTilesItShows() {
+        test::ScriptedHttpsServer server;
+        server.setFallback([](const test::RecordedRequest&) {
+            QImage image(256, 256, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return test::ScriptedReply{200, png, "image/png"};
+        });
+        TileFetcher::Settings settings;
+        settings.urlTemplate = server.baseUrl("/tiles/").toString() + "{z}/{x}/{y}.png";
+        settings.spareBytes = 0;
+        TileFetcher tiles(settings, SystemClock::shared());
+        map->setTiles(&tiles);
+        map->polish();
+        QTRY_VERIFY(tiles.bytesHeld() > 0 && tiles.downloading() == 0);
+        const qint64 shown = tiles.bytesHeld();
+        map->update();
+        QTest::qWait(50); // repaints and polishes change nothing
+        QCOMPARE(tiles.bytesHeld(), shown);
+
+        map->setVisible(false);
+        QTRY_COMPARE(tiles.bytesHeld(), 0);
+        map->setVisible(true);
+        QTRY_COMPARE(tiles.bytesHeld(), shown);
+        map->setTiles(nullptr);
+        QCOMPARE(tiles.bytesHeld(), 0);
     }
 
     // Before the map has a size, a region waits for one instead of fitting a 0 × 0 view.
