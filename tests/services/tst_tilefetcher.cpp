@@ -301,6 +301,31 @@ private slots:
         QVERIFY2(server.bytesStreamed() < 16 * MiB, QByteArray::number(server.bytesStreamed()));
     }
 
+    // A tile that drips in, a piece every few seconds, gives up its download slot at the
+    // deadline on the whole download, waited on the injected clock.
+    void aDrippingTileEndsAtTheDeadline() {
+        ScriptedHttpsServer server;
+        ScriptedReply dripping{200, png(Qt::green), "image/png"};
+        dripping.trickleChunks = 100;
+        dripping.trickleEvery = 5s;
+        server.enqueue(dripping);
+        server.setFallback([](const RecordedRequest&) {
+            return ScriptedReply{200, png(Qt::green), "image/png"};
+        });
+        ManualClock clock(start());
+        TileFetcher fetcher(settingsFor(server), clock);
+        QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
+        fetcher.want({{1, 0, 0}});
+        QTRY_COMPARE(server.requests().size(), 1);
+        clock.advance(29s);
+        QCOMPARE(fetcher.downloading(), 1);
+        clock.advance(1s);
+        QCOMPARE(fetcher.downloading(), 0);
+        QVERIFY(fetcher.tile({1, 0, 0}).isNull());
+        clock.advance(1min); // the usual pause, then the tile comes whole
+        QTRY_COMPARE(arrived.count(), 1);
+    }
+
     // Redirects stay on the template's server and end after three.
     void redirectsAreBounded_data() {
         QTest::addColumn<QString>("location"); // "self" for the tile's own address

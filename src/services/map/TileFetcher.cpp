@@ -33,6 +33,9 @@ struct TileFetcher::Download {
     QByteArray body;
     int redirects = 0;
     bool refused = false;
+    Cancellation deadline; // cancelled when the download ends, however it ends
+
+    ~Download() { deadline.cancel(); }
 };
 
 namespace {
@@ -288,6 +291,9 @@ void TileFetcher::start(const mercator::TileId& tile, const QUrl& url, int redir
         download->refused = true;
         reply->abort(); // finishes the reply at once: nothing may touch it after this
     };
+    // A server that drips its tile a byte at a time keeps Qt's no-progress timer happy; the
+    // deadline on the whole download frees the slot all the same.
+    abortAfter(clock_, settings_.downloadDeadline, &download->deadline, reply, download);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, refuse] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > settings_.maxBodyBytes)
@@ -324,8 +330,25 @@ QImage TileFetcher::decode(const QByteArray& body) const {
     return image;
 }
 
+QCoro::Task<> TileFetcher::abortAfter(Clock& clock, std::chrono::nanoseconds deadline,
+                                      QPointer<Cancellation> stop, QPointer<QNetworkReply> reply,
+                                      std::weak_ptr<Download> download) {
+    // Awaited by nobody: the download's end cancels the wait, and nothing may escape.
+    try {
+        co_await clock.sleep(deadline, stop);
+    } catch (...) {
+        co_return;
+    }
+    const std::shared_ptr<Download> running = download.lock();
+    if (running && reply && reply->isRunning()) {
+        running->refused = true;
+        reply->abort();
+    }
+}
+
 void TileFetcher::finished(QNetworkReply* reply, mercator::TileId tile,
                            std::shared_ptr<Download> download) {
+    download->deadline.cancel();
     inFlight_.remove(tile);
     reply->disconnect(this);
     reply->deleteLater();

@@ -55,6 +55,7 @@ public:
         qint64 maxBodyBytes = 1024 * 1024; // a tile's download, aborted beyond it
         int maxTileSide = 1024;            // px; tiles are 256 or 512, larger ones are refused
         int maxRedirects = 3;
+        std::chrono::seconds downloadDeadline{30}; // a tile's whole download, each redirect anew
         int parallel = 2;
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{std::chrono::minutes(5)};
@@ -114,6 +115,9 @@ private:
     void start(const mercator::TileId& tile, const QUrl& url, int redirects);
     void finished(QNetworkReply* reply, mercator::TileId tile, std::shared_ptr<Download> download);
     void failed(const mercator::TileId& tile, QNetworkReply* reply, int status);
+    static QCoro::Task<> abortAfter(Clock& clock, std::chrono::nanoseconds deadline,
+                                    QPointer<Cancellation> stop, QPointer<QNetworkReply> reply,
+                                    std::weak_ptr<Download> download);
     QImage decode(const QByteArray& body) const;
     QList<mercator::TileId> affordable() const;
     void trim();
