@@ -33,10 +33,11 @@ size_t qHash(const TileId& tile, size_t seed = 0);
 // cache that follows the server's cache headers, and failed tiles retried with growing pauses
 // instead of in a loop, so a machine without network sends a trickle, not a storm.
 //
-// The server is trusted with nothing: a tile's body, its decoded size and the memory all tiles
-// take are bounded in bytes, redirects stay on the template's origin and end at a small limit,
-// and a server that asks for a pause (429 or 503 with Retry-After) gets no request before it
-// has passed. Pauses are waited on the injected clock.
+// The server is trusted with nothing: a tile's body and the memory all tiles take are bounded
+// in bytes, a tile's sides are read before it is decoded, a download has a deadline, redirects
+// stay on the template's origin and end at a small limit, and a server that asks for a pause
+// (429 or 503 with Retry-After) gets no request before it has passed. Pauses and deadlines
+// are waited on the injected clock.
 class TileFetcher : public QObject {
     Q_OBJECT
 
@@ -53,7 +54,7 @@ public:
         // stand in while finer ones load), the least recently drawn evicted first.
         qint64 spareBytes = 8 * 1024 * 1024;
         qint64 maxBodyBytes = 1024 * 1024; // a tile's download, aborted beyond it
-        int maxTileSide = 1024;            // px; tiles are 256 or 512, larger ones are refused
+        int maxTileSide = 1024;            // px: tiles are 256 or 512; beyond this, refused
         int maxRedirects = 3;
         std::chrono::seconds downloadDeadline{30}; // a tile's whole download, each redirect anew
         int parallel = 2;
