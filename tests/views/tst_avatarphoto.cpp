@@ -1,13 +1,29 @@
 #include "api/APIError.h"
+#include "components/CircleImage.h"
+#include "components/RemoteImage.h"
+#include "images/BoundedImageLoader.h"
 #include "profile/AvatarPhoto.h"
+#include "shell/AppAssembly.h"
+#include "support/PictureBytes.h"
+#include "support/ScriptedHttpsServer.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QSemaphore>
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(RondevoPlugin)
+
 using namespace rondevo;
+using namespace rondevo::test;
 
 namespace {
 
@@ -75,10 +91,41 @@ QString failureOf(const QByteArray& bytes) {
     try {
         AvatarPhoto::jpegFromBytes(bytes);
     } catch (const APIError& error) {
-        return error.status() == 0 ? error.message() : QStringLiteral("status %1").arg(error.status());
+        return error.status() == 0 ? error.message()
+                                   : QStringLiteral("status %1").arg(error.status());
     }
     return {};
 }
+
+// Holds every picture decoding at its pixels until released, and counts those that are over.
+class HeldDecoding {
+public:
+    HeldDecoding() {
+        BoundedImageLoader::setDecodeObserver(
+            [entered = entered_, proceed = proceed_,
+             finished = finished_](BoundedImageLoader::DecodeStep step) {
+                if (step == BoundedImageLoader::DecodeStep::Pixels) {
+                    entered->release();
+                    proceed->acquire();
+                } else if (step == BoundedImageLoader::DecodeStep::Finished) {
+                    finished->release();
+                }
+            });
+    }
+    ~HeldDecoding() {
+        proceed_->release(1000);
+        BoundedImageLoader::setDecodeObserver({});
+    }
+
+    int entered() const { return entered_->available(); }
+    void release() { proceed_->release(); }
+    int finished() const { return finished_->available(); }
+
+private:
+    std::shared_ptr<QSemaphore> entered_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> proceed_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> finished_ = std::make_shared<QSemaphore>();
+};
 
 } // namespace
 
@@ -86,13 +133,18 @@ class TestAvatarPhoto : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ScriptedHttpsServer::trustTestCa(); }
+
     void scaledDownNeverUp_data() {
         QTest::addColumn<QSize>("picked");
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QSize>("sent");
-        QTest::newRow("4000×3000 landscape") << QSize(4000, 3000) << QByteArray("jpeg") << QSize(1600, 1200);
-        QTest::newRow("3000×4000 portrait") << QSize(3000, 4000) << QByteArray("png") << QSize(1200, 1600);
-        QTest::newRow("1000×800 kept") << QSize(1000, 800) << QByteArray("jpeg") << QSize(1000, 800);
+        QTest::newRow("4000×3000 landscape")
+            << QSize(4000, 3000) << QByteArray("jpeg") << QSize(1600, 1200);
+        QTest::newRow("3000×4000 portrait")
+            << QSize(3000, 4000) << QByteArray("png") << QSize(1200, 1600);
+        QTest::newRow("1000×800 kept")
+            << QSize(1000, 800) << QByteArray("jpeg") << QSize(1000, 800);
         QTest::newRow("1600 exactly") << QSize(1600, 900) << QByteArray("png") << QSize(1600, 900);
         QTest::newRow("tiny kept") << QSize(3, 2) << QByteArray("png") << QSize(3, 2);
     }
@@ -120,7 +172,7 @@ private slots:
         const QByteArray camera = withOrientation(encoded(stored, "jpeg"), 6); // turn 90° clockwise
         const QImage upright = QImage::fromData(AvatarPhoto::jpegFromBytes(camera), "JPEG");
         QCOMPARE(upright.size(), QSize(40, 80));
-        QVERIFY(near(upright.pixel(20, 10), Qt::red));  // the left half is now on top
+        QVERIFY(near(upright.pixel(20, 10), Qt::red)); // the left half is now on top
         QVERIFY(near(upright.pixel(20, 70), Qt::blue));
 
         // Scaled down and turned: the long side ends up upright, the shape kept.
@@ -160,12 +212,48 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("a side over 20000 px") << pngClaiming(20001, 10);
         QTest::newRow("over 100 megapixels") << pngClaiming(12000, 9000);
-        QTest::newRow("a header and nothing else") << encoded(QImage(8, 8, QImage::Format_RGB32), "png").left(40);
+        QTest::newRow("a header and nothing else")
+            << encoded(QImage(8, 8, QImage::Format_RGB32), "png").left(40);
     }
 
     void refusals() {
         QFETCH(QByteArray, bytes);
         QCOMPARE(failureOf(bytes), QString("Unable to read this image."));
+    }
+
+    // An avatar's circle or a chat photo may go while its picture is decoded (a list scrolled
+    // on, a screen closed): the item goes at once, and the decoding's result, when it comes,
+    // reaches nothing.
+    void pictureItemsGoneWhileDecoding_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("avatar") << QByteArray(
+            "CircleImage { width: 40; height: 40; source: \"%1\" }");
+        QTest::newRow("chat photo") << QByteArray("RemoteImage { maxWidth: 300; source: \"%1\" }");
+    }
+
+    void pictureItemsGoneWhileDecoding() {
+        QFETCH(QByteArray, item);
+        HeldDecoding decoding;
+        ScriptedHttpsServer server;
+        server.setFallback([](const RecordedRequest&) {
+            return ScriptedReply{200, pngBytes(QSize(640, 480)), "image/png"};
+        });
+        QQmlEngine engine;
+        engine.addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent component(&engine);
+        component.setData(
+            "import Rondevo\n" +
+                QString::fromLatin1(item).arg(server.baseUrl("/picture.png").toString()).toUtf8(),
+            QUrl());
+        std::unique_ptr<QObject> picture(component.create());
+        QVERIFY2(picture, qPrintable(component.errorString()));
+        QTRY_COMPARE(decoding.entered(), 1);
+        QCOMPARE(picture->property("status").toInt(), int(CircleImage::Loading));
+        picture.reset();
+        decoding.release();
+        QTRY_COMPARE(decoding.finished(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(server.requests().size(), 1);
     }
 };
 
