@@ -330,11 +330,24 @@ private slots:
         }
     }
 
+    // One deadline for the whole download: the redirects before a slow hop count too.
+    void aSlowServerRunsOutOfTime_data() {
+        QTest::addColumn<int>("hops");
+        QTest::newRow("straight away") << 0;
+        QTest::newRow("after two redirects") << 2;
+    }
+
     void aSlowServerRunsOutOfTime() {
+        QFETCH(int, hops);
         Loader f;
+        for (int hop = 1; hop <= hops; ++hop) {
+            ScriptedReply moved{302, QByteArray(), "text/plain"};
+            moved.headers = {{"Location", QString("/hop%1").arg(hop).toLatin1()}};
+            f.server.enqueue(moved);
+        }
         f.server.enqueue(ScriptedReply::hanging());
         auto running = capture(f.loader.load(f.server.baseUrl("/slow"), QSize(10, 10)));
-        QTRY_COMPARE(f.server.requests().size(), 1);
+        QTRY_COMPARE(f.server.requests().size(), hops + 1);
         f.clock.advance(BoundedImageLoader::defaultDeadline - std::chrono::seconds(1));
         QVERIFY(!running.isReady());
         f.clock.advance(std::chrono::seconds(1));
