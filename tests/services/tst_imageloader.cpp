@@ -187,19 +187,24 @@ private slots:
     // thread that draws the window.
     void bigPicturesComeBackAtTheShownSize_data() {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QSize>("decoded");
         QTest::newRow("9000×9000, scaled while read")
-            << blackPng(QSize(9000, 9000)) << QSize(240, 240);
+            << blackPng(QSize(9000, 9000)) << QByteArray("image/png") << QSize(240, 240);
+        QTest::newRow("sequential JPEG of 30 megapixels, scaled while read")
+            << greyJpeg(QSize(6000, 5000)) << QByteArray("image/jpeg") << QSize(288, 240);
         QTest::newRow("greyscale 4000×3000, decoded whole")
-            << blackPng(QSize(4000, 3000), PngColour::Grey) << QSize(320, 240);
+            << blackPng(QSize(4000, 3000), PngColour::Grey) << QByteArray("image/png")
+            << QSize(320, 240);
     }
 
     void bigPicturesComeBackAtTheShownSize() {
         QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
         QFETCH(QSize, decoded);
         const ObservedDecoding decoding;
         Loader f;
-        f.server.enqueue({200, body, "image/png"});
+        f.server.enqueue({200, body, contentType});
         const Loaded outcome = f.load("/big.png", QSize(400, 240));
         QVERIFY2(!outcome.error, outcome.error ? ImageLoadError(*outcome.error).what() : "");
         QCOMPARE(outcome.image.size(), decoded);

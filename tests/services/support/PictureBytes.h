@@ -177,6 +177,19 @@ inline QByteArray blackPng(QSize size, PngColour colour = PngColour::Rgb, int bi
            detail::pngChunk("IEND", QByteArray());
 }
 
+// A plain grey JPEG of this size, sequential or progressive.
+inline QByteArray greyJpeg(QSize size, bool progressive = false) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
 // A real JPEG whose frame header claims another size: for pictures refused on their header
 // alone. Progressive or sequential, as asked.
 inline QByteArray jpegClaiming(QSize size, bool progressive) {
@@ -190,6 +203,8 @@ inline QByteArray jpegClaiming(QSize size, bool progressive) {
     writer.write(small);
     // The frame header: marker, length (2), precision (1), height (2), width (2).
     const qsizetype frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    if (frame < 0)
+        qFatal("the JPEG writer wrote no frame of the kind asked for");
     qToBigEndian(quint16(size.height()), bytes.data() + frame + 5);
     qToBigEndian(quint16(size.width()), bytes.data() + frame + 7);
     return bytes;
