@@ -1,5 +1,7 @@
 #include "support/StoreFixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace rondevo;
@@ -98,6 +100,46 @@ private slots:
         QCOMPARE(f.store->error(), error);
         QCOMPARE(placeIds(*f.store), (QStringList{"p1", "p2"}));
         QCOMPARE(f.store->squads().squads.at(0).id, std::string("s1"));
+        QVERIFY(!f.store->refreshing());
+    }
+
+    // Rows: the user the snapshot names (none: the record leaves it out), and whether it is
+    // applied. Refused, it is reported as any reply that makes no sense, and nothing changes.
+    void snapshotOfAnotherUserIsRefused_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("the session's user") << "u1" << true;
+        QTest::newRow("no current user") << "" << true;
+        QTest::newRow("another user") << "u2" << false;
+        QTest::newRow("the id with more to it") << "u1 " << false;
+    }
+
+    void snapshotOfAnotherUserIsRefused() {
+        QFETCH(QString, owner);
+        QFETCH(bool, applied);
+        StoreFixture f;
+        f.signIn();
+        QJsonObject snapshot =
+            QJsonDocument::fromJson(StoreFixture::appData({"p9"}, true)).object();
+        if (owner.isEmpty()) {
+            snapshot.remove("currentUser");
+        } else {
+            QJsonObject user = snapshot.value("currentUser").toObject();
+            user["id"] = owner;
+            snapshot["currentUser"] = user;
+        }
+        f.routes[full] = {200, QJsonDocument(snapshot).toJson(QJsonDocument::Compact)};
+        f.routes[squads] = {200, StoreFixture::squadsData("s2")};
+        QVERIFY(await(f.store->refresh(true)).value);
+
+        QCOMPARE(f.store->hasError(), !applied);
+        if (!applied)
+            QCOMPARE(f.store->error(), QString("The server returned an unexpected response."));
+        QCOMPARE(placeIds(*f.store), applied ? QStringList{"p9"} : (QStringList{"p1", "p2"}));
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string(applied ? "s2" : "s1"));
+        QCOMPARE(f.store->data().currentUser.has_value(), !applied || !owner.isEmpty());
+        if (!applied)
+            QCOMPARE(f.store->data().currentUser->id, std::string("u1"));
         QVERIFY(!f.store->refreshing());
     }
 

@@ -1,11 +1,9 @@
-#include "store/AppState.h"
-
 #include "api/OffThread.h"
 #include "memory/FreedMemory.h"
-
-#include <functional>
+#include "store/AppState.h"
 
 #include <exception>
+#include <functional>
 
 namespace rondevo {
 
@@ -121,6 +119,11 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
         std::optional<PlaceCatalogue> catalogue;
         if (generation_ == generation && session_) {
+            // A snapshot of someone else's account is no answer to this session's question,
+            // whatever a cache or a proxy on the way mixed up.
+            const std::optional<Profile>& owner = snapshots.app.currentUser;
+            if (owner && owner->id != session_->user.id)
+                throw APIError(0, APIClient::unexpectedResponse());
             if (full && !catalogueIncluded)
                 throw APIError(0,
                                QStringLiteral("Unable to load places. Pull to refresh to retry."));
@@ -132,8 +135,8 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         if (generation_ == generation && session_) {
             // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
             // one that large is as much work as decoding it, so that too leaves this thread.
-            AppData previous = std::exchange(
-                data_, std::move(snapshots.app).merging(std::move(data_.locations)));
+            AppData previous =
+                std::exchange(data_, std::move(snapshots.app).merging(std::move(data_.locations)));
             if (previous.locations.size() >= largeCatalogue)
                 dropOffThread(std::move(previous));
             squads_ = std::move(snapshots.squads);
