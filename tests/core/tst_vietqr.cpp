@@ -9,7 +9,7 @@ using namespace rondevo;
 // The worked examples were built field by field from the published layout of the Vietnamese
 // EMV payment code (ids 00, 01, 38 with the network id A000000727, the bank and the account,
 // service QRIBFTTA, 53 = 704, 54, 58 = VN, 62/08, 63) and their checksums computed apart from
-// this code.
+// this code: data/vietqr_reference.py builds them again with Python's own Unicode tables.
 class TestVietQr : public QObject {
     Q_OBJECT
 
@@ -28,17 +28,75 @@ private slots:
         QTest::addColumn<QString>("payload");
 
         QTest::newRow("one payment with an amount and a purpose")
-            << "970436" << "0011001234567" << qint64(150000) << "Lau nuong"
+            << "970436"
+            << "0011001234567" << qint64(150000) << "Lau nuong"
             << "00020101021238570010A00000072701270006970436011300110012345670208QRIBFTTA"
                "530370454061500005802VN62130809Lau nuong6304A092";
         QTest::newRow("reusable, without amount or purpose")
-            << "970422" << "1234567890" << qint64(0) << ""
+            << "970422"
+            << "1234567890" << qint64(0) << ""
             << "00020101021138540010A00000072701240006970422011012345678900208QRIBFTTA"
                "53037045802VN630465E5";
-        QTest::newRow("marks and symbols leave the purpose")
-            << "970415" << "113366668888" << qint64(33334) << "rondevo: 34!"
+        QTest::newRow("punctuation and case stay")
+            << "970415"
+            << "113366668888" << qint64(33334) << "rondevo: 34!"
             << "00020101021238560010A0000007270126000697041501121133666688880208QRIBFTTA"
-               "5303704540533334" "5802VN62140810Rondevo 34630495F1";
+               "5303704540533334"
+               "5802VN62160812rondevo: 34!63048E0C";
+        QTest::newRow("a slash stays")
+            << "970422"
+            << "1234567890" << qint64(250000) << "Bill 12/2026"
+            << "00020101021238540010A00000072701240006970422011012345678900208QRIBFTTA"
+               "53037045406250000"
+               "5802VN62160812Bill 12/202663041455";
+        QTest::newRow("capitals stay")
+            << "970422"
+            << "1234567890" << qint64(99000) << "ABC"
+            << "00020101021238540010A00000072701240006970422011012345678900208QRIBFTTA"
+               "530370454059900058"
+               "02VN62070803ABC63044319";
+        QTest::newRow("marks and đ folded, symbols kept")
+            << "970407"
+            << "19036688001" << qint64(120500) << "Tiền ăn #3 (Đức & Ánh)"
+            << "00020101021238550010A000000727012500069704070111190366880010208QRIBFTTA"
+               "53037045406120500"
+               "5802VN62260822Tien an #3 (Duc & Anh)6304D1A4";
+        QTest::newRow("marks typed apart from their letters")
+            << "970418"
+            << "12345678901234" << qint64(80000) << "Cafe\u0301 s\u01b0\u0306a"
+            << "00020101021238580010A000000727012800069704180114123456789012340208QRIBFTTA"
+               "5303704540580000"
+               "5802VN62120808Cafe sua630412A5";
+        QTest::newRow("what ASCII cannot hold becomes ?")
+            << "970416"
+            << "123456789" << qint64(45000) << "Cà phê ☕ 50% off"
+            << "00020101021238530010A0000007270123000697041601091234567890208QRIBFTTA"
+               "5303704540545000"
+               "5802VN62200816Ca phe ? 50% off6304F933";
+        QTest::newRow("a tab is no printable character")
+            << "970436"
+            << "0011001234567" << qint64(70000) << "Phở bò\ttái"
+            << "00020101021238570010A00000072701270006970436011300110012345670208QRIBFTTA"
+               "5303704540570000"
+               "5802VN62140810Pho bo?tai6304B9DD";
+        QTest::newRow("spaces as typed")
+            << "970432"
+            << "0987654321" << qint64(0) << "  hai  khoảng  "
+            << "00020101021138540010A00000072701240006970432011009876543210208QRIBFTTA"
+               "5303704"
+               "5802VN62190815  hai  khoang  63043A15";
+        QTest::newRow("every printable symbol")
+            << "970436"
+            << "0011001234567" << qint64(1000) << "~{|}`^_[]\\@?>=<;"
+            << "00020101021238570010A00000072701270006970436011300110012345670208QRIBFTTA"
+               "53037045404100058"
+               "02VN62200816~{|}`^_[]\\@?>=<;630478B0";
+        QTest::newRow("cut after 25 characters")
+            << "970436"
+            << "0011001234567" << qint64(1000) << "Lẩu nướng Đà Lạt, tối thứ Bảy"
+            << "00020101021238570010A00000072701270006970436011300110012345670208QRIBFTTA"
+               "53037045404100058"
+               "02VN62290825Lau nuong Da Lat, toi thu6304FFFD";
     }
 
     void payloadMatchesWorkedExamples() {
@@ -54,29 +112,22 @@ private slots:
         QCOMPARE(QString::fromStdString(vietQrPayload(transfer)), payload);
     }
 
-    void purposeIsShortPlainAscii() {
-        // "Lẩu nướng Đà Lạt, tối thứ Bảy" folds to ASCII, loses its comma and stops at 25
-        // characters, without the blank the cut leaves.
-        const std::string payload = vietQrPayload(
-            {"970436", "0011001234567", 1000, "Lẩu nướng Đà Lạt, tối thứ Bảy"});
-        QVERIFY(payload.find("5802VN62280824Lau nuong da lat toi thu6304") != std::string::npos);
-        // The checksum still covers the whole text.
-        char crc[5];
-        std::snprintf(crc, sizeof crc, "%04X",
-                      unsigned(crc16Ccitt(std::string_view(payload).substr(0, payload.size() - 4))));
-        QCOMPARE(QString::fromStdString(payload.substr(payload.size() - 4)), QString(crc));
-    }
-
     void refusesWhatNoBankTakes_data() {
         QTest::addColumn<QString>("bin");
         QTest::addColumn<QString>("account");
         QTest::addColumn<qint64>("amount");
-        QTest::newRow("bank not in the list") << "123456" << "1234567890" << qint64(1);
-        QTest::newRow("account with letters") << "970436" << "12345ABC90" << qint64(1);
-        QTest::newRow("account too short") << "970436" << "12345" << qint64(1);
-        QTest::newRow("account too long") << "970436" << "12345678901234567890" << qint64(1);
-        QTest::newRow("zero amount") << "970436" << "1234567890" << qint64(0);
-        QTest::newRow("negative amount") << "970436" << "1234567890" << qint64(-5);
+        QTest::newRow("bank not in the list") << "123456"
+                                              << "1234567890" << qint64(1);
+        QTest::newRow("account with letters") << "970436"
+                                              << "12345ABC90" << qint64(1);
+        QTest::newRow("account too short") << "970436"
+                                           << "12345" << qint64(1);
+        QTest::newRow("account too long") << "970436"
+                                          << "12345678901234567890" << qint64(1);
+        QTest::newRow("zero amount") << "970436"
+                                     << "1234567890" << qint64(0);
+        QTest::newRow("negative amount") << "970436"
+                                         << "1234567890" << qint64(-5);
     }
 
     void refusesWhatNoBankTakes() {
@@ -91,10 +142,14 @@ private slots:
     void accountNames_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Vietnamese marks and đ") << "Nguyễn Văn Đạt" << "NGUYEN VAN DAT";
-        QTest::newRow("blanks squeezed") << "  tran \t thi  b " << "TRAN THI B";
-        QTest::newRow("digits and symbols dropped") << "Le-Van 2" << "LEVAN";
-        QTest::newRow("nothing left") << "123" << "";
+        QTest::newRow("Vietnamese marks and đ") << "Nguyễn Văn Đạt"
+                                                << "NGUYEN VAN DAT";
+        QTest::newRow("blanks squeezed") << "  tran \t thi  b "
+                                         << "TRAN THI B";
+        QTest::newRow("digits and symbols dropped") << "Le-Van 2"
+                                                    << "LEVAN";
+        QTest::newRow("nothing left") << "123"
+                                      << "";
     }
 
     void accountNames() {

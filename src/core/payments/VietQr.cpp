@@ -2,8 +2,14 @@
 
 #include "text/TextFold.h"
 
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,24 +67,54 @@ bool isUpperLatin(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
-// The purpose as every bank shows it: ASCII letters, digits and single spaces.
+// The purpose field carries printable ASCII (0x20 to 0x7E), at most 25 characters. The text
+// stays as typed, case, punctuation and spacing included; only marks are folded away (a
+// canonical decomposition drops them, and đ/Đ, which has none, reads as d/D), and each
+// character the field still cannot carry becomes one "?". The cut falls between characters.
+constexpr std::size_t purposeLimit = 25;
+constexpr UChar32 unreadable = 0xFFFD;
+
 std::string purposeText(std::string_view text) {
-    std::string folded = foldForSearch(text);
-    std::string out;
-    for (const char c : folded) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (keep)
-            out += c;
-        else if (!out.empty() && out.back() != ' ')
-            out += ' ';
-        if (out.size() == 25)
-            break;
+    if (text.empty())
+        return {};
+    if (text.size() > std::size_t(INT32_MAX) / 4)
+        throw std::invalid_argument("the purpose is too long");
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    std::u16string utf16(text.size(), u'\0'); // never more units than bytes
+    u_strFromUTF8WithSub(utf16.data(), int32_t(utf16.size()), &length, text.data(),
+                         int32_t(text.size()), unreadable, nullptr, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("the purpose cannot be read");
+    utf16.resize(std::size_t(length));
+
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    std::u16string decomposed(utf16.size() * 3 + 8, u'\0');
+    int32_t decomposedLength = U_SUCCESS(status)
+                                   ? unorm2_normalize(nfd, utf16.data(), length, decomposed.data(),
+                                                      int32_t(decomposed.size()), &status)
+                                   : 0;
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        decomposed.resize(std::size_t(decomposedLength));
+        status = U_ZERO_ERROR;
+        decomposedLength = unorm2_normalize(nfd, utf16.data(), length, decomposed.data(),
+                                            int32_t(decomposed.size()), &status);
     }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    // Folding lower-cases; a capital first letter reads as a sentence again.
-    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
-        out.front() = char(out.front() - 'a' + 'A');
+    if (U_FAILURE(status))
+        throw std::runtime_error("the purpose cannot be decomposed");
+
+    std::string out;
+    for (int32_t i = 0; i < decomposedLength && out.size() < purposeLimit;) {
+        UChar32 c;
+        U16_NEXT(decomposed.data(), i, decomposedLength, c);
+        if (u_charType(c) == U_NON_SPACING_MARK)
+            continue;
+        if (c == 0x0111)
+            c = 'd';
+        else if (c == 0x0110)
+            c = 'D';
+        out += c >= 0x20 && c <= 0x7E ? char(c) : '?';
+    }
     return out;
 }
 

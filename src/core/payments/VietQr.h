@@ -39,9 +39,11 @@ struct VietQrTransfer {
     std::string purpose;
 };
 
-// The code's text. The purpose is reduced to at most 25 ASCII letters, digits and spaces,
-// which every bank's app shows as is. Throws std::invalid_argument for a bank that is not in
-// the list, an account number that is not one, or an amount that is not positive.
+// The code's text. The purpose is kept as typed as far as the field allows: marks folded
+// away ("Tiền ăn #3" → "Tien an #3"), a character printable ASCII cannot hold becomes "?",
+// and it ends after 25 characters; an empty one is left out. Throws std::invalid_argument for a
+// bank that is not in the list, an account number that is not one, or an amount that is not
+// positive.
 std::string vietQrPayload(const VietQrTransfer& transfer);
 
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial value 0xFFFF, no reflection, no final XOR),
