@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     // Started by the browser with a sign-in callback: the running app takes it, and this
     // process has nothing else to do.
     CallbackRelay relay;
-    const std::optional<QUrl> callback = CallbackRelay::callbackArgument(app.arguments());
+    const std::optional<QString> callback = CallbackRelay::callbackArgument(app.arguments());
     if (callback && relay.forward(*callback))
         return 0;
     // Launched again without a URL: the running window comes to the front instead of a second

@@ -42,7 +42,7 @@ public:
             QNetworkReply* reply = network_.get(request);
             QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
                 reply->deleteLater();
-                const QUrl app = QUrl::fromEncoded(reply->rawHeader("Location"));
+                const QString app = QString::fromUtf8(reply->rawHeader("Location"));
                 if (sheets)
                     sheets->deliverCallback(app);
             });

@@ -17,7 +17,7 @@ namespace {
 
 // The process the desktop starts for a URL, run on a thread of its own: forwarding blocks until
 // the listening relay, served by this thread's event loop, confirms.
-bool forwardFromAnotherProcess(const QString& serverName, const QUrl& url) {
+bool forwardFromAnotherProcess(const QString& serverName, const QString& url) {
     bool forwarded = false;
     QThread* sender = QThread::create([&] {
         forwarded = url.isEmpty() ? CallbackRelay(serverName).activate()
@@ -63,16 +63,34 @@ private slots:
         QVERIFY(running.listen());
         QSignalSpy received(&running, &CallbackRelay::callbackReceived);
 
-        const QUrl callback("com.tessiva.rondevo://auth/callback#code=4%2F0A&state=%C3%A9");
+        const QString callback("com.tessiva.rondevo://auth/callback#code=4%2F0A&state=%C3%A9");
         QVERIFY(forwardFromAnotherProcess(name, callback));
         QTRY_COMPARE(received.size(), 1);
-        QCOMPARE(received.first().first().toUrl(), callback);
-        QCOMPARE(received.first().first().toUrl().fragment(QUrl::FullyEncoded),
-                 QString("code=4%2F0A&state=%C3%A9"));
+        QCOMPARE(received.first().first().toString(), callback);
+    }
+
+    // Rows: what the browser wrote; the running instance receives exactly that text.
+    void theUrlArrivesAsWritten_data() {
+        QTest::addColumn<QString>("callback");
+        QTest::newRow("escapes") << "com.tessiva.rondevo://auth/callback#code=4%2F0A&state=%C3%A9";
+        QTest::newRow("host in capitals") << "com.tessiva.rondevo://AUTH/callback#code=x";
+        QTest::newRow("scheme in capitals") << "COM.TESSIVA.RONDEVO://auth/callback#code=x";
+        QTest::newRow("escaped host") << "com.tessiva.rondevo://%61uth/callback#code=x";
+        QTest::newRow("escaped path") << "com.tessiva.rondevo://auth/%63allback#code=x";
+    }
+    void theUrlArrivesAsWritten() {
+        QFETCH(QString, callback);
+        const QString name = freshName();
+        CallbackRelay running(name);
+        QVERIFY(running.listen());
+        QSignalSpy received(&running, &CallbackRelay::callbackReceived);
+        QVERIFY(forwardFromAnotherProcess(name, callback));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), callback);
     }
 
     void withoutARunningInstanceNothingIsForwarded() {
-        QVERIFY(!CallbackRelay(freshName()).forward(QUrl("com.tessiva.rondevo://auth/callback")));
+        QVERIFY(!CallbackRelay(freshName()).forward("com.tessiva.rondevo://auth/callback"));
         QVERIFY(!CallbackRelay(freshName()).activate());
     }
 
@@ -84,7 +102,7 @@ private slots:
         QSignalSpy activated(&running, &CallbackRelay::activationRequested);
         QSignalSpy received(&running, &CallbackRelay::callbackReceived);
 
-        QVERIFY(forwardFromAnotherProcess(name, QUrl()));
+        QVERIFY(forwardFromAnotherProcess(name, QString()));
         QTRY_COMPARE(activated.size(), 1);
         QCOMPARE(received.size(), 0);
     }
@@ -98,19 +116,19 @@ private slots:
         CallbackRelay second(name);
         QVERIFY(!second.listen());
         QVERIFY(!second.isListening());
-        QVERIFY(forwardFromAnotherProcess(name, QUrl("com.tessiva.rondevo://auth/apple#x=1")));
+        QVERIFY(forwardFromAnotherProcess(name, "com.tessiva.rondevo://auth/apple#x=1"));
         QTRY_COMPARE(received.size(), 1);
     }
 
     void theNameOfACrashedInstanceIsTakenOver() {
         const QString name = freshName();
         QVERIFY(leaveStaleSocket(name));
-        QVERIFY(!CallbackRelay(name).forward(QUrl("com.tessiva.rondevo://auth/callback")));
+        QVERIFY(!CallbackRelay(name).forward("com.tessiva.rondevo://auth/callback"));
 
         CallbackRelay running(name);
         QVERIFY(running.listen());
         QSignalSpy received(&running, &CallbackRelay::callbackReceived);
-        QVERIFY(forwardFromAnotherProcess(name, QUrl("com.tessiva.rondevo://auth/callback#c=1")));
+        QVERIFY(forwardFromAnotherProcess(name, "com.tessiva.rondevo://auth/callback#c=1"));
         QTRY_COMPARE(received.size(), 1);
     }
 
@@ -151,14 +169,21 @@ private slots:
         QTest::newRow("another scheme") << QStringList{"rondevo", "https://example.com/"} << "";
         QTest::newRow("program name alone")
             << QStringList{"com.tessiva.rondevo://auth/callback"} << "";
+        // Handed on as written, so that the sign-in refuses what is not exactly its callback.
+        QTest::newRow("scheme in capitals")
+            << QStringList{"rondevo", "COM.TESSIVA.RONDEVO://auth/callback#code=x"}
+            << "COM.TESSIVA.RONDEVO://auth/callback#code=x";
+        QTest::newRow("escaped host")
+            << QStringList{"rondevo", "com.tessiva.rondevo://%61uth/callback"}
+            << "com.tessiva.rondevo://%61uth/callback";
     }
     void callbackArgumentIsTheAppsUrl() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, url);
-        const std::optional<QUrl> found = CallbackRelay::callbackArgument(arguments);
+        const std::optional<QString> found = CallbackRelay::callbackArgument(arguments);
         QCOMPARE(found.has_value(), !url.isEmpty());
         if (found)
-            QCOMPARE(found->toString(), url);
+            QCOMPARE(*found, url);
     }
 };
 

@@ -78,10 +78,10 @@ private slots:
         QVERIFY(sheets.openWebSheet(start, "com.tessiva.rondevo", web.completion()));
         QCOMPARE(browser.opened, QList<QUrl>{start});
         QVERIFY(sheets.waiting());
-        QVERIFY(!sheets.deliverCallback(QUrl("https://example.com/#code=x")));
+        QVERIFY(!sheets.deliverCallback("https://example.com/#code=x"));
         QVERIFY(web.outcomes.isEmpty());
 
-        const QUrl callback("com.tessiva.rondevo://auth/callback#code=abc");
+        const QString callback("com.tessiva.rondevo://auth/callback#code=abc");
         QVERIFY(sheets.deliverCallback(callback));
         QCOMPARE(web.outcomes.size(), 1);
         QCOMPARE(web.outcomes.first().callbackURL, std::optional(callback));
@@ -90,6 +90,35 @@ private slots:
         QCOMPARE(waiting.size(), 2);
         QVERIFY(!sheets.deliverCallback(callback)); // nobody waits any more
         QCOMPARE(web.outcomes.size(), 1);
+    }
+
+    // Rows: a URL of the app's scheme in any case; the web sheet ends with the very text, for
+    // the sign-in to judge as written, and it never reads as the Apple sheet's callback.
+    void webSheetIsHandedTheCallbackAsWritten_data() {
+        QTest::addColumn<QString>("callback");
+        QTest::newRow("host in capitals") << "com.tessiva.rondevo://AUTH/callback#code=x";
+        QTest::newRow("scheme in capitals") << "COM.TESSIVA.RONDEVO://auth/callback#code=x";
+        QTest::newRow("escaped host") << "com.tessiva.rondevo://%61uth/callback#code=x";
+        QTest::newRow("Apple path in capitals") << "com.tessiva.rondevo://auth/APPLE#state=s";
+        QTest::newRow("Apple host escaped") << "com.tessiva.rondevo://%61uth/apple#state=s";
+    }
+    void webSheetIsHandedTheCallbackAsWritten() {
+        QFETCH(QString, callback);
+        ScriptedHttpsServer server;
+        server.enqueue({200, R"({"ok":true})"});
+        Browser browser;
+        DesktopSignInSheets sheets(browser.opener());
+        Recorder<WebSheetOutcome> web;
+        Recorder<AppleSheetOutcome> apple;
+        sheets.performAppleRequest(appleRequest, APIClient(server.baseUrl(), &network),
+                                   apple.completion());
+        QTRY_COMPARE(browser.opened.size(), 1); // the Apple page is open and waits too
+        QVERIFY(sheets.openWebSheet(QUrl("https://a/"), "com.tessiva.rondevo", web.completion()));
+
+        QVERIFY(sheets.deliverCallback(callback));
+        QCOMPARE(web.outcomes.size(), 1);
+        QCOMPARE(web.outcomes.first().callbackURL, std::optional(callback));
+        QVERIFY(apple.outcomes.isEmpty());
     }
 
     void replacedOrCancelledSheetsEndAsTheCancel() {
@@ -197,7 +226,7 @@ private slots:
         Browser browser;
         DesktopSignInSheets sheets(browser.opener());
         Recorder<AppleSheetOutcome> apple;
-        const QUrl callback("com.tessiva.rondevo://auth/apple#" + fragment);
+        const QString callback("com.tessiva.rondevo://auth/apple#" + fragment);
 
         sheets.performAppleRequest(appleRequest, APIClient(server.baseUrl("/base/"), &network),
                                    apple.completion());
@@ -208,7 +237,7 @@ private slots:
                      "?state=challenge%2B%2F%3D%261&nonce=" + appleRequest.nonce);
         QVERIFY(apple.outcomes.isEmpty());
 
-        QVERIFY(!sheets.deliverCallback(QUrl("com.tessiva.rondevo://auth/callback#" + fragment)));
+        QVERIFY(!sheets.deliverCallback("com.tessiva.rondevo://auth/callback#" + fragment));
         QVERIFY(sheets.deliverCallback(callback));
         QCOMPARE(apple.outcomes.size(), 1);
         const AppleSheetOutcome outcome = apple.outcomes.first();

@@ -130,8 +130,8 @@ private slots:
         ScriptedHttpsServer server;
         server.enqueue({200, sessionJson});
         ScriptedSignInSheets sheets;
-        sheets.webScript.append(ScriptedSignInSheets::callback(
-            QUrl("com.tessiva.rondevo://auth/callback#code=one-time")));
+        sheets.webScript.append(
+            ScriptedSignInSheets::callback("com.tessiva.rondevo://auth/callback#code=one-time"));
         SocialSignIn signIn(sheets, fixedRandom(rfcOctets));
 
         QCOMPARE(await(signIn.google(clientFor(server))).text(), QString("session token-1"));
@@ -149,7 +149,7 @@ private slots:
         static const QRegularExpression base64Url("^[A-Za-z0-9_-]{43}$");
         for (int attempt = 0; attempt < 3; ++attempt) {
             sheets.webScript.append(
-                ScriptedSignInSheets::callback(QUrl("com.tessiva.rondevo://auth/callback#code=c")));
+                ScriptedSignInSheets::callback("com.tessiva.rondevo://auth/callback#code=c"));
             QVERIFY(await(signIn.google(clientFor(server))).session);
             const QString verifier =
                 jsonOf(server.requests().value(attempt).body).value("verifier").toString();
@@ -239,6 +239,35 @@ private slots:
                                          << "";
         QTest::newRow("web URL") << "https://auth/callback#code=abc"
                                  << "";
+        QTest::newRow("query before the fragment") << app + "?state=s#code=abc"
+                                                   << "abc";
+        // Compared as written: each of these reads as the callback once parsed and normalised.
+        QTest::newRow("host in capitals") << "com.tessiva.rondevo://AUTH/callback#code=abc"
+                                          << "";
+        QTest::newRow("host with one capital") << "com.tessiva.rondevo://Auth/callback#code=abc"
+                                               << "";
+        QTest::newRow("scheme in capitals") << "COM.TESSIVA.RONDEVO://auth/callback#code=abc"
+                                            << "";
+        QTest::newRow("scheme with one capital") << "com.Tessiva.rondevo://auth/callback#code=abc"
+                                                 << "";
+        QTest::newRow("escaped host") << "com.tessiva.rondevo://%61uth/callback#code=abc"
+                                      << "";
+        QTest::newRow("escaped path") << "com.tessiva.rondevo://auth/%63allback#code=abc"
+                                      << "";
+        QTest::newRow("escaped slash") << "com.tessiva.rondevo://auth%2Fcallback#code=abc"
+                                       << "";
+        QTest::newRow("dot segments") << "com.tessiva.rondevo://auth/x/../callback#code=abc"
+                                      << "";
+        QTest::newRow("dot segment") << "com.tessiva.rondevo://auth/./callback#code=abc"
+                                     << "";
+        QTest::newRow("empty port") << "com.tessiva.rondevo://auth:/callback#code=abc"
+                                    << "";
+        QTest::newRow("port") << "com.tessiva.rondevo://auth:443/callback#code=abc"
+                              << "";
+        QTest::newRow("user") << "com.tessiva.rondevo://me@auth/callback#code=abc"
+                              << "";
+        QTest::newRow("host with a final dot") << "com.tessiva.rondevo://auth./callback#code=abc"
+                                               << "";
     }
     void callbackYieldsTheFirstCode() {
         QFETCH(QString, callback);
@@ -246,7 +275,7 @@ private slots:
         ScriptedHttpsServer server;
         server.enqueue({200, sessionJson});
         ScriptedSignInSheets sheets;
-        sheets.webScript.append(ScriptedSignInSheets::callback(QUrl(callback)));
+        sheets.webScript.append(ScriptedSignInSheets::callback(callback));
         SocialSignIn signIn(sheets);
 
         const Ending end = await(signIn.google(clientFor(server)));
@@ -330,8 +359,8 @@ private slots:
         ScriptedHttpsServer server;
         server.enqueue({status, reply});
         ScriptedSignInSheets sheets;
-        sheets.webScript.append(ScriptedSignInSheets::callback(
-            QUrl("com.tessiva.rondevo://auth/callback#code=4%2F0Ab-x")));
+        sheets.webScript.append(
+            ScriptedSignInSheets::callback("com.tessiva.rondevo://auth/callback#code=4%2F0Ab-x"));
         SocialSignIn signIn(sheets, fixedRandom(rfcOctets));
 
         QCOMPARE(await(signIn.google(clientFor(server, "/base/"))).text(), ending);

@@ -40,11 +40,11 @@ QString CallbackRelay::defaultServerName() {
     return signin::callbackScheme + QLatin1Char('-') + safeName(user);
 }
 
-std::optional<QUrl> CallbackRelay::callbackArgument(const QStringList& arguments) {
+std::optional<QString> CallbackRelay::callbackArgument(const QStringList& arguments) {
     for (const QString& argument : arguments.mid(1)) {
-        const QUrl url(argument, QUrl::StrictMode);
+        const QUrl url(argument, QUrl::TolerantMode);
         if (url.isValid() && url.scheme() == signin::callbackScheme)
-            return url;
+            return argument;
     }
     return std::nullopt;
 }
@@ -60,8 +60,8 @@ CallbackRelay::CallbackRelay(QString serverName, QObject* parent)
     });
 }
 
-bool CallbackRelay::forward(const QUrl& url, std::chrono::milliseconds timeout) {
-    return send(url.toEncoded(), timeout);
+bool CallbackRelay::forward(const QString& url, std::chrono::milliseconds timeout) {
+    return send(url.toUtf8(), timeout);
 }
 
 bool CallbackRelay::activate(std::chrono::milliseconds timeout) {
@@ -121,7 +121,10 @@ void CallbackRelay::serve(QLocalSocket* socket) {
             emit activationRequested();
             return;
         }
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        // Handed on as sent, read leniently: only something that is no URL at all stops here,
+        // the sign-in compares the rest as written.
+        const QString text = QString::fromUtf8(line);
+        const QUrl url(text, QUrl::TolerantMode);
         if (!url.isValid() || url.scheme().isEmpty()) {
             drop(socket);
             return;
@@ -130,7 +133,7 @@ void CallbackRelay::serve(QLocalSocket* socket) {
         socket->write(accepted);
         socket->flush();
         socket->disconnectFromServer();
-        emit callbackReceived(url);
+        emit callbackReceived(text);
     });
 }
 

@@ -25,14 +25,15 @@ public:
 
     // "com.tessiva.rondevo-" followed by the user's login name.
     static QString defaultServerName();
-    // The first command-line argument that is a com.tessiva.rondevo URL.
-    static std::optional<QUrl> callbackArgument(const QStringList& arguments);
+    // The first command-line argument that is a com.tessiva.rondevo URL, as it was written:
+    // the sign-in checks the text itself, before any parsing normalises it.
+    static std::optional<QString> callbackArgument(const QStringList& arguments);
 
     explicit CallbackRelay(QString serverName = defaultServerName(), QObject* parent = nullptr);
 
-    // Hands `url` to the listening instance and waits until it confirms. False when none
-    // listens or it does not confirm within `timeout`.
-    bool forward(const QUrl& url, std::chrono::milliseconds timeout = defaultTimeout);
+    // Hands `url` to the listening instance, unchanged, and waits until it confirms. False when
+    // none listens or it does not confirm within `timeout`.
+    bool forward(const QString& url, std::chrono::milliseconds timeout = defaultTimeout);
     // Asks the listening instance to show its window in front, and waits until it confirms.
     // False when none listens or it does not confirm within `timeout`.
     bool activate(std::chrono::milliseconds timeout = defaultTimeout);
@@ -43,7 +44,7 @@ public:
     const QString& serverName() const { return serverName_; }
 
 signals:
-    void callbackReceived(const QUrl& url);
+    void callbackReceived(const QString& url);
     // Another launch of the app asked this one to come to the front.
     void activationRequested();
 

@@ -14,11 +14,6 @@ namespace rondevo {
 
 namespace {
 
-bool isAppleCallback(const QUrl& url) {
-    return url.scheme() == signin::callbackScheme && url.host() == QLatin1String("auth") &&
-           url.path(QUrl::FullyDecoded) == QLatin1String("/apple");
-}
-
 // The items of the callback's fragment, each taken the first time its name appears. Values
 // stay bytes: the identity token is handed on exactly as the page encoded it.
 AppleIDCredential credentialFrom(const QUrl& callback) {
@@ -145,13 +140,18 @@ QCoro::Task<> DesktopSignInSheets::openAppleSheet(quint64 id, AppleIDRequest req
     }
 }
 
-bool DesktopSignInSheets::deliverCallback(const QUrl& url) {
-    if (apple_ && apple_->opened && isAppleCallback(url)) {
+bool DesktopSignInSheets::deliverCallback(const QString& callback) {
+    const QUrl url(callback, QUrl::TolerantMode);
+    if (!url.isValid())
+        return false;
+    if (apple_ && apple_->opened && signin::isAppCallback(callback, u"/apple")) {
         endApple({credentialFrom(url), nullptr});
         return true;
     }
+    // Any URL of the scheme ends the web sheet, as the browser's own sheet does: the sign-in
+    // then checks it as written and refuses one that is not exactly the callback.
     if (web_ && url.scheme() == web_->callbackScheme) {
-        endWeb({url, nullptr});
+        endWeb({callback, nullptr});
         return true;
     }
     return false;

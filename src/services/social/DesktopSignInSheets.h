@@ -44,8 +44,8 @@ public:
     bool waiting() const { return web_.has_value() || apple_.has_value(); }
 
 public slots:
-    // A URL the app was opened with. True when a waiting sheet took it.
-    bool deliverCallback(const QUrl& url);
+    // A URL the app was opened with, as the browser wrote it. True when a waiting sheet took it.
+    bool deliverCallback(const QString& callback);
     // Ends every waiting sheet as cancelled by the person.
     void cancel();
 

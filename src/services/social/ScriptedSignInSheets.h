@@ -40,7 +40,7 @@ public:
     bool finishWeb(WebSheetOutcome outcome);
     bool finishApple(AppleSheetOutcome outcome);
 
-    static WebSheetOutcome callback(const QUrl& url) { return {url, nullptr}; }
+    static WebSheetOutcome callback(const QString& url) { return {url, nullptr}; }
     static WebSheetOutcome webFailure(const SignInSheetError& error) {
         return {std::nullopt, std::make_exception_ptr(error)};
     }

@@ -16,8 +16,9 @@ namespace rondevo {
 
 // How the web authentication sheet ended: at a URL of the callback scheme, with an error (the
 // person's cancel is SignInSheetError, web authentication, code 1), or, rarely, with neither.
+// The URL is the text the browser handed over, unparsed, so that it is checked as written.
 struct WebSheetOutcome {
-    std::optional<QUrl> callbackURL;
+    std::optional<QString> callbackURL;
     std::exception_ptr error;
 };
 
@@ -57,8 +58,8 @@ public:
     using QObject::QObject;
 
     // Opens `startURL` in a browser sheet that ends once the browser is sent to a URL whose
-    // scheme is `callbackScheme`. False, without ever calling `completion`, when no sheet can be
-    // opened; otherwise `completion` is called once.
+    // scheme is `callbackScheme` in any case. False, without ever calling `completion`, when no
+    // sheet can be opened; otherwise `completion` is called once.
     virtual bool openWebSheet(const QUrl& startURL, const QString& callbackScheme,
                               WebCompletion completion) = 0;
 

@@ -47,9 +47,19 @@ QUrl googleStartURL(const QUrl& base, const QString& challenge) {
     return url;
 }
 
-std::optional<QString> callbackCode(const QUrl& callback) {
-    if (callback.scheme() != callbackScheme || callback.host() != QLatin1String("auth") ||
-        callback.path(QUrl::FullyDecoded) != QLatin1String("/callback") || !callback.hasFragment())
+bool isAppCallback(QStringView callback, QStringView path) {
+    const QString start = callbackScheme + QStringLiteral("://auth") + path.toString();
+    if (!callback.startsWith(start))
+        return false;
+    const QStringView rest = callback.mid(start.size());
+    return rest.isEmpty() || rest.front() == u'?' || rest.front() == u'#';
+}
+
+std::optional<QString> callbackCode(const QString& text) {
+    if (!isAppCallback(text, u"/callback"))
+        return std::nullopt;
+    const QUrl callback(text, QUrl::TolerantMode);
+    if (!callback.isValid() || !callback.hasFragment())
         return std::nullopt;
     const QUrl items(fragmentParsingBase + callback.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     if (!items.isValid())

@@ -27,8 +27,13 @@ QString appleNonce(const QString& serverNonce);
 // `base` with the path component "api/auth/google" appended and the query
 // platform=ios&app_challenge=<challenge>.
 QUrl googleStartURL(const QUrl& base, const QString& challenge);
+// Whether `callback`, the URL exactly as the browser handed it over, is
+// com.tessiva.rondevo://auth<path>, then at most a query and a fragment. Scheme, host and path
+// are compared as written: parsing first would lower-case the scheme and host and decode
+// escapes, and accept "COM.TESSIVA.RONDEVO://%61uth/…" as the app's own.
+bool isAppCallback(QStringView callback, QStringView path);
 // The one-time code of a callback com.tessiva.rondevo://auth/callback#…&code=…&…, or none when
-// the URL is anything else.
-std::optional<QString> callbackCode(const QUrl& callback);
+// the URL is anything else. `callback` is the text the browser handed over.
+std::optional<QString> callbackCode(const QString& callback);
 
 } // namespace rondevo::signin
