@@ -24,6 +24,27 @@ const rondevo::test::RecordedRequest& last(const StoreFixture& f, const QString&
     return f.server.requests().at(index);
 }
 
+// The Idempotency-Key of every request sent as `request`, in order.
+QList<QByteArray> keysOf(const StoreFixture& f, const QString& request) {
+    QList<QByteArray> keys;
+    const QStringList log = f.server.log();
+    for (qsizetype i = 0; i < log.size(); ++i)
+        if (log[i] == request)
+            keys << f.server.requests().at(i).header("Idempotency-Key").value_or(QByteArray());
+    return keys;
+}
+
+// A failure: the keys of the first action are one key, whatever the network stack re-sent.
+QByteArray onlyKey(const QList<QByteArray>& keys) {
+    if (keys.isEmpty() || keys.count(keys.first()) != keys.size() || keys.first().isEmpty())
+        return QByteArray();
+    return keys.first();
+}
+
+const QString vote = "POST /api/rondevo/meetings/m1/vote";
+const QString votePath = "/api/rondevo/meetings/m1/vote";
+const ScriptedReply ok{200, R"({"ok":true})"};
+
 } // namespace
 
 class TestAppStateActions : public QObject {
@@ -182,6 +203,134 @@ private slots:
         }
         QCOMPARE(boundaries.size(), 2);
         QVERIFY(boundaries[0] != boundaries[1]);
+    }
+
+    // Rows: how the server met the first write, the body of the next one, and whether that
+    // one repeats the first action, so carries its key.
+    void aRetryCarriesTheKeyOfItsAction_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("sameKey");
+        const QByteArray refusal = R"({"error":"No"})";
+        QTest::newRow("connection lost, the same tap") << true << 0 << QByteArray() << "p1" << true;
+        QTest::newRow("connection lost, another place")
+            << true << 0 << QByteArray() << "p2" << false;
+        QTest::newRow("unreadable success") << false << 200 << QByteArray("{") << "p1" << true;
+        QTest::newRow("too many requests") << false << 429 << refusal << "p1" << true;
+        QTest::newRow("gateway unavailable") << false << 503 << refusal << "p1" << true;
+        QTest::newRow("gateway time-out") << false << 504 << refusal << "p1" << true;
+        QTest::newRow("done: the same tap again is new")
+            << false << 200 << QByteArray(R"({"ok":true})") << "p1" << false;
+        QTest::newRow("refused") << false << 409 << refusal << "p1" << false;
+        QTest::newRow("server error") << false << 500 << refusal << "p1" << false;
+        QTest::newRow("not found") << false << 404 << refusal << "p1" << false;
+    }
+
+    void aRetryCarriesTheKeyOfItsAction() {
+        QFETCH(bool, drop);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, next);
+        QFETCH(bool, sameKey);
+        StoreFixture f;
+        f.signIn();
+        f.routes[vote] = drop ? ScriptedReply::dropped() : ScriptedReply{status, reply};
+        const auto first = await(f.store->mutate(votePath, "POST", {{"placeId", "p1"}}));
+        QCOMPARE(first.value.has_value(), status == 200 && reply.size() > 1);
+        const QByteArray firstKey = onlyKey(keysOf(f, vote));
+        QVERIFY(!firstKey.isEmpty());
+        const qsizetype sentFirst = keysOf(f, vote).size();
+
+        f.routes[vote] = ok;
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", next}})).value);
+        const QList<QByteArray> keys = keysOf(f, vote);
+        QCOMPARE(keys.size(), sentFirst + 1);
+        QCOMPARE(keys.last() == firstKey, sameKey);
+        // Once answered, the action is over: the same tap once more is a new one.
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", next}})).value);
+        QVERIFY(!keysOf(f, vote).mid(0, sentFirst + 1).contains(keysOf(f, vote).last()));
+    }
+
+    // Rows: the write made between a write that lost its connection and its retry, and whether
+    // the retry still carries the first key.
+    void writesBetweenARetry_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<bool>("sameKey");
+        QTest::newRow("another route")
+            << "/api/rondevo/notifications/read-all" << QJsonObject() << true;
+        QTest::newRow("another body on the same route")
+            << votePath << QJsonObject{{"placeId", "p2"}} << false;
+    }
+
+    void writesBetweenARetry() {
+        QFETCH(QString, between);
+        QFETCH(QJsonObject, body);
+        QFETCH(bool, sameKey);
+        StoreFixture f;
+        f.signIn();
+        f.routes[vote] = ScriptedReply::dropped();
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", "p1"}})).transportError);
+        const QByteArray firstKey = onlyKey(keysOf(f, vote));
+        QVERIFY(!firstKey.isEmpty());
+        f.routes["POST " + between] = ok; // the route was taken a moment ago; now it answers
+        QVERIFY(await(f.store->mutate(between, "POST", body)).value);
+
+        f.routes[vote] = ok;
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", "p1"}})).value);
+        QCOMPARE(keysOf(f, vote).last() == firstKey, sameKey);
+    }
+
+    void aNewSessionStartsNewActions() {
+        StoreFixture f;
+        f.signIn();
+        f.routes[vote] = ScriptedReply::dropped();
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", "p1"}})).transportError);
+        const QByteArray firstKey = onlyKey(keysOf(f, vote));
+        QVERIFY(!firstKey.isEmpty());
+        f.store->clearSession();
+        f.signIn("token-2");
+
+        f.routes[vote] = ok;
+        QVERIFY(await(f.store->mutate(votePath, "POST", {{"placeId", "p1"}})).value);
+        QVERIFY(keysOf(f, vote).last() != firstKey);
+    }
+
+    // The picture's boundary is part of the body the server compares under the key: a retry
+    // sends the same bytes, a new upload a new boundary.
+    void avatarRetrySendsTheSameBytesUnderTheSameKey() {
+        StoreFixture f;
+        f.signIn();
+        const QString avatar = "PATCH /api/rondevo/profiles/u1/avatar";
+        f.routes[avatar] = ScriptedReply::dropped();
+        const QByteArray jpeg("\xFF\xD8\xFF\xD9", 4);
+        QVERIFY(await(f.store->uploadAvatar(jpeg)).transportError);
+        const QByteArray firstKey = onlyKey(keysOf(f, avatar));
+        QVERIFY(!firstKey.isEmpty());
+        const QByteArray firstBody = last(f, avatar).body;
+
+        f.routes[avatar] = {200, "{\"avatarUrl\":\"https:\\/\\/x\\/a.jpg\"}"};
+        QVERIFY(await(f.store->uploadAvatar(jpeg)).value);
+        QCOMPARE(keysOf(f, avatar).last(), firstKey);
+        QCOMPARE(last(f, avatar).body, firstBody);
+        QCOMPARE(*last(f, avatar).header("Content-Type"),
+                 "multipart/form-data; boundary=" + firstKey.toUpper());
+    }
+
+    // Without a session too: a sign-up whose reply was lost is the same sign-up when retried.
+    void signedOutActionsAreRetriedUnderTheirKey() {
+        StoreFixture f;
+        const QString signup = "POST /api/auth/signup";
+        const QJsonObject body{{"fullName", "Linh"}, {"email", "a@b.c"}, {"password", "12345678"}};
+        f.routes[signup] = ScriptedReply::dropped();
+        QVERIFY(await(f.store->authAction("/api/auth/signup", body)).transportError);
+        const QByteArray firstKey = onlyKey(keysOf(f, signup));
+        QVERIFY(!firstKey.isEmpty());
+        f.routes[signup] = ok;
+        QVERIFY(await(f.store->authAction("/api/auth/signup", body)).value);
+        QCOMPARE(keysOf(f, signup).last(), firstKey);
     }
 
     void avatarUploadWithoutSessionSendsNothing() {

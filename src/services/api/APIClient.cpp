@@ -102,7 +102,8 @@ QString APIClient::replyTooLarge() {
 QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
                                         std::optional<QByteArray> body,
                                         std::optional<QString> token, QString contentType,
-                                        QPointer<Cancellation> cancellation) const {
+                                        QPointer<Cancellation> cancellation,
+                                        std::optional<QByteArray> idempotencyKey) const {
     const QUrl url = resolve(path);
     if (isCancelled(cancellation) || isCancelled(shutdown_))
         throw CancelledError();
@@ -119,9 +120,12 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (method != "GET") {
-        // One key per call: the network stack re-sends a request whose connection closed
-        // before the reply with the same headers, so the server can tell a repeat apart.
-        request.setRawHeader("Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+        // One key per user action: the network stack re-sends a request whose connection
+        // closed before the reply with the same headers, and the store names the key again
+        // when the user retries, so the server can tell a repeat apart.
+        if (!idempotencyKey)
+            idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        request.setRawHeader("Idempotency-Key", *idempotencyKey);
     }
     if (body)
         request.setRawHeader("Content-Type", contentType.toUtf8());

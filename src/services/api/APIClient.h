@@ -29,7 +29,7 @@ namespace rondevo {
 // store's business. Cheap to copy; holds no per-request state.
 //
 // On the wire: redirects are followed only within the origin, so neither the token nor a body
-// ever reaches another server; every request but a GET carries a fresh Idempotency-Key, which
+// ever reaches another server; every request but a GET carries an Idempotency-Key, which
 // the network stack keeps when it re-sends a request whose connection dropped, so the server
 // applies a write at most once; the time-out counts time without progress, not the whole
 // exchange; a reply larger than the limit is cut off as soon as that is known; and a large
@@ -58,15 +58,18 @@ public:
     void setShutdown(Cancellation* shutdown) { shutdown_ = shutdown; }
 
     // Decodes a 2xx body as the record T. Fails with APIError (status and message as the
-    // server or this client put them), TransportError, or CancelledError.
+    // server or this client put them), TransportError, or CancelledError. A write carries
+    // `idempotencyKey`, the key of the user action it belongs to, else a fresh one.
     template <class T>
     QCoro::Task<T> request(QString path, QByteArray method,
                            std::optional<QByteArray> body = std::nullopt,
                            std::optional<QString> token = std::nullopt,
                            QString contentType = QStringLiteral("application/json"),
-                           QPointer<Cancellation> cancellation = nullptr) const {
+                           QPointer<Cancellation> cancellation = nullptr,
+                           std::optional<QByteArray> idempotencyKey = std::nullopt) const {
         QByteArray reply = co_await send(std::move(path), std::move(method), std::move(body),
-                                         std::move(token), std::move(contentType), cancellation);
+                                         std::move(token), std::move(contentType), cancellation,
+                                         std::move(idempotencyKey));
         if (reply.size() < offThreadDecodeFrom)
             co_return decode<T>(reply);
 
@@ -116,7 +119,8 @@ private:
 
     QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QByteArray> body,
                                  std::optional<QString> token, QString contentType,
-                                 QPointer<Cancellation> cancellation) const;
+                                 QPointer<Cancellation> cancellation,
+                                 std::optional<QByteArray> idempotencyKey) const;
     QUrl resolve(const QString& path) const;
 
     QUrl baseURL_;

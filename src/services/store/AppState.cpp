@@ -147,6 +147,7 @@ QCoro::Task<> AppState::restore() {
 QCoro::Task<> AppState::establish(AuthSession session) {
     co_await vault_.write(session, serverKey()); // on failure nothing else changes
     generation_ = QUuid::createUuid();
+    pendingActions_.clear(); // the keys belong to the previous session's actions
     setSession(std::move(session));
     setNeedsVerification(false);
     catalogueFreshAt_.reset(); // the first snapshot of a session always carries the catalogue
@@ -188,6 +189,7 @@ void AppState::clearSession() {
         expiry_.reset();
     }
     generation_ = QUuid::createUuid();
+    pendingActions_.clear();
     forgetStoredSession();
 
     setSession(std::nullopt);

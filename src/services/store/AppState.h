@@ -114,23 +114,55 @@ public:
 
     // Every authenticated call goes through here: no valid session signs out and fails with
     // 401 "Please sign in again." unsent; a 401 for the token still current signs out too.
+    // A write carries the Idempotency-Key of its action (see send()), or `idempotencyKey`.
     template <class T>
     QCoro::Task<T> authorized(QString path, QByteArray method,
                               std::optional<QByteArray> body = std::nullopt,
                               QString contentType = QStringLiteral("application/json"),
-                              QPointer<Cancellation> cancellation = nullptr) {
+                              QPointer<Cancellation> cancellation = nullptr,
+                              std::optional<QByteArray> idempotencyKey = std::nullopt) {
         if (!session_ || session_->isExpired(clock_.now())) {
             clearSession();
             throw APIError(401, QStringLiteral("Please sign in again."));
         }
         const std::string token = session_->access_token;
         try {
-            co_return co_await api_.request<T>(std::move(path), std::move(method), std::move(body),
-                                               QString::fromStdString(token),
-                                               std::move(contentType), std::move(cancellation));
+            co_return co_await send<T>(std::move(path), std::move(method), std::move(body),
+                                       QString::fromStdString(token), std::move(contentType),
+                                       std::move(cancellation), std::move(idempotencyKey));
         } catch (const APIError& error) {
             if (error.status() == 401 && session_ && session_->access_token == token)
                 clearSession();
+            throw;
+        }
+    }
+
+    // Every request of the store, signed in or not. A write (anything but a GET) is one user
+    // action: sent again with the same method, path and body while the server has not yet
+    // answered it, it carries the same Idempotency-Key, so the server applies it at most once
+    // however often the user taps "try again". An answer ends the action; so do a write of
+    // another body to the same route and a change of session.
+    template <class T>
+    QCoro::Task<T> send(QString path, QByteArray method, std::optional<QByteArray> body,
+                        std::optional<QString> token,
+                        QString contentType = QStringLiteral("application/json"),
+                        QPointer<Cancellation> cancellation = nullptr,
+                        std::optional<QByteArray> idempotencyKey = std::nullopt) {
+        if (method == "GET")
+            co_return co_await api_.request<T>(std::move(path), std::move(method), std::move(body),
+                                               std::move(token), std::move(contentType),
+                                               std::move(cancellation));
+        const QString route = QString::fromLatin1(method) + QLatin1Char(' ') + path;
+        const QByteArray key =
+            idempotencyKey ? *idempotencyKey : actionKey(route, body.value_or(QByteArray()));
+        try {
+            T reply = co_await api_.request<T>(std::move(path), std::move(method), std::move(body),
+                                               std::move(token), std::move(contentType),
+                                               std::move(cancellation), key);
+            settleAction(route, key, true);
+            co_return reply;
+        } catch (const std::exception& failure) {
+            settleAction(route, key, isAnswer(failure));
             throw;
         }
     }
@@ -201,6 +233,15 @@ private:
                                QPointer<Cancellation> task);
     QCoro::Task<> postLivePosition(QString meetingId, Position position);
 
+    // Whether the server answered the write that failed so: it did with any status, except
+    // 429 (not remembered against the key) and a gateway's 502 to 504 (the server's own
+    // outcome unknown). A lost connection, a time-out, a cancel or an unreadable reply did not.
+    static bool isAnswer(const std::exception& failure);
+    // The key of the action "METHOD path" with this content: the one of the same write still
+    // waiting for an answer, else a new one, which the route then holds.
+    QByteArray actionKey(const QString& route, const QByteArray& content);
+    void settleAction(const QString& route, const QByteArray& key, bool answered);
+
     APIClient api_;
     SessionVault vault_;
     Clock& clock_;
@@ -228,6 +269,15 @@ private:
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;
     std::optional<Instant> catalogueFreshAt_;
+
+    // Writes waiting for an answer, by route: the digest of their content and their key.
+    struct PendingAction {
+        QString route;
+        QByteArray digest;
+        QByteArray key;
+    };
+    static constexpr std::size_t pendingActionLimit = 32;
+    std::vector<PendingAction> pendingActions_;
 
     LocationPlatform& locationPlatform_;
     std::unique_ptr<LocationService> liveLocation_;

@@ -1,14 +1,17 @@
 #include "store/AppState.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace rondevo {
 
 QCoro::Task<> AppState::login(QString email, QString password) {
     const QByteArray body = APIClient::json({{"email", email}, {"password", password}});
     try {
-        AuthSession session =
-            co_await api_.request<AuthSession>(QStringLiteral("/api/auth/login"), "POST", body);
+        AuthSession session = co_await send<AuthSession>(QStringLiteral("/api/auth/login"), "POST",
+                                                         body, std::nullopt);
         co_await establish(std::move(session));
     } catch (const APIError& error) {
         // The server refuses password sign-in for an unverified e-mail with 403.
@@ -21,12 +24,12 @@ QCoro::Task<> AppState::login(QString email, QString password) {
 QCoro::Task<> AppState::verify(QString email, QString code) {
     const QByteArray body = APIClient::json({{"email", email}, {"token", code}});
     AuthSession session =
-        co_await api_.request<AuthSession>(QStringLiteral("/api/auth/verify"), "POST", body);
+        co_await send<AuthSession>(QStringLiteral("/api/auth/verify"), "POST", body, std::nullopt);
     co_await establish(std::move(session));
 }
 
 QCoro::Task<> AppState::authAction(QString path, QJsonObject body) {
-    co_await api_.request<OKResponse>(std::move(path), "POST", APIClient::json(body));
+    co_await send<OKResponse>(std::move(path), "POST", APIClient::json(body), std::nullopt);
 }
 
 QCoro::Task<> AppState::logout() {
@@ -66,12 +69,50 @@ QCoro::Task<Profile> AppState::lookup(QString email) {
 }
 
 QCoro::Task<> AppState::uploadAvatar(QByteArray jpeg) {
-    const QString boundary = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString path = QStringLiteral("/api/rondevo/profiles/%1/avatar").arg(userID());
+    // The action is the picture; its boundary comes from its key, so that a retry sends the
+    // very bytes the server may already have applied.
+    const QByteArray key = actionKey(QStringLiteral("PATCH ") + path, jpeg);
+    const QString boundary = QString::fromLatin1(key).toUpper();
     co_await authorized<AvatarResponse>(path, "PATCH", APIClient::multipartJPEG(jpeg, boundary),
-                                        QStringLiteral("multipart/form-data; boundary=") +
-                                            boundary);
+                                        QStringLiteral("multipart/form-data; boundary=") + boundary,
+                                        nullptr, key);
     co_await refresh(false);
+}
+
+QByteArray AppState::actionKey(const QString& route, const QByteArray& content) {
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    const auto pending = std::find_if(pendingActions_.begin(), pendingActions_.end(),
+                                      [&](const PendingAction& a) { return a.route == route; });
+    if (pending != pendingActions_.end()) {
+        if (pending->digest == digest)
+            return pending->key;
+        // Another body on the route: the user changed the write, and a later return to the
+        // first body is a new action again.
+        pendingActions_.erase(pending);
+    }
+    if (pendingActions_.size() >= pendingActionLimit)
+        pendingActions_.erase(pendingActions_.begin());
+    QByteArray key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    pendingActions_.push_back({route, digest, key});
+    return key;
+}
+
+void AppState::settleAction(const QString& route, const QByteArray& key, bool answered) {
+    if (!answered)
+        return;
+    std::erase_if(pendingActions_,
+                  [&](const PendingAction& a) { return a.route == route && a.key == key; });
+}
+
+bool AppState::isAnswer(const std::exception& failure) {
+    const auto* refusal = dynamic_cast<const APIError*>(&failure);
+    if (!refusal)
+        return false; // the transport's failure or a cancel: the write may or may not be done
+    const int status = refusal->status();
+    if (status < 100 || status > 599)
+        return false; // nothing readable came back
+    return status != 429 && status != 502 && status != 503 && status != 504;
 }
 
 QString AppState::userID() const {
