@@ -8,10 +8,58 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace rondevo;
 using rondevo::test::await;
+
+namespace {
+
+// Passes the bytes of every connection between the app and the server unchanged. While
+// `cutting`, it ends a connection the moment the server starts to answer: the request has
+// arrived and been applied, and its reply is lost on the way, as on a link that drops.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 serverPort)
+        : serverPort_(serverPort) {
+        listener_.listen(QHostAddress::LocalHost);
+        connect(&listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* app = listener_.nextPendingConnection())
+                relay(app);
+        });
+    }
+
+    quint16 port() const { return listener_.serverPort(); }
+    bool cutting = false;
+    int cut = 0; // replies lost
+
+private:
+    void relay(QTcpSocket* app) {
+        auto* server = new QTcpSocket(app);
+        server->connectToHost(QHostAddress::LocalHost, serverPort_);
+        connect(app, &QTcpSocket::readyRead, server,
+                [app, server] { server->write(app->readAll()); });
+        connect(server, &QTcpSocket::readyRead, app, [this, app, server] {
+            if (cutting) {
+                ++cut;
+                server->abort();
+                app->abort();
+                return;
+            }
+            app->write(server->readAll());
+        });
+        connect(app, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+        connect(server, &QTcpSocket::disconnected, app, &QTcpSocket::disconnectFromHost);
+        connect(app, &QTcpSocket::disconnected, app, &QObject::deleteLater);
+    }
+
+    QTcpServer listener_;
+    quint16 serverPort_;
+};
+
+} // namespace
 
 class TestStoreAgainstServer : public QObject {
     Q_OBJECT
@@ -63,6 +111,45 @@ private slots:
         AppState nextStart(ApiConfiguration::fromText(server.baseUrl), f.platform());
         QVERIFY(await(nextStart.restore()).value);
         QVERIFY(!nextStart.signedIn() && !nextStart.restoring() && !nextStart.hasError());
+    }
+
+    // A squad created while the link drops every reply, then created again by the user's
+    // "try again" once it holds: the server applied the first, and the retry carries its key,
+    // so there is one squad, not two.
+    void aWriteWhoseReplyWasLostIsAppliedOnceWhenRetried() {
+        test::RunningServer server;
+        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
+        QCOMPARE(trustCertificateAuthorities(server.caFile), std::nullopt);
+        Relay relay(quint16(QUrl(server.baseUrl).port()));
+        QUrl relayed(server.baseUrl);
+        relayed.setPort(relay.port());
+
+        test::PlatformDoubles f;
+        f.clock.setNow(currentInstant());
+        AppState store(ApiConfiguration::fromText(relayed.toString()), f.platform());
+        const QString email =
+            "retry-" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "@rondevo.test";
+        QVERIFY(await(store.authAction(
+                          "/api/auth/signup",
+                          {{"fullName", "Minh"}, {"email", email}, {"password", "correct horse"}}))
+                    .value);
+        const QString code = test::mailedCode(f.network, server.baseUrl, email);
+        QVERIFY(await(store.verify(email, code)).value);
+        QVERIFY(store.squads().squads.empty());
+
+        relay.cutting = true;
+        const auto lost = await(store.createSquad("Đồng nghiệp", "💼", "", {}));
+        QVERIFY(lost.transportError);
+        QVERIFY(relay.cut >= 1);
+
+        relay.cutting = false;
+        const auto retried = await(store.createSquad("Đồng nghiệp", "💼", "", {}));
+        QVERIFY2(retried.value, retried.apiError ? qPrintable(retried.apiError->message()) : "");
+        QCOMPARE(store.squads().squads.size(), 1u);
+
+        // A new tap after the answer is a new squad.
+        QVERIFY(await(store.createSquad("Đồng nghiệp", "💼", "", {})).value);
+        QCOMPARE(store.squads().squads.size(), 2u);
     }
 };
 
