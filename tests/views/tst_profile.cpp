@@ -144,10 +144,12 @@ private slots:
         QCOMPARE(m.latitude(), QString("10.77"));
         QCOMPARE(m.settings(), ProfileSettings::defaults); // a profile without settings
 
-        // Another user: the fields are theirs at once.
+        // Another user, signed in on this device: the fields are theirs at once.
         m.setName("typed for Linh");
         f.appData["currentUser"] = profileJson("u9", "Bảo");
-        f.reload();
+        const AuthSession other{
+            {"u9", "u9@example.com", {}}, "token-u9", f.startSeconds + 3600, "bearer"};
+        QVERIFY(await(f.store->establish(other)).value);
         QCOMPARE(m.name(), QString("Bảo"));
 
         // No user any more: the fields empty, the settings back to the defaults.
