@@ -1,9 +1,11 @@
-#include "api/OffThread.h"
-#include "memory/FreedMemory.h"
 #include "store/AppState.h"
 
-#include <exception>
+#include "api/OffThread.h"
+#include "memory/FreedMemory.h"
+
 #include <functional>
+
+#include <exception>
 
 namespace rondevo {
 
@@ -135,8 +137,8 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         if (generation_ == generation && session_) {
             // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
             // one that large is as much work as decoding it, so that too leaves this thread.
-            AppData previous =
-                std::exchange(data_, std::move(snapshots.app).merging(std::move(data_.locations)));
+            AppData previous = std::exchange(
+                data_, std::move(snapshots.app).merging(std::move(data_.locations)));
             if (previous.locations.size() >= largeCatalogue)
                 dropOffThread(std::move(previous));
             squads_ = std::move(snapshots.squads);
