@@ -215,6 +215,42 @@ private slots:
         QCOMPARE(model.text(), QString());
     }
 
+    // The connection drops after the message went out; the text stays, and sending it again is
+    // the same message to the server, under the same key. Once sent, the same words again are
+    // a new message.
+    void aMessageSentAgainAfterALostReplyKeepsItsKey() {
+        Conversation f;
+        const QString text = "POST /api/rondevo/squads/s1/messages/text";
+        f.routes[text] = ScriptedReply::dropped();
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        const auto keys = [&] {
+            QList<QByteArray> found;
+            for (const RecordedRequest& request : f.server.requests())
+                if (request.method + ' ' + request.target == text.toLatin1())
+                    found << request.header("Idempotency-Key").value_or(QByteArray());
+            return found;
+        };
+
+        model.setText("hi");
+        QVERIFY(await(model.runSend()).value);
+        QVERIFY(f.store->hasError());
+        QCOMPARE(model.text(), QString("hi"));
+        const QByteArray first = keys().value(0);
+        QVERIFY(!first.isEmpty());
+
+        f.routes[text] = {200, "{\"ok\":true}"};
+        QVERIFY(await(model.runSend()).value);
+        QCOMPARE(model.text(), QString());
+        QCOMPARE(keys().last(), first);
+
+        model.setText("hi");
+        QVERIFY(await(model.runSend()).value);
+        QVERIFY(keys().last() != first);
+    }
+
     void failuresGoToTheAlertAndKeepWhatWasTyped() {
         Conversation f;
         f.routes["POST /api/rondevo/squads/s1/messages/image"] = {
