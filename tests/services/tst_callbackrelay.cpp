@@ -137,6 +137,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not a URL") << QByteArray("not a url\n");
         QTest::newRow("empty line") << QByteArray("\n");
+        QTest::newRow("a control character")
+            << QByteArray("com.tessiva.rondevo://auth/callback#code=\x01x\n");
         QTest::newRow("endless line") << QByteArray(CallbackRelay::maxMessageBytes + 1, 'a');
     }
     void garbageIsNotHandedOn() {
@@ -173,6 +175,9 @@ private slots:
         QTest::newRow("scheme in capitals")
             << QStringList{"rondevo", "COM.TESSIVA.RONDEVO://auth/callback#code=x"}
             << "COM.TESSIVA.RONDEVO://auth/callback#code=x";
+        QTest::newRow("with a line break")
+            << QStringList{"rondevo", "com.tessiva.rondevo://auth/callback#code=x\nactivate"}
+            << "";
         QTest::newRow("escaped host")
             << QStringList{"rondevo", "com.tessiva.rondevo://%61uth/callback"}
             << "com.tessiva.rondevo://%61uth/callback";

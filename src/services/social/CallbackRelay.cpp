@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace rondevo {
 
 namespace {
@@ -29,6 +31,13 @@ QString safeName(QString text) {
     return text;
 }
 
+// A URL taken as written may still hold no line break or other control character: the relay
+// sends one line, and no browser writes them into a URL.
+bool isOneLineUrl(const QString& text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 } // namespace
 
 QString CallbackRelay::defaultServerName() {
@@ -43,7 +52,7 @@ QString CallbackRelay::defaultServerName() {
 std::optional<QString> CallbackRelay::callbackArgument(const QStringList& arguments) {
     for (const QString& argument : arguments.mid(1)) {
         const QUrl url(argument, QUrl::TolerantMode);
-        if (url.isValid() && url.scheme() == signin::callbackScheme)
+        if (isOneLineUrl(argument) && url.isValid() && url.scheme() == signin::callbackScheme)
             return argument;
     }
     return std::nullopt;
@@ -125,7 +134,7 @@ void CallbackRelay::serve(QLocalSocket* socket) {
         // the sign-in compares the rest as written.
         const QString text = QString::fromUtf8(line);
         const QUrl url(text, QUrl::TolerantMode);
-        if (!url.isValid() || url.scheme().isEmpty()) {
+        if (!isOneLineUrl(text) || !url.isValid() || url.scheme().isEmpty()) {
             drop(socket);
             return;
         }
