@@ -107,9 +107,9 @@ private slots:
         ScriptedHttpsServer server;
         server.enqueue({200, R"({"ok":true})"});
         Browser browser;
-        DesktopSignInSheets sheets(browser.opener());
         Recorder<WebSheetOutcome> web;
-        Recorder<AppleSheetOutcome> apple;
+        Recorder<AppleSheetOutcome> apple; // hears the cancel of the Apple sheet at the end
+        DesktopSignInSheets sheets(browser.opener());
         sheets.performAppleRequest(appleRequest, APIClient(server.baseUrl(), &network),
                                    apple.completion());
         QTRY_COMPARE(browser.opened.size(), 1); // the Apple page is open and waits too
