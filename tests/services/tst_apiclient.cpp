@@ -9,8 +9,8 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QUuid>
 #include <QtTest>
@@ -114,16 +114,17 @@ private slots:
     // by; an untranslated one is its own key.
     void translatedMessagesKeepTheirKey() {
         ScriptedHttpsServer server;
-        server.enqueue({401, QByteArray(R"({"error":"Email hoặc mật khẩu không đúng",)"
-                                        R"("errorKey":"Invalid email or password"})"),
+        server.enqueue({401,
+                        QByteArray(R"({"error":"Email hoặc mật khẩu không đúng",)"
+                                   R"("errorKey":"Invalid email or password"})"),
                         "application/json"});
         server.enqueue({404, QByteArray(R"({"error":"Not here"})"), "application/json"});
         const APIClient client = clientFor(server);
         const auto translated = await(failureOf(client.request<OKResponse>("/api/a", "GET")));
         const auto plain = await(failureOf(client.request<OKResponse>("/api/b", "GET")));
-        QCOMPARE(translated.value, std::optional<QStringList>(
-                                       {"401", "Email hoặc mật khẩu không đúng",
-                                        "Invalid email or password"}));
+        QCOMPARE(translated.value,
+                 std::optional<QStringList>(
+                     {"401", "Email hoặc mật khẩu không đúng", "Invalid email or password"}));
         QCOMPARE(plain.value, std::optional<QStringList>({"404", "Not here", "Not here"}));
     }
 
@@ -316,7 +317,8 @@ private slots:
         QTest::newRow("announced") << 200 << 5000 << true << 0 << tooLarge;
         QTest::newRow("unannounced") << 200 << 5000 << false << 0 << tooLarge;
         QTest::newRow("within the limit") << 200 << 900 << false << -1 << QString();
-        QTest::newRow("huge error page") << 500 << 100'000 << false << 500 << "Request failed (500)";
+        QTest::newRow("huge error page")
+            << 500 << 100'000 << false << 500 << "Request failed (500)";
     }
 
     void oversizedRepliesAreCutOff() {
@@ -399,12 +401,313 @@ private slots:
         QTest::newRow("unreserved") << QString("AZaz09-._~") << "AZaz09-._~";
         QTest::newRow("reserved") << QString("?#%&+") << "%3F%23%25%26%2B";
         QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << "";
+        QTest::newRow("dot") << QString(".") << "%2E";
+        QTest::newRow("dot dot") << QString("..") << "%2E%2E";
+        QTest::newRow("three dots") << QString("...") << "...";
     }
 
     void segmentEscapesEverythingButUnreserved() {
         QFETCH(QString, text);
         QFETCH(QString, escaped);
         QCOMPARE(APIClient::segment(text), escaped);
+    }
+
+    // A value from outside never reaches a header as it is: a line break in a token would end
+    // the Authorization header and start headers, or a second request, of its own.
+    void headerValuesWithControlCharactersAreRefusedUnsent_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<int>("status");
+        const QString json = "application/json";
+        QTest::newRow("CR LF in the token") << QString("tok\r\nX-Smuggled: 1") << json << 401;
+        QTest::newRow("a second request in the token")
+            << QString("tok\r\n\r\nPOST /api/rondevo/smuggled HTTP/1.1\r\nHost: x") << json << 401;
+        QTest::newRow("LF alone") << QString("tok\nX: 1") << json << 401;
+        QTest::newRow("NUL") << QString::fromLatin1("tok\0x", 5) << json << 401;
+        QTest::newRow("tab") << QString("tok\tx") << json << 401;
+        QTest::newRow("DEL") << QString("tok\x7fx") << json << 401;
+        QTest::newRow("space") << QString("tok x") << json << 401;
+        QTest::newRow("not ASCII") << QString("tokén") << json << 401;
+        QTest::newRow("empty") << QString("") << json << 401;
+        QTest::newRow("CR LF in the content type")
+            << QString("tok") << QString("text/plain\r\nX-Smuggled: 1") << 0;
+    }
+
+    void headerValuesWithControlCharactersAreRefusedUnsent() {
+        QFETCH(QString, token);
+        QFETCH(QString, contentType);
+        QFETCH(int, status);
+        ScriptedHttpsServer server;
+        server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        const auto outcome = await(clientFor(server).request<OKResponse>(
+            "/api/x", "POST", QByteArray("{}"), token, contentType));
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->status(), status);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().isEmpty(), 200);
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void tokensThatCanBeSent_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("hex") << QString("0123abcdef") << true;
+        QTest::newRow("base64url and padding") << QString("a-b_c.d~e+f/g==") << true;
+        QTest::newRow("CR") << QString("a\rb") << false;
+        QTest::newRow("space") << QString("a b") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void tokensThatCanBeSent() {
+        QFETCH(QString, token);
+        QFETCH(bool, usable);
+        QCOMPARE(APIClient::isUsableToken(token.toStdString()), usable);
+    }
+
+    // "." and ".." would be dot segments, which resolution removes: an id ".." would send the
+    // request to the route above. Escaped, they are dot segments still (the URL parser
+    // decodes an escaped dot), so such a path is refused before anything is sent.
+    void dotSegmentsNeverLeaveTheirPlace_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("id ..") << "/api/rondevo/notifications/" + APIClient::segment("..") +
+                                      "/read";
+        QTest::newRow("id .") << "/api/rondevo/notifications/" + APIClient::segment(".") + "/read";
+        QTest::newRow("two ids ..") << "/api/rondevo/profiles/" + APIClient::segment("..") + "/" +
+                                           APIClient::segment("..") + "/avatar";
+        QTest::newRow("raw ..") << QString("/api/rondevo/notifications/../read");
+        QTest::newRow("escaped lower case") << QString("/api/rondevo/%2e%2E/read");
+        QTest::newRow("escaped, before a query") << QString("/api/rondevo/%2E?x=1");
+    }
+
+    void dotSegmentsNeverLeaveTheirPlace() {
+        QFETCH(QString, path);
+        ScriptedHttpsServer server;
+        server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        const auto outcome = await(
+            clientFor(server).request<OKResponse>(path, "PATCH", QByteArray("{}"), QString("t")));
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->message(), QString("Invalid API URL"));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void dotsInsideIdsStayAsTheyAre() {
+        ScriptedHttpsServer server;
+        server.setFallback([](const auto&) { return ScriptedReply{200, R"({"ok":true})"}; });
+        const QString path = "/api/x/" + APIClient::segment("...") + "/" +
+                             APIClient::segment("a.b") + "/" + APIClient::segment(".x");
+        QVERIFY(await(clientFor(server).request<OKResponse>(path, "GET")).value);
+        QCOMPARE(server.log(), QStringList{"GET /api/x/.../a.b/.x"});
+    }
+
+    // A write follows only a redirect that keeps its method, within the origin, a couple of
+    // times: the network stack would turn a vote into a GET after a 302 or 303, and the GET's
+    // answer would pass for the vote's.
+    void writesNeverFollowARedirectThatChangesTheMethod_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("errorStatus"); // -1: a transport error
+        QTest::addColumn<QString>("message");
+        const QString unexpected = APIClient::unexpectedResponse();
+        const QString tooMany = "The server redirected the request too many times.";
+        const QStringList once{"POST /api/vote"};
+        QTest::newRow("POST 301") << QByteArray("POST") << 301 << false << once << 0 << unexpected;
+        QTest::newRow("POST 302") << QByteArray("POST") << 302 << false << once << 0 << unexpected;
+        QTest::newRow("POST 303") << QByteArray("POST") << 303 << false << once << 0 << unexpected;
+        QTest::newRow("PATCH 303") << QByteArray("PATCH") << 303 << false
+                                   << QStringList{"PATCH /api/vote"} << 0 << unexpected;
+        QTest::newRow("DELETE 302") << QByteArray("DELETE") << 302 << false
+                                    << QStringList{"DELETE /api/vote"} << 0 << unexpected;
+        QTest::newRow("POST 308 followed")
+            << QByteArray("POST") << 308 << false
+            << QStringList{"POST /api/vote", "POST /api/moved"} << 200 << QString();
+        QTest::newRow("POST 307 loop")
+            << QByteArray("POST") << 307 << true
+            << QStringList{"POST /api/vote", "POST /api/vote", "POST /api/vote"} << -1 << tooMany;
+        QTest::newRow("GET 302 loop")
+            << QByteArray("GET") << 302 << true << QStringList(6, "GET /api/vote") << -1 << tooMany;
+    }
+
+    void writesNeverFollowARedirectThatChangesTheMethod() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, loop);
+        QFETCH(QStringList, sent);
+        QFETCH(int, errorStatus);
+        QFETCH(QString, message);
+        ScriptedHttpsServer server;
+        // The redirects keep the connection open: the network stack sends a request again when
+        // the connection it went out on closes under it, which would blur the count.
+        ScriptedReply redirect{
+            status, {}, {}, false, {{"Location", loop ? "/api/vote" : "/api/moved"}}};
+        redirect.keepAlive = true;
+        server.setFallback([&](const test::RecordedRequest& request) {
+            if (loop && request.target == "/api/vote")
+                return redirect;
+            return ScriptedReply{200, R"({"ok":true})"};
+        });
+        if (!loop)
+            server.enqueue(redirect);
+        const QByteArray body = method == "GET" ? QByteArray() : QByteArray(R"({"vote":1})");
+        const auto outcome = await(clientFor(server).request<OKResponse>(
+            "/api/vote", method, method == "GET" ? std::nullopt : std::optional(body),
+            QString("secret")));
+        QCOMPARE(server.log(), sent);
+        if (errorStatus == 200) {
+            QVERIFY(outcome.value);
+            QCOMPARE(server.requests().last().body, body);
+            QCOMPARE(server.requests().last().header("Idempotency-Key"),
+                     server.requests().first().header("Idempotency-Key"));
+        } else if (errorStatus < 0) {
+            QVERIFY(outcome.transportError);
+            QCOMPARE(outcome.transportError->code(), QNetworkReply::TooManyRedirectsError);
+            QCOMPARE(outcome.transportError->message(), message);
+        } else {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->status(), errorStatus);
+            QCOMPARE(outcome.apiError->message(), message);
+        }
+    }
+
+    // Too many headers or too large ones end the request as soon as they are in, however long
+    // the time-out is.
+    void headerFloodsFailPromptly_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("keepAlive"); // the flood first, and the connection left open
+        QTest::newRow("101 headers") << 101 << 10 << false;
+        QTest::newRow("1000 headers") << 1000 << 10 << false;
+        QTest::newRow("one of 80 KiB") << 1 << (80 << 10) << false;
+        QTest::newRow("twenty of 4 KiB") << 20 << (4 << 10) << false;
+        QTest::newRow("one of 8 MiB") << 1 << (8 << 20) << false;
+        QTest::newRow("101 headers, kept alive") << 101 << 10 << true;
+        QTest::newRow("one of 8 MiB, kept alive") << 1 << (8 << 20) << true;
+    }
+
+    void headerFloodsFailPromptly() {
+        QFETCH(int, count);
+        QFETCH(int, size);
+        QFETCH(bool, keepAlive);
+        ScriptedHttpsServer server;
+        ScriptedReply flood{200, R"({"ok":true})"};
+        for (int i = 0; i < count; ++i)
+            flood.headers.append({"X-Flood-" + QByteArray::number(i), QByteArray(size, 'a')});
+        flood.keepAlive = keepAlive;
+        flood.headersFirst = keepAlive;
+        server.enqueue(flood);
+        APIClient client = clientFor(server);
+        // Long enough that only a prompt refusal can end the request in time.
+        client.setTimeout(std::chrono::seconds(20));
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->message(), APIClient::unexpectedResponse());
+    }
+
+    void headersWithinTheBoundsPass() {
+        ScriptedHttpsServer server;
+        ScriptedReply many{200, R"({"ok":true})"};
+        for (int i = 0; i < 90; ++i)
+            many.headers.append({"X-Header-" + QByteArray::number(i), QByteArray(500, 'a')});
+        server.enqueue(many);
+        QVERIFY(await(clientFor(server).request<OKResponse>("/api/x", "GET")).value);
+    }
+
+    // A reply that keeps moving, but too slowly, ends with the time-out all the same: below the
+    // rate floor once its headers are in, or at its deadline.
+    void replyTooSlowTimesOut_data() {
+        QTest::addColumn<int>("chunks");
+        QTest::addColumn<int>("every");    // ms between chunks
+        QTest::addColumn<int>("floor");    // bytes per window
+        QTest::addColumn<int>("deadline"); // ms
+        QTest::addColumn<bool>("completes");
+        // 400 bytes, a byte every 20 ms: never idle for the 1 s time-out.
+        QTest::newRow("dripping below the floor") << 400 << 20 << 100 << 60'000 << false;
+        QTest::newRow("steady over the floor") << 8 << 100 << 20 << 60'000 << true;
+        QTest::newRow("steady past the deadline") << 8 << 150 << 20 << 600 << false;
+    }
+
+    void replyTooSlowTimesOut() {
+        QFETCH(int, chunks);
+        QFETCH(int, every);
+        QFETCH(int, floor);
+        QFETCH(int, deadline);
+        QFETCH(bool, completes);
+        ScriptedHttpsServer server;
+        ScriptedReply slow{200, "{\"ok\":true,\"padding\":\"" + QByteArray(380, 'x') + "\"}"};
+        slow.trickleChunks = chunks;
+        slow.trickleEvery = std::chrono::milliseconds(every);
+        server.enqueue(slow);
+        APIClient client = clientFor(server);
+        client.setTimeout(std::chrono::milliseconds(1000));
+        client.setRateFloor(floor, std::chrono::milliseconds(300));
+        client.setDeadlines(std::chrono::milliseconds(deadline),
+                            std::chrono::milliseconds(deadline));
+        const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
+        if (completes) {
+            QVERIFY(outcome.value);
+            return;
+        }
+        QVERIFY(outcome.transportError);
+        QCOMPARE(outcome.transportError->code(), QNetworkReply::TimeoutError);
+        QCOMPARE(outcome.transportError->message(), APIClient::timedOut());
+    }
+
+    // The server compresses every larger JSON reply. The client asks for gzip by name, so the
+    // network stack leaves the body as it came and the client inflates it on a worker thread,
+    // within the reply limit.
+    void compressedRepliesAreInflatedWithinTheLimit_data() {
+        QTest::addColumn<QByteArray>("body"); // sent compressed unless `raw`
+        QTest::addColumn<bool>("raw");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // empty: decoded
+        const QByteArray padding(APIClient::offThreadDecodeFrom * 2, 'x');
+        QTest::newRow("small") << QByteArray(R"({"ok":true})") << false << 200 << QString();
+        QTest::newRow("large") << QByteArray("{\"ok\":true,\"p\":\"" + padding + "\"}") << false
+                               << 200 << QString();
+        QTest::newRow("inflates past the limit")
+            << QByteArray("{\"ok\":true,\"p\":\"" + QByteArray(3 << 20, 'x') + "\"}") << false
+            << 200 << APIClient::replyTooLarge();
+        QTest::newRow("not gzip") << QByteArray("{\"ok\":true}") << true << 200
+                                  << APIClient::unexpectedResponse();
+        QTest::newRow("cut short")
+            << ScriptedReply::gzipped("{\"ok\":true,\"p\":\"" + padding + "\"}").chopped(6) << true
+            << 200 << APIClient::unexpectedResponse();
+        QTest::newRow("failure body") << QByteArray(R"({"error":"Title is required"})") << false
+                                      << 422 << "Title is required";
+    }
+
+    void compressedRepliesAreInflatedWithinTheLimit() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, raw);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        ScriptedHttpsServer server;
+        ScriptedReply reply{status, body};
+        if (raw)
+            reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        else
+            reply.gzip = true;
+        server.enqueue(reply);
+        APIClient client = clientFor(server);
+        client.setReplyLimit(1 << 20);
+        const auto result = await(client.request<OKResponse>("/api/x", "GET"));
+        QCOMPARE(server.requests().value(0).header("Accept-Encoding"),
+                 std::optional<QByteArray>("gzip"));
+        if (outcome.isEmpty()) {
+            QVERIFY(result.value);
+            return;
+        }
+        QVERIFY(result.apiError);
+        QCOMPARE(result.apiError->message(), outcome);
+    }
+
+    void encodingsNotAskedForAreRefused() {
+        ScriptedHttpsServer server;
+        server.enqueue(
+            {200, R"({"ok":true})", "application/json", false, {{"Content-Encoding", "br"}}});
+        const auto outcome = await(clientFor(server).request<OKResponse>("/api/x", "GET"));
+        QVERIFY(outcome.apiError);
+        QCOMPARE(outcome.apiError->message(), APIClient::unexpectedResponse());
     }
 
     void multipartBodyIsByteExact() {

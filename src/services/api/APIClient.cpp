@@ -50,6 +50,22 @@ QString sessionGone() {
     return QStringLiteral("The network session is gone.");
 }
 
+QString redirectRefused() {
+    return QStringLiteral("The server redirected the request to another address. It was not "
+                          "followed.");
+}
+
+QString tooManyRedirects() {
+    return QStringLiteral("The server redirected the request too many times.");
+}
+
+// A path segment that URL resolution would remove, escaped or not: RFC 3986 treats "%2E" as
+// the dot itself, and so does every URL parser on the way, ours included.
+bool isDotSegment(QStringView segment) {
+    const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+    return decoded == QLatin1String(".") || decoded == QLatin1String("..");
+}
+
 bool representable(const QJsonValue& value) {
     if (value.isDouble())
         return std::isfinite(value.toDouble());
@@ -84,13 +100,22 @@ QString APIClient::unexpectedResponse() {
 // Resolved as a relative reference (RFC 3986), so an absolute path replaces the base's own
 // path. A path that leads to another host, port or scheme is refused before anything is sent:
 // the token must never reach another origin.
+//
+// A dot segment is refused too, escaped or not: resolution would remove it, and a request
+// meant for one resource would reach another (an id ".." naming the route above it).
 QUrl APIClient::resolve(const QString& path) const {
+    qsizetype pathEnd = 0;
+    while (pathEnd < path.size() && path[pathEnd] != QLatin1Char('?') &&
+           path[pathEnd] != QLatin1Char('#'))
+        ++pathEnd;
+    for (const QStringView segment : QStringView(path).first(pathEnd).split(QLatin1Char('/')))
+        if (isDotSegment(segment))
+            throw APIError(0, QStringLiteral("Invalid API URL"));
     const QUrl reference(path, QUrl::StrictMode);
     if (!reference.isValid())
         throw APIError(0, QStringLiteral("Invalid API URL"));
     const QUrl resolved = baseURL_.resolved(reference);
-    if (resolved.host() != baseURL_.host() || resolved.port() != baseURL_.port() ||
-        resolved.scheme() != baseURL_.scheme())
+    if (!sameOrigin(resolved))
         throw APIError(0, QStringLiteral("Invalid API URL"));
     return resolved;
 }
@@ -99,39 +124,140 @@ QString APIClient::replyTooLarge() {
     return QStringLiteral("The server's reply is too large.");
 }
 
-QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
-                                        std::optional<QByteArray> body,
-                                        std::optional<QString> token, QString contentType,
-                                        QPointer<Cancellation> cancellation,
-                                        std::optional<QByteArray> idempotencyKey) const {
-    const QUrl url = resolve(path);
+QString APIClient::timedOut() {
+    return QStringLiteral("The request timed out.");
+}
+
+QString APIClient::signInAgain() {
+    return QStringLiteral("Please sign in again.");
+}
+
+bool APIClient::isSafeHeaderValue(QByteArrayView value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool APIClient::isUsableToken(std::string_view token) {
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F;
+    });
+}
+
+bool APIClient::sameOrigin(const QUrl& url) const {
+    return url.host() == baseURL_.host() && url.port() == baseURL_.port() &&
+           url.scheme() == baseURL_.scheme();
+}
+
+QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method,
+                                                 std::optional<QByteArray> body,
+                                                 std::optional<QString> token, QString contentType,
+                                                 QPointer<Cancellation> cancellation,
+                                                 std::optional<QByteArray> idempotencyKey) const {
+    QUrl url = resolve(path);
     if (isCancelled(cancellation) || isCancelled(shutdown_))
         throw CancelledError();
     if (!session_)
         throw TransportError(QNetworkReply::OperationCanceledError, sessionGone());
 
-    QNetworkRequest request(url);
-    // The default policy follows a redirect to any origin, token and body included.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    // The server words its messages in the interface language, which is the default locale.
-    request.setRawHeader("Accept-Language", QLocale().bcp47Name().toLatin1());
+    const bool write = method != "GET";
+    // Every value is checked before it becomes a header: a line break inside one would end it
+    // and start a header, or a whole request, of the sender's choosing. A token that cannot be
+    // sent is no session at all.
+    if (token && !isUsableToken(token->toStdString()))
+        throw APIError(401, signInAgain());
+    using Header = QPair<QByteArray, QByteArray>;
+    QList<Header> headers{
+        {"Accept", "application/json"},
+        // The server words its messages in the interface language, the default locale.
+        {"Accept-Language", QLocale().bcp47Name().toLatin1()},
+        // Asked for by name, a compressed reply is left to this client to inflate, which it does
+        // on a worker thread: the network stack would inflate on this one.
+        {"Accept-Encoding", "gzip"},
+    };
     if (token)
-        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    if (method != "GET") {
+        headers.append(Header("Authorization", "Bearer " + token->toUtf8()));
+    if (write) {
         // One key per user action: the network stack re-sends a request whose connection
         // closed before the reply with the same headers, and the store names the key again
         // when the user retries, so the server can tell a repeat apart.
         if (!idempotencyKey)
             idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-        request.setRawHeader("Idempotency-Key", *idempotencyKey);
+        headers.append(Header("Idempotency-Key", *idempotencyKey));
     }
     if (body)
-        request.setRawHeader("Content-Type", contentType.toUtf8());
-    else if (method != "GET")
-        request.setRawHeader("Content-Length", "0");
+        headers.append(Header("Content-Type", contentType.toUtf8()));
+    else if (write)
+        headers.append(Header("Content-Length", "0"));
+    for (const auto& [name, value] : headers)
+        if (!isSafeHeaderValue(value))
+            throw APIError(0, QStringLiteral("Invalid request header"));
 
+    // Redirects are followed here, not by the network stack: within the origin, a few in a
+    // row, and for a write only those that keep its method (307, 308). The network stack would
+    // turn a write into a GET after a 301, 302 or 303 and report the result as the write's.
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
+
+        Exchange reply = co_await exchange(std::move(request), method, body, cancellation);
+        const int status = reply.status;
+        if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+            if (write && status != 307 && status != 308)
+                throw APIError(0, unexpectedResponse());
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply.location, QUrl::StrictMode));
+            if (reply.location.isEmpty() || !target.isValid())
+                throw APIError(0, unexpectedResponse());
+            if (!sameOrigin(target))
+                throw TransportError(QNetworkReply::InsecureRedirectError, redirectRefused());
+            if (redirects >= (write ? maxWriteRedirects : maxReadRedirects))
+                throw TransportError(QNetworkReply::TooManyRedirectsError, tooManyRedirects());
+            url = target;
+            continue;
+        }
+        if (status >= 200 && status <= 299)
+            co_return Received{std::move(reply.bytes), reply.gzip};
+
+        QByteArray data = std::move(reply.bytes);
+        if (reply.gzip) {
+            // A failure body is a few hundred bytes at most: inflated here, within its limit.
+            QByteArray plain;
+            if (inflateGzip(data, failureBodyLimit, plain) != Inflated::Complete)
+                throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+            data = std::move(plain);
+        }
+        std::optional<Failure> failure;
+        try {
+            failure =
+                Failure::fromJson(std::string_view(data.constData(), std::size_t(data.size())));
+        } catch (const DecodeError&) {
+        }
+        if (failure) {
+            // A translated message names its English text as "errorKey"; the record leaves it
+            // out.
+            const QJsonValue key = QJsonDocument::fromJson(data).object().value("errorKey");
+            if (key.isString())
+                throw TranslatedAPIError(status, QString::fromStdString(failure->error),
+                                         key.toString());
+            throw APIError(status, QString::fromStdString(failure->error));
+        }
+        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+    }
+}
+
+QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QByteArray method,
+                                                     std::optional<QByteArray> body,
+                                                     QPointer<Cancellation> cancellation) const {
+    if (isCancelled(cancellation) || isCancelled(shutdown_))
+        throw CancelledError();
+    if (!session_)
+        throw TransportError(QNetworkReply::OperationCanceledError, sessionGone());
+    const bool write = method != "GET";
     const QPointer<QNetworkReply> reply = body ? session_->sendCustomRequest(request, method, *body)
                                                : session_->sendCustomRequest(request, method);
     // The network thread hands the body over in batches as large as this thread lets them grow
@@ -144,9 +270,11 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     const DeletedLater owned{reply.get()};
     const std::unique_ptr<Completion, DeleteLater> done(new Completion);
     const std::unique_ptr<QTimer, DeleteLater> idle(new QTimer);
+    const std::unique_ptr<QTimer, DeleteLater> deadline(new QTimer);
+    const std::unique_ptr<QTimer, DeleteLater> pace(new QTimer);
     const QObject scope;
 
-    enum class Ending { Normal, Cancelled, TimedOut, TooLarge, FailureTooLong };
+    enum class Ending { Normal, Cancelled, TimedOut, TooLarge, FailureTooLong, Unexpected };
     Ending ending = Ending::Normal;
     const auto endWith = [&ending, finish = done.get()](Ending why) {
         if (ending == Ending::Normal)
@@ -156,16 +284,33 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     QObject::connect(reply, &QNetworkReply::finished, done.get(), &Completion::finish);
     QObject::connect(reply, &QObject::destroyed, done.get(), &Completion::finish);
 
-    // The time-out counts time without progress: a large reply arriving steadily over a slow
-    // link completes, a silent server does not hold the caller for ever.
+    // Three clocks end a request that does not move on. The idle one counts time without any
+    // progress: a silent server does not hold the caller for ever. The pace one, once the
+    // headers are in, wants a minimum of the body in every window: a server that sends a byte
+    // now and then is never silent for long. The deadline holds whatever happens.
     idle->setSingleShot(true);
     idle->setInterval(timeout_);
-    QObject::connect(idle.get(), &QTimer::timeout, &scope, [&endWith] { endWith(Ending::TimedOut); });
+    QObject::connect(idle.get(), &QTimer::timeout, &scope,
+                     [&endWith] { endWith(Ending::TimedOut); });
     const auto progressed = [timer = idle.get()] { timer->start(); };
     QObject::connect(reply, &QNetworkReply::uploadProgress, &scope, progressed);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &scope, progressed);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, progressed);
     idle->start();
+    deadline->setSingleShot(true);
+    deadline->setInterval(write ? writeDeadline_ : readDeadline_);
+    QObject::connect(deadline.get(), &QTimer::timeout, &scope,
+                     [&endWith] { endWith(Ending::TimedOut); });
+    deadline->start();
+    qint64 received = 0;
+    qint64 receivedAtWindow = 0;
+    pace->setInterval(rateWindow_);
+    QObject::connect(pace.get(), &QTimer::timeout, &scope, [&] {
+        if (received - receivedAtWindow < rateFloor_)
+            endWith(Ending::TimedOut);
+        else
+            receivedAtWindow = received;
+    });
 
     const auto statusOf = [reply] {
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -178,6 +323,22 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     // absent or untrue).
     QByteArray data;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, [&, reply] {
+        const auto headers = reply->rawHeaderPairs();
+        qint64 headerBytes = 0;
+        for (const auto& [name, value] : headers)
+            headerBytes += name.size() + value.size() + 4;
+        // The network stack drops every header of a block it will not parse (past 100 fields,
+        // or past its own size limit) and then reads the body to the end of the connection,
+        // which a server that keeps it open never reaches. A reply of ours always has headers.
+        if (headers.isEmpty() || headers.size() > maxReplyHeaders ||
+            headerBytes > maxReplyHeaderBytes) {
+            endWith(Ending::Unexpected);
+            return;
+        }
+        if (!pace->isActive()) {
+            receivedAtWindow = received;
+            pace->start();
+        }
         const int status = statusOf();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid())
@@ -188,7 +349,9 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
             data.reserve(length.toLongLong()); // no reallocation of a large body as it grows
     });
     QObject::connect(reply, &QIODevice::readyRead, &scope, [&, reply] {
-        data += reply->readAll();
+        const QByteArray batch = reply->readAll();
+        received += batch.size();
+        data += batch;
         const int status = statusOf();
         if (data.size() > limitFor(status))
             endWith(isSuccess(status) ? Ending::TooLarge : Ending::FailureTooLong);
@@ -201,6 +364,8 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     if (!done->isFinished() && reply && !reply->isFinished())
         co_await done->wait();
     idle->stop();
+    deadline->stop();
+    pace->stop();
     if (ending != Ending::Normal && reply)
         reply->abort();
 
@@ -210,9 +375,11 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     case Ending::Cancelled:
         throw CancelledError();
     case Ending::TimedOut:
-        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+        throw TransportError(QNetworkReply::TimeoutError, timedOut());
     case Ending::TooLarge:
         throw APIError(0, replyTooLarge());
+    case Ending::Unexpected:
+        throw APIError(0, unexpectedResponse());
     case Ending::FailureTooLong: {
         const int status = statusOf();
         data = QByteArray();
@@ -221,10 +388,6 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
     case Ending::Normal:
         break;
     }
-    if (reply->error() == QNetworkReply::InsecureRedirectError)
-        throw TransportError(reply->error(), QStringLiteral("The server redirected the request "
-                                                            "to another address. It was not "
-                                                            "followed."));
     if (isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());
 
@@ -238,22 +401,14 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QByteArray method,
             throw APIError(0, replyTooLarge());
         throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
     }
-    if (status >= 200 && status <= 299)
-        co_return data;
-
-    std::optional<Failure> failure;
-    try {
-        failure = Failure::fromJson(std::string_view(data.constData(), std::size_t(data.size())));
-    } catch (const DecodeError&) {
-    }
-    if (failure) {
-        // A translated message names its English text as "errorKey"; the record leaves it out.
-        const QJsonValue key = QJsonDocument::fromJson(data).object().value("errorKey");
-        if (key.isString())
-            throw TranslatedAPIError(status, QString::fromStdString(failure->error), key.toString());
-        throw APIError(status, QString::fromStdString(failure->error));
-    }
-    throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+    // Only what was asked for: gzip, or the body as it is.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool gzip = encoding == "gzip" || encoding == "x-gzip";
+    if (!gzip && !encoding.isEmpty() && encoding != "identity")
+        throw APIError(isSuccess(status) ? 0 : status,
+                       isSuccess(status) ? unexpectedResponse()
+                                         : QStringLiteral("Request failed (%1)").arg(status));
+    co_return Exchange{status, std::move(data), reply->rawHeader("Location"), gzip};
 }
 
 QByteArray APIClient::json(const QJsonObject& map) {
@@ -277,6 +432,10 @@ QString APIClient::segment(const QString& text) {
             out.append('%').append(hex[byte >> 4]).append(hex[byte & 0xF]);
         }
     }
+    // "." and ".." would be dot segments; escaped, they still are to a URL parser, and the
+    // request is refused unsent rather than sent to the route above.
+    if (out == "." || out == "..")
+        out.replace(".", "%2E");
     return QString::fromLatin1(out);
 }
 

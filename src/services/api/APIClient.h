@@ -2,6 +2,7 @@
 
 #include "api/APIError.h"
 #include "api/Cancellation.h"
+#include "api/Inflate.h"
 #include "api/OffThread.h"
 #include "json/DecodeError.h"
 #include "json/ParserMemory.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -29,11 +31,14 @@ namespace rondevo {
 // store's business. Cheap to copy; holds no per-request state.
 //
 // On the wire: redirects are followed only within the origin, so neither the token nor a body
-// ever reaches another server; every request but a GET carries an Idempotency-Key, which
+// ever reaches another server, and a write only by one that keeps its method (307, 308); every
+// request but a GET carries an Idempotency-Key, the one of the user action it belongs to, which
 // the network stack keeps when it re-sends a request whose connection dropped, so the server
-// applies a write at most once; the time-out counts time without progress, not the whole
-// exchange; a reply larger than the limit is cut off as soon as that is known; and a large
-// reply is decoded on a worker thread, never on the caller's.
+// applies a write at most once; no header value carries a control character, whoever supplied
+// it; a request fails after a time without progress, when its reply arrives slower than a
+// floor, and at an overall deadline; a reply with too many or too large headers, or larger than
+// the limit, is cut off as soon as that is known; and a compressed or large reply is inflated
+// and decoded on a worker thread, never on the caller's.
 class APIClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
@@ -46,12 +51,35 @@ public:
     static constexpr qint64 readBatch = qint64(1) << 20;
     // Replies up to this size decode where they arrive: the thread hop would cost more.
     static constexpr qsizetype offThreadDecodeFrom = qsizetype(32) << 10;
+    // However steadily it moves, a request ends at its deadline: a read (GET) and a write.
+    static constexpr std::chrono::milliseconds defaultReadDeadline{180'000};
+    static constexpr std::chrono::milliseconds defaultWriteDeadline{120'000};
+    // Once the reply's headers are in, every window this long must bring at least this many
+    // bytes of its body (about 200 B/s): a server that drips keeps the idle time-out at bay
+    // for ever, not this.
+    static constexpr std::chrono::milliseconds defaultRateWindow{20'000};
+    static constexpr qint64 defaultRateFloor = qint64(4) << 10;
+    // A reply's headers: no server of ours sends a tenth of either.
+    static constexpr int maxReplyHeaders = 100;
+    static constexpr qint64 maxReplyHeaderBytes = qint64(64) << 10;
+    // Redirects followed in a row before the request fails; a write follows fewer, and only
+    // those that keep its method.
+    static constexpr int maxReadRedirects = 5;
+    static constexpr int maxWriteRedirects = 2;
 
     APIClient(QUrl baseURL, QNetworkAccessManager* session);
 
     const QUrl& baseURL() const { return baseURL_; }
     // Time a request may go without any progress before it fails.
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    void setDeadlines(std::chrono::milliseconds read, std::chrono::milliseconds write) {
+        readDeadline_ = read;
+        writeDeadline_ = write;
+    }
+    void setRateFloor(qint64 bytes, std::chrono::milliseconds window) {
+        rateFloor_ = bytes;
+        rateWindow_ = window;
+    }
     void setReplyLimit(qint64 bytes) { replyLimit_ = bytes; }
     // Fired when the client's owner goes away: every request in flight, and every one started
     // later, ends at once with CancelledError.
@@ -67,26 +95,38 @@ public:
                            QString contentType = QStringLiteral("application/json"),
                            QPointer<Cancellation> cancellation = nullptr,
                            std::optional<QByteArray> idempotencyKey = std::nullopt) const {
-        QByteArray reply = co_await send(std::move(path), std::move(method), std::move(body),
-                                         std::move(token), std::move(contentType), cancellation,
-                                         std::move(idempotencyKey));
-        if (reply.size() < offThreadDecodeFrom)
-            co_return decode<T>(reply);
+        Received reply = co_await send(std::move(path), std::move(method), std::move(body),
+                                       std::move(token), std::move(contentType), cancellation,
+                                       std::move(idempotencyKey));
+        if (!reply.gzip && reply.bytes.size() < offThreadDecodeFrom)
+            co_return decode<T>(reply.bytes);
 
         // The worker owns the bytes and the result; the caller takes the record by moving it.
         // (The work is a named local: g++ 12 mishandles a lambda made inside co_await.)
         auto decoded = std::make_shared<std::optional<T>>();
-        std::function<void()> work = [decoded, bytes = std::move(reply)]() mutable {
+        auto failure = std::make_shared<QString>(unexpectedResponse());
+        std::function<void()> work = [decoded, failure, received = std::move(reply),
+                                      limit = replyLimit_]() mutable {
+            if (received.gzip) {
+                QByteArray plain;
+                const Inflated inflated = inflateGzip(received.bytes, limit, plain);
+                received.bytes = QByteArray();
+                if (inflated == Inflated::TooLarge)
+                    *failure = replyTooLarge();
+                if (inflated != Inflated::Complete)
+                    return;
+                received.bytes = std::move(plain);
+            }
             try {
-                decoded->emplace(decode<T>(bytes));
+                decoded->emplace(decode<T>(received.bytes));
             } catch (const APIError&) {
             }
-            bytes = QByteArray();
+            received.bytes = QByteArray();
             json::releaseParserMemory();
         };
         co_await runOffThread(std::move(work), std::move(cancellation), shutdown_);
         if (!*decoded)
-            throw APIError(0, unexpectedResponse());
+            throw APIError(0, *failure);
         co_return std::move(**decoded);
     }
 
@@ -99,15 +139,37 @@ public:
         return QByteArray::fromStdString(record.toJson());
     }
     // Percent-encodes text for use as one path segment: every UTF-8 byte outside A–Z a–z 0–9
-    // "-._~" becomes %XX. Text that is not valid UTF-16 gives the empty text.
+    // "-._~" becomes %XX, and so do the dots of "." and "..". Text that is not valid UTF-16
+    // gives the empty text. Every id in every path goes through here.
     static QString segment(const QString& text);
+    // Whether a bearer token can go into a header as it is: printable ASCII, nothing else. A
+    // session whose token is not is no session.
+    static bool isUsableToken(std::string_view token);
+    // Whether a header value carries no control character (C0, DEL), the line breaks that
+    // would end the header early among them.
+    static bool isSafeHeaderValue(QByteArrayView value);
     // The one-part form body of an avatar upload.
     static QByteArray multipartJPEG(const QByteArray& jpeg, const QString& boundary);
 
     static QString unexpectedResponse();
     static QString replyTooLarge();
+    static QString timedOut();
+    static QString signInAgain();
 
 private:
+    // A 2xx body as it arrived; `gzip` when it still has to be inflated.
+    struct Received {
+        QByteArray bytes;
+        bool gzip = false;
+    };
+    // One round trip, redirects the network stack followed included.
+    struct Exchange {
+        int status = 0;
+        QByteArray bytes;
+        QByteArray location;
+        bool gzip = false;
+    };
+
     template <class T>
     static T decode(const QByteArray& bytes) {
         try {
@@ -117,15 +179,23 @@ private:
         }
     }
 
-    QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QByteArray> body,
-                                 std::optional<QString> token, QString contentType,
-                                 QPointer<Cancellation> cancellation,
-                                 std::optional<QByteArray> idempotencyKey) const;
+    QCoro::Task<Received> send(QString path, QByteArray method, std::optional<QByteArray> body,
+                               std::optional<QString> token, QString contentType,
+                               QPointer<Cancellation> cancellation,
+                               std::optional<QByteArray> idempotencyKey) const;
+    QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method,
+                                   std::optional<QByteArray> body,
+                                   QPointer<Cancellation> cancellation) const;
     QUrl resolve(const QString& path) const;
+    bool sameOrigin(const QUrl& url) const;
 
     QUrl baseURL_;
     QPointer<QNetworkAccessManager> session_;
     std::chrono::milliseconds timeout_ = defaultTimeout;
+    std::chrono::milliseconds readDeadline_ = defaultReadDeadline;
+    std::chrono::milliseconds writeDeadline_ = defaultWriteDeadline;
+    qint64 rateFloor_ = defaultRateFloor;
+    std::chrono::milliseconds rateWindow_ = defaultRateWindow;
     qint64 replyLimit_ = defaultReplyLimit;
     QPointer<Cancellation> shutdown_;
 };

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace rondevo::test {
 
@@ -72,6 +73,24 @@ qsizetype headerEnd(const QByteArray& buffer) {
 }
 
 } // namespace
+
+QByteArray ScriptedReply::gzipped(const QByteArray& plain) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    stream.avail_in = uInt(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -182,14 +201,27 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
         return;
     }
 
+    if (reply.gzip) {
+        reply.body = ScriptedReply::gzipped(reply.body);
+        reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    QByteArray extra;
+    for (const auto& [name, value] : reply.headers)
+        extra += name + ": " + value + "\r\n";
+    if (reply.headersFirst)
+        head += extra;
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
     if (reply.announceLength)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    if (!reply.headersFirst)
+        head += extra;
+    head += reply.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
+    if (reply.keepAlive) {
+        socket->write(head + reply.body);
+        return;
+    }
     if (reply.trickleChunks <= 0) {
         socket->write(head + reply.body);
         socket->disconnectFromHost();

@@ -40,6 +40,12 @@ struct ScriptedReply {
     // The body in this many pieces, one every `trickleEvery`: a slow link that keeps moving.
     int trickleChunks = 0;
     std::chrono::milliseconds trickleEvery{0};
+    bool keepAlive = false;    // the connection stays open after the reply
+    bool headersFirst = false; // `headers` before Content-Type and Content-Length
+    bool gzip = false; // the body compressed, with Content-Encoding: gzip, as the server does
+
+    // The body a gzip stream of `plain` (with gzip set, the server compresses it itself).
+    static QByteArray gzipped(const QByteArray& plain);
 
     static ScriptedReply hanging() {
         ScriptedReply reply;
