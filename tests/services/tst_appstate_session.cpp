@@ -76,6 +76,79 @@ private slots:
         QVERIFY(f.store->data().locations.empty()); // no snapshot without a confirmed session
     }
 
+    // A token that cannot go into a header as it is makes no session, wherever it comes from:
+    // a line break in it would add headers, or whole requests, to everything the app sends.
+    void sessionsWithUnsendableTokensAreRefused_data() {
+        QTest::addColumn<QByteArray>("token");
+        QTest::newRow("CR LF and a header") << QByteArray("tok\r\nX-Smuggled: 1");
+        QTest::newRow("a second request")
+            << QByteArray("tok\r\n\r\nPOST /api/rondevo/smuggled HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("LF") << QByteArray("tok\n");
+        QTest::newRow("NUL") << QByteArray("tok\0x", 5);
+        QTest::newRow("DEL") << QByteArray("tok\x7f");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void sessionsWithUnsendableTokensAreRefused() {
+        QFETCH(QByteArray, token);
+        // From the vault: dropped like an expired session, nothing sent.
+        {
+            StoreFixture f;
+            f.storeSession(
+                StoreFixture::session(token.toStdString(), StoreFixture::startSeconds + 60));
+            QVERIFY(await(f.store->restore()).value);
+            QVERIFY(!f.store->signedIn() && !f.store->restoring());
+            QVERIFY(!f.storedSession());
+            QVERIFY(f.server.requests().isEmpty());
+        }
+        // From a sign-in reply: refused, nothing stored, nothing sent with it.
+        {
+            StoreFixture f;
+            f.routes["POST /api/auth/login"] = {
+                200, QByteArray::fromStdString(
+                         StoreFixture::session(token.toStdString(), StoreFixture::startSeconds + 60)
+                             .toJson())};
+            const auto outcome = await(f.store->login("a@b.c", "password"));
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->message(), APIClient::unexpectedResponse());
+            QVERIFY(!f.store->signedIn() && !f.storedSession());
+            QCOMPARE(f.server.log(), QStringList{"POST /api/auth/login"});
+        }
+    }
+
+    // The user id from the session goes into the avatar path as one segment, like every id.
+    void avatarPathKeepsTheUserIdInItsSegment_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("sent"); // empty: refused unsent
+        QTest::newRow("plain") << "u1"
+                               << "PATCH /api/rondevo/profiles/u1/avatar";
+        QTest::newRow("slashes") << "../../auth/logout"
+                                 << "PATCH /api/rondevo/profiles/..%2F..%2Fauth%2Flogout/avatar";
+        QTest::newRow("dot dot") << ".." << QString();
+    }
+
+    void avatarPathKeepsTheUserIdInItsSegment() {
+        QFETCH(QString, userId);
+        QFETCH(QString, sent);
+        StoreFixture f;
+        AuthSession session = StoreFixture::session("tok", StoreFixture::startSeconds + 3600);
+        session.user.id = userId.toStdString();
+        QVERIFY(await(f.store->establish(session)).value);
+        f.server.setFallback([](const auto&) {
+            return ScriptedReply{200, "{\"avatarUrl\":\"https:\\/\\/x\\/a.jpg\"}"};
+        });
+        const qsizetype before = f.server.requests().size();
+        const auto outcome = await(f.store->uploadAvatar(QByteArray("\xFF\xD8\xFF\xD9", 4)));
+        const QStringList log = f.server.log().mid(before);
+        if (sent.isEmpty()) {
+            QVERIFY(outcome.apiError);
+            QCOMPARE(outcome.apiError->message(), QString("Invalid API URL"));
+            QVERIFY(log.isEmpty());
+            return;
+        }
+        QCOMPARE(log.value(0), sent);
+    }
+
     void offlineRestoreStaysSignedInWithTheTransportError() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -186,7 +259,8 @@ private slots:
     void farFutureSessionStaysSignedIn_data() {
         QTest::addColumn<qint64>("expiresAt");
         QTest::newRow("last second of 9999") << qint64(253402300799);
-        QTest::newRow("300 years ahead") << qint64(StoreFixture::startSeconds + 300LL * 365 * 86400);
+        QTest::newRow("300 years ahead")
+            << qint64(StoreFixture::startSeconds + 300LL * 365 * 86400);
         QTest::newRow("largest integer") << std::numeric_limits<qint64>::max();
     }
 

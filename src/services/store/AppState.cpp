@@ -117,7 +117,9 @@ QCoro::Task<> AppState::restore() {
         setRestoring(false);
         co_return;
     }
-    if (stored->isExpired(clock_.now())) {
+    // A token that cannot go into a header as it is (a line break in it would add headers to
+    // every request) is no session: it goes the way of an expired one.
+    if (stored->isExpired(clock_.now()) || !APIClient::isUsableToken(stored->access_token)) {
         try {
             co_await vault_.remove(serverKey());
         } catch (const std::exception& failure) {
@@ -145,6 +147,10 @@ QCoro::Task<> AppState::restore() {
 }
 
 QCoro::Task<> AppState::establish(AuthSession session) {
+    // Whichever way the session came (password, code, social sign-in), a token that cannot be
+    // sent as it is makes it no session: nothing is stored and nothing changes.
+    if (!APIClient::isUsableToken(session.access_token))
+        throw APIError(0, APIClient::unexpectedResponse());
     co_await vault_.write(session, serverKey()); // on failure nothing else changes
     generation_ = QUuid::createUuid();
     pendingActions_.clear(); // the keys belong to the previous session's actions

@@ -121,7 +121,8 @@ public:
                               QString contentType = QStringLiteral("application/json"),
                               QPointer<Cancellation> cancellation = nullptr,
                               std::optional<QByteArray> idempotencyKey = std::nullopt) {
-        if (!session_ || session_->isExpired(clock_.now())) {
+        if (!session_ || session_->isExpired(clock_.now()) ||
+            !APIClient::isUsableToken(session_->access_token)) {
             clearSession();
             throw APIError(401, QStringLiteral("Please sign in again."));
         }

@@ -69,7 +69,8 @@ QCoro::Task<Profile> AppState::lookup(QString email) {
 }
 
 QCoro::Task<> AppState::uploadAvatar(QByteArray jpeg) {
-    const QString path = QStringLiteral("/api/rondevo/profiles/%1/avatar").arg(userID());
+    const QString path =
+        QStringLiteral("/api/rondevo/profiles/") + APIClient::segment(userID()) + "/avatar";
     // The action is the picture; its boundary comes from its key, so that a retry sends the
     // very bytes the server may already have applied.
     const QByteArray key = actionKey(QStringLiteral("PATCH ") + path, jpeg);
