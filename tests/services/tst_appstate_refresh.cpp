@@ -164,6 +164,53 @@ private slots:
         QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
     }
 
+    // A refresh stuck on the way (a reply that drips, a server that never answers) ends at its
+    // deadline on the store's clock with the time-out shown, and the refresh queued behind it,
+    // the one after a vote, runs.
+    void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("before the deadline") << int(AppState::refreshDeadline.count()) - 1 << false;
+        QTest::newRow("at the deadline") << int(AppState::refreshDeadline.count()) << true;
+    }
+
+    void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns() {
+        QFETCH(int, seconds);
+        QFETCH(bool, ended);
+        StoreFixture f;
+        f.signIn("t", 86400);
+        const ScriptedReply normal = f.routes[partial];
+        f.routes[partial] = ScriptedReply::hanging();
+        f.routes["POST /api/rondevo/vote"] = {200, R"({"ok":true})"};
+        auto stuck = f.store->refresh(false);
+        QTRY_COMPARE(f.count(partial), 1);
+        f.routes[partial] = normal;
+        QVERIFY(await(f.store->mutate("/api/rondevo/vote")).value); // its refresh queues
+        QCOMPARE(f.count(partial), 1);
+
+        f.clock.advance(std::chrono::seconds(seconds));
+        if (!ended) {
+            QTest::qWait(50);
+            QVERIFY(f.store->refreshing());
+            QCOMPARE(f.count(partial), 1);
+            f.clock.advance(std::chrono::seconds(1));
+        }
+        QVERIFY(await(std::move(stuck)).value);
+        QCOMPARE(f.store->error(), APIClient::timedOut());
+        QTRY_COMPARE(f.count(partial), 2);
+        QTRY_VERIFY(!f.store->refreshing());
+        QCOMPARE(f.clock.sleepers(), 1u); // the session's expiry: no deadline left waiting
+    }
+
+    void finishedRefreshLeavesNoDeadlineWaiting() {
+        StoreFixture f;
+        f.signIn("t", 86400);
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(f.clock.sleepers(), 1u); // the session's expiry, nothing else
+        f.clock.advance(AppState::refreshDeadline);
+        QVERIFY(!f.store->hasError());
+    }
+
     void signingOutDuringARefreshDropsItsResults() {
         StoreFixture f;
         f.signIn();

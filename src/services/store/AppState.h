@@ -50,6 +50,9 @@ class AppState : public QObject {
 public:
     static constexpr std::chrono::seconds catalogueTTL{300};
     static constexpr std::chrono::seconds reminderLead{1800};
+    // The longest a refresh may run, on the store's clock: one stuck on the way must not hold
+    // the refreshes queued behind it (the one after a vote among them) for longer.
+    static constexpr std::chrono::seconds refreshDeadline{120};
 
     // What the store uses of the platform; each has a desktop implementation and a double.
     struct Platform {
@@ -215,7 +218,9 @@ signals:
 
 private:
     struct Snapshots;
-    QCoro::Task<Snapshots> fetchSnapshots(bool full);
+    QCoro::Task<Snapshots> fetchSnapshots(bool full, QPointer<Cancellation> cancellation);
+    QCoro::Task<> cancelAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> target,
+                              QPointer<Cancellation> stop);
     QCoro::Task<PlaceCatalogue> prepareCatalogue(std::vector<Place>& places);
     QCoro::Task<> expireAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> cancellation);
     QCoro::Task<> forgetStoredSession();

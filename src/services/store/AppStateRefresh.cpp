@@ -1,11 +1,9 @@
-#include "store/AppState.h"
-
 #include "api/OffThread.h"
 #include "memory/FreedMemory.h"
-
-#include <functional>
+#include "store/AppState.h"
 
 #include <exception>
+#include <functional>
 
 namespace rondevo {
 
@@ -47,9 +45,15 @@ QCoro::Task<SquadData> cancellingOnFailure(QCoro::Task<SquadData> squads,
 
 // Both requests start together and are joined before anything is applied. The first failure
 // wins, except that a cancellation caused by the other request's failure gives way to it.
-QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full) {
+QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
+                                                          QPointer<Cancellation> cancellation) {
     Cancellation cancelApp;
     Cancellation cancelSquads;
+    if (cancellation) {
+        QObject::connect(cancellation, &Cancellation::cancelled, &cancelApp, &Cancellation::cancel);
+        QObject::connect(cancellation, &Cancellation::cancelled, &cancelSquads,
+                         &Cancellation::cancel);
+    }
     const QString appPath = full ? QStringLiteral("/api/rondevo/app-data")
                                  : QStringLiteral("/api/rondevo/app-data?includeLocations=false");
     auto appTask = authorized<AppData>(appPath, "GET", std::nullopt,
@@ -97,6 +101,19 @@ QCoro::Task<PlaceCatalogue> AppState::prepareCatalogue(std::vector<Place>& place
     co_return std::move(*prepared);
 }
 
+// Runs on its own: cancels `target` once `delay` has passed on the store's clock, unless `stop`
+// fires first.
+QCoro::Task<> AppState::cancelAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> target,
+                                    QPointer<Cancellation> stop) {
+    try {
+        co_await clock_.sleep(delay, stop);
+    } catch (const CancelledError&) {
+        co_return;
+    }
+    if (target)
+        target->cancel();
+}
+
 QCoro::Task<> AppState::refresh(bool includeLocations) {
     if (!session_)
         co_return;
@@ -116,8 +133,18 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     setRefreshing(true);
     const QUuid generation = generation_;
 
+    // A refresh that runs past its deadline is cancelled and fails as timed out, so the
+    // refreshes queued behind it run. The watch ends with the refresh, however that ends.
+    Cancellation overdue;
+    Cancellation finished;
+    struct EndsWatch {
+        Cancellation& finished;
+        ~EndsWatch() { finished.cancel(); }
+    } endsWatch{finished};
+    cancelAfter(refreshDeadline, &overdue, &finished);
+
     try {
-        Snapshots snapshots = co_await fetchSnapshots(full);
+        Snapshots snapshots = co_await fetchSnapshots(full, &overdue);
         const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
         std::optional<PlaceCatalogue> catalogue;
         if (generation_ == generation && session_) {
@@ -137,8 +164,8 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         if (generation_ == generation && session_) {
             // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
             // one that large is as much work as decoding it, so that too leaves this thread.
-            AppData previous = std::exchange(
-                data_, std::move(snapshots.app).merging(std::move(data_.locations)));
+            AppData previous =
+                std::exchange(data_, std::move(snapshots.app).merging(std::move(data_.locations)));
             if (previous.locations.size() >= largeCatalogue)
                 dropOffThread(std::move(previous));
             squads_ = std::move(snapshots.squads);
@@ -160,9 +187,14 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         }
     } catch (const std::exception& failure) {
         // A 401 has already signed out inside authorized(), which changed the generation.
-        if (!isCancellation(failure) && generation_ == generation)
-            setError(messageOf(failure));
+        if (generation_ == generation) {
+            if (overdue.isCancelled())
+                setError(APIClient::timedOut());
+            else if (!isCancellation(failure))
+                setError(messageOf(failure));
+        }
     }
+    finished.cancel();
 
     if (generation_ != generation)
         co_return; // the session changed: it has already reset the flags
