@@ -164,31 +164,39 @@ private slots:
         QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
     }
 
-    // A refresh stuck on the way (a reply that drips, a server that never answers) ends at its
-    // deadline on the store's clock with the time-out shown, and the refresh queued behind it,
+    // A refresh stuck on the way (here a reply that drips) ends at its deadline on the store's clock with the time-out shown, and the refresh queued behind it,
     // the one after a vote, runs.
     void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns_data() {
-        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("beforeVote"); // seconds the stuck refresh ran before the vote
+        QTest::addColumn<int>("afterVote");
         QTest::addColumn<bool>("ended");
-        QTest::newRow("before the deadline") << int(AppState::refreshDeadline.count()) - 1 << false;
-        QTest::newRow("at the deadline") << int(AppState::refreshDeadline.count()) << true;
+        const int deadline = int(AppState::refreshDeadline.count());
+        QTest::newRow("before the deadline") << 0 << deadline - 1 << false;
+        QTest::newRow("at the deadline") << 0 << deadline << true;
+        QTest::newRow("half before, half after") << deadline / 2 << deadline / 2 << true;
+        QTest::newRow("queued past the deadline") << deadline + 10 << 0 << true;
     }
 
     void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns() {
-        QFETCH(int, seconds);
+        QFETCH(int, beforeVote);
+        QFETCH(int, afterVote);
         QFETCH(bool, ended);
         StoreFixture f;
         f.signIn("t", 86400);
         const ScriptedReply normal = f.routes[partial];
-        f.routes[partial] = ScriptedReply::hanging();
+        // A byte every 50 ms: never idle long enough for the network time-out.
+        ScriptedReply drip{200, QByteArray(4000, ' ')};
+        drip.trickleChunks = 4000;
+        drip.trickleEvery = 50ms;
+        f.routes[partial] = drip;
         f.routes["POST /api/rondevo/vote"] = {200, R"({"ok":true})"};
         auto stuck = f.store->refresh(false);
         QTRY_COMPARE(f.count(partial), 1);
         f.routes[partial] = normal;
+        f.clock.advance(std::chrono::seconds(beforeVote));
         QVERIFY(await(f.store->mutate("/api/rondevo/vote")).value); // its refresh queues
-        QCOMPARE(f.count(partial), 1);
 
-        f.clock.advance(std::chrono::seconds(seconds));
+        f.clock.advance(std::chrono::seconds(afterVote));
         if (!ended) {
             QTest::qWait(50);
             QVERIFY(f.store->refreshing());

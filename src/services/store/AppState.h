@@ -50,8 +50,9 @@ class AppState : public QObject {
 public:
     static constexpr std::chrono::seconds catalogueTTL{300};
     static constexpr std::chrono::seconds reminderLead{1800};
-    // The longest a refresh may run, on the store's clock: one stuck on the way must not hold
-    // the refreshes queued behind it (the one after a vote among them) for longer.
+    // The longest a refresh may run, on the store's clock, while another waits behind it: one
+    // stuck on the way must not hold those queued behind it (the one after a vote among them)
+    // for longer.
     static constexpr std::chrono::seconds refreshDeadline{120};
 
     // What the store uses of the platform; each has a desktop implementation and a double.
@@ -221,6 +222,7 @@ private:
     QCoro::Task<Snapshots> fetchSnapshots(bool full, QPointer<Cancellation> cancellation);
     QCoro::Task<> cancelAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> target,
                               QPointer<Cancellation> stop);
+    void watchRunningRefresh();
     QCoro::Task<PlaceCatalogue> prepareCatalogue(std::vector<Place>& places);
     QCoro::Task<> expireAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> cancellation);
     QCoro::Task<> forgetStoredSession();
@@ -274,6 +276,14 @@ private:
     std::unique_ptr<Cancellation> expiry_;
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;
+    // The refresh running now: what cancels it, what ends its deadline's watch, when it began.
+    struct RunningRefresh {
+        QPointer<Cancellation> overdue;
+        QPointer<Cancellation> finished;
+        Instant startedAt;
+        bool watched = false;
+        bool operator==(const Cancellation* other) const { return overdue == other; }
+    } runningRefresh_;
     std::optional<Instant> catalogueFreshAt_;
 
     // Writes waiting for an answer, by route: the digest of their content and their key.

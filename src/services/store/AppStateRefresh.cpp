@@ -2,6 +2,7 @@
 #include "memory/FreedMemory.h"
 #include "store/AppState.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -114,6 +115,19 @@ QCoro::Task<> AppState::cancelAfter(std::chrono::nanoseconds delay, QPointer<Can
         target->cancel();
 }
 
+// Only while a refresh waits behind the running one: nothing else waits for a refresh to end.
+void AppState::watchRunningRefresh() {
+    if (!runningRefresh_.overdue || runningRefresh_.watched)
+        return;
+    runningRefresh_.watched = true;
+    // A clock that went back leaves the whole deadline, never more.
+    const std::chrono::nanoseconds left =
+        runningRefresh_.startedAt + refreshDeadline - clock_.now();
+    cancelAfter(std::clamp<std::chrono::nanoseconds>(left, std::chrono::nanoseconds::zero(),
+                                                     refreshDeadline),
+                runningRefresh_.overdue, runningRefresh_.finished); // runs on its own
+}
+
 QCoro::Task<> AppState::refresh(bool includeLocations) {
     if (!session_)
         co_return;
@@ -122,9 +136,9 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         // of them asked for the catalogue.
         refreshQueued_ = true;
         refreshQueuedForceFull_ = refreshQueuedForceFull_ || includeLocations;
+        watchRunningRefresh();
         co_return;
     }
-
     const Instant now = clock_.now();
     const double age =
         catalogueFreshAt_ ? std::chrono::duration<double>(now - *catalogueFreshAt_).count() : 0;
@@ -133,15 +147,21 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     setRefreshing(true);
     const QUuid generation = generation_;
 
-    // A refresh that runs past its deadline is cancelled and fails as timed out, so the
-    // refreshes queued behind it run. The watch ends with the refresh, however that ends.
+    // With a refresh queued behind it, one that runs past its deadline is cancelled and fails
+    // as timed out, and the queued one runs. The watch ends with the refresh, however it ends.
     Cancellation overdue;
     Cancellation finished;
     struct EndsWatch {
+        AppState& store;
+        Cancellation& overdue;
         Cancellation& finished;
-        ~EndsWatch() { finished.cancel(); }
-    } endsWatch{finished};
-    cancelAfter(refreshDeadline, &overdue, &finished);
+        ~EndsWatch() {
+            finished.cancel();
+            if (store.runningRefresh_ == &overdue)
+                store.runningRefresh_ = {};
+        }
+    } endsWatch{*this, overdue, finished};
+    runningRefresh_ = {&overdue, &finished, now, false};
 
     try {
         Snapshots snapshots = co_await fetchSnapshots(full, &overdue);
@@ -195,6 +215,8 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         }
     }
     finished.cancel();
+    if (runningRefresh_ == &overdue)
+        runningRefresh_ = {};
 
     if (generation_ != generation)
         co_return; // the session changed: it has already reset the flags
