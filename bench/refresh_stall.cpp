@@ -3,6 +3,9 @@
 // thread's share of a refresh does not grow with the catalogue: decoding and freeing a
 // catalogue belong on a worker thread. Target: at most 2.
 //
+// Measured twice: served as it is, and gzip-compressed the way the real server sends every
+// larger reply, so that inflating is counted where the app does it.
+//
 // Two figures: the longest stretch of the main thread's own work (its CPU clock between two
 // ticks), which is what the app controls, and the longest gap on the wall clock, which also
 // counts the time the system ran other threads instead. On a machine with few cores the wall
@@ -65,15 +68,23 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SnapshotServer server(QCoreApplication::applicationFilePath());
 
-    const Stalls small = longestStalls(server, 1'000);
-    const Stalls large = longestStalls(server, 100'000);
-    std::printf("longest main-thread work in one go during a full refresh: %lld us with 1,000 "
-                "places, %lld us with 100,000 places\n",
-                static_cast<long long>(small.busy.count()), static_cast<long long>(large.busy.count()));
-    std::printf("longest wall-clock gap between main-thread ticks: %lld us with 1,000 places, "
-                "%lld us with 100,000 places\n",
-                static_cast<long long>(small.wall.count()), static_cast<long long>(large.wall.count()));
-    std::printf("RATIO refresh_stall_growth %.2f\n", ratio(large.busy, small.busy));
-    std::printf("RATIO refresh_wall_gap_growth %.2f\n", ratio(large.wall, small.wall));
+    for (const bool compressed : {false, true}) {
+        server.setCompressed(compressed);
+        const char* const how = compressed ? " (gzip)" : "";
+        const Stalls small = longestStalls(server, 1'000);
+        const Stalls large = longestStalls(server, 100'000);
+        std::printf("longest main-thread work in one go during a full refresh%s: %lld us with "
+                    "1,000 places, %lld us with 100,000 places\n",
+                    how, static_cast<long long>(small.busy.count()),
+                    static_cast<long long>(large.busy.count()));
+        std::printf("longest wall-clock gap between main-thread ticks%s: %lld us with 1,000 "
+                    "places, %lld us with 100,000 places\n",
+                    how, static_cast<long long>(small.wall.count()),
+                    static_cast<long long>(large.wall.count()));
+        const char* const suffix = compressed ? "_gzip" : "";
+        std::printf("RATIO refresh_stall_growth%s %.2f\n", suffix, ratio(large.busy, small.busy));
+        std::printf("RATIO refresh_wall_gap_growth%s %.2f\n", suffix,
+                    ratio(large.wall, small.wall));
+    }
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <cstdio>
 #include <stdexcept>
@@ -47,6 +47,12 @@ void SnapshotServer::setAppData(const QByteArray& json) {
         throw std::runtime_error("cannot write the snapshot file");
 }
 
+void SnapshotServer::setCompressed(bool compressed) {
+    QFile marker(folder_.filePath(QStringLiteral("gzip")));
+    if (compressed ? !marker.open(QIODevice::WriteOnly) : (marker.exists() && !marker.remove()))
+        throw std::runtime_error("cannot switch compression");
+}
+
 QByteArray SnapshotServer::snapshotWith(std::size_t places) {
     SnapshotShape shape;
     shape.places = places;
@@ -58,14 +64,19 @@ int SnapshotServer::serve(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     ScriptedHttpsServer server;
     server.setFallback([folder](const RecordedRequest& request) {
-        if (request.target.startsWith("/api/rondevo/squads"))
-            return ScriptedReply{200, R"({"squads":[],"messages":[]})"};
-        if (request.target.startsWith("/api/rondevo/app-data")) {
+        ScriptedReply reply{404, R"({"error":"No such route"})"};
+        if (request.target.startsWith("/api/rondevo/squads")) {
+            reply = ScriptedReply{200, R"({"squads":[],"messages":[]})"};
+        } else if (request.target.startsWith("/api/rondevo/app-data")) {
             QFile file(folder + QStringLiteral("/appdata.json"));
             file.open(QIODevice::ReadOnly);
-            return ScriptedReply{200, file.readAll()};
+            reply = ScriptedReply{200, file.readAll()};
         }
-        return ScriptedReply{404, R"({"error":"No such route"})"};
+        // Like the real server: from 2 KB on, to a client that accepts it.
+        reply.gzip = QFile::exists(folder + QStringLiteral("/gzip")) &&
+                     request.header("Accept-Encoding").value_or(QByteArray()).contains("gzip") &&
+                     reply.body.size() >= 2048;
+        return reply;
     });
     std::printf("%s %s\n", server.baseUrl().toString().toUtf8().constData(),
                 ScriptedHttpsServer::testCaFile().toUtf8().constData());

@@ -4,7 +4,8 @@
 // benchmarks see only the client's work on the main thread and only the client's memory.
 // The child is the benchmark program itself, started again with `serve <folder>`: it answers
 // GET /api/rondevo/app-data with the file appdata.json of that folder as it is at the time of
-// the request, and the squads route with an empty list.
+// the request, and the squads route with an empty list. Compressed, it gzips every reply of
+// 2 KB or more to a client that accepts gzip, as the real server does.
 
 #include <QByteArray>
 #include <QProcess>
@@ -22,6 +23,8 @@ public:
     QUrl baseUrl() const { return baseUrl_; }
     // What the app-data route answers from now on.
     void setAppData(const QByteArray& json);
+    // Whether replies go out compressed from now on.
+    void setCompressed(bool compressed);
 
     // The child's side: call from main() when argv is `serve <folder>`; runs until killed.
     static int serve(int argc, char** argv);
