@@ -835,6 +835,46 @@
         <source>Allow notifications in your system settings to receive reminders.</source>
         <translation>Allow notifications in your system settings to receive reminders.</translation>
     </message>
+    <message>
+        <source>The server returned an unexpected response.</source>
+        <translation>The server returned an unexpected response.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply is too large.</source>
+        <translation>The server&apos;s reply is too large.</translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation>The request timed out.</translation>
+    </message>
+    <message>
+        <source>Please sign in again.</source>
+        <translation>Please sign in again.</translation>
+    </message>
+    <message>
+        <source>Invalid API URL</source>
+        <translation>Invalid API URL</translation>
+    </message>
+    <message>
+        <source>Invalid request header</source>
+        <translation>Invalid request header</translation>
+    </message>
+    <message>
+        <source>Invalid server response</source>
+        <translation>Invalid server response</translation>
+    </message>
+    <message>
+        <source>The network session is gone.</source>
+        <translation>The network session is gone.</translation>
+    </message>
+    <message>
+        <source>The server redirected the request to another address. It was not followed.</source>
+        <translation>The server redirected the request to another address. It was not followed.</translation>
+    </message>
+    <message>
+        <source>The server redirected the request too many times.</source>
+        <translation>The server redirected the request too many times.</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>

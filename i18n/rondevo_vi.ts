@@ -835,6 +835,46 @@
         <source>Allow notifications in your system settings to receive reminders.</source>
         <translation>Hãy cho phép thông báo trong cài đặt hệ thống để nhận lời nhắc.</translation>
     </message>
+    <message>
+        <source>The server returned an unexpected response.</source>
+        <translation>Máy chủ trả về phản hồi không như mong đợi.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply is too large.</source>
+        <translation>Phản hồi của máy chủ quá lớn.</translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation>Yêu cầu đã hết thời gian chờ.</translation>
+    </message>
+    <message>
+        <source>Please sign in again.</source>
+        <translation>Vui lòng đăng nhập lại.</translation>
+    </message>
+    <message>
+        <source>Invalid API URL</source>
+        <translation>Địa chỉ API không hợp lệ</translation>
+    </message>
+    <message>
+        <source>Invalid request header</source>
+        <translation>Tiêu đề yêu cầu không hợp lệ</translation>
+    </message>
+    <message>
+        <source>Invalid server response</source>
+        <translation>Phản hồi của máy chủ không hợp lệ</translation>
+    </message>
+    <message>
+        <source>The network session is gone.</source>
+        <translation>Phiên kết nối mạng không còn nữa.</translation>
+    </message>
+    <message>
+        <source>The server redirected the request to another address. It was not followed.</source>
+        <translation>Máy chủ chuyển hướng yêu cầu sang địa chỉ khác. Ứng dụng đã không đi theo.</translation>
+    </message>
+    <message>
+        <source>The server redirected the request too many times.</source>
+        <translation>Máy chủ chuyển hướng yêu cầu quá nhiều lần.</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>

@@ -24,6 +24,22 @@ namespace rondevo {
 
 namespace {
 
+// The texts this client words itself, for the translation tables: the alert looks every error
+// up in the "Messages" context. (The failure with a status number passes as it is.)
+[[maybe_unused]] constexpr const char* clientMessages[] = {
+    QT_TRANSLATE_NOOP("Messages", "The server returned an unexpected response."),
+    QT_TRANSLATE_NOOP("Messages", "The server's reply is too large."),
+    QT_TRANSLATE_NOOP("Messages", "The request timed out."),
+    QT_TRANSLATE_NOOP("Messages", "Please sign in again."),
+    QT_TRANSLATE_NOOP("Messages", "Invalid API URL"),
+    QT_TRANSLATE_NOOP("Messages", "Invalid request header"),
+    QT_TRANSLATE_NOOP("Messages", "Invalid server response"),
+    QT_TRANSLATE_NOOP("Messages", "The network session is gone."),
+    QT_TRANSLATE_NOOP("Messages",
+                      "The server redirected the request to another address. It was not followed."),
+    QT_TRANSLATE_NOOP("Messages", "The server redirected the request too many times."),
+};
+
 // An object that signals the coroutine awaiting it must not be deleted inside that emission:
 // the coroutine may run to its end there.
 struct DeleteLater {
