@@ -652,6 +652,27 @@ private slots:
         QCOMPARE(outcome.transportError->message(), APIClient::timedOut());
     }
 
+    // The deadline is the request's, not each hop's: two redirects that each stay within it
+    // do not add up to more.
+    void deadlineSpansRedirects() {
+        ScriptedHttpsServer server;
+        ScriptedReply first{
+            302, QByteArray(80, ' '), "text/plain", false, {{"Location", "/api/b"}}};
+        first.trickleChunks = 8;
+        first.trickleEvery = std::chrono::milliseconds(50);
+        ScriptedReply second{200, "{\"ok\":true,\"p\":\"" + QByteArray(80, 'x') + "\"}"};
+        second.trickleChunks = 8;
+        second.trickleEvery = std::chrono::milliseconds(50);
+        server.enqueue(first);
+        server.enqueue(second);
+        APIClient client = clientFor(server);
+        client.setDeadlines(std::chrono::milliseconds(600), std::chrono::milliseconds(600));
+        const auto outcome = await(client.request<OKResponse>("/api/a", "GET"));
+        QCOMPARE(server.log(), (QStringList{"GET /api/a", "GET /api/b"}));
+        QVERIFY(outcome.transportError);
+        QCOMPARE(outcome.transportError->code(), QNetworkReply::TimeoutError);
+    }
+
     // The server compresses every larger JSON reply. The client asks for gzip by name, so the
     // network stack leaves the body as it came and the client inflates it on a worker thread,
     // within the reply limit.

@@ -5,6 +5,7 @@
 #include "api/TranslatedAPIError.h"
 #include "records/Replies.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -214,6 +215,8 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
     // Redirects are followed here, not by the network stack: within the origin, a few in a
     // row, and for a write only those that keep its method (307, 308). The network stack would
     // turn a write into a GET after a 301, 302 or 303 and report the result as the write's.
+    // The deadline is the whole request's, redirects included.
+    const QDeadlineTimer ends(write ? writeDeadline_ : readDeadline_);
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -221,7 +224,7 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
 
-        Exchange reply = co_await exchange(std::move(request), method, body, cancellation);
+        Exchange reply = co_await exchange(std::move(request), method, body, cancellation, ends);
         const int status = reply.status;
         if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
             if (write && status != 307 && status != 308)
@@ -268,12 +271,12 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
 
 QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QByteArray method,
                                                      std::optional<QByteArray> body,
-                                                     QPointer<Cancellation> cancellation) const {
+                                                     QPointer<Cancellation> cancellation,
+                                                     QDeadlineTimer ends) const {
     if (isCancelled(cancellation) || isCancelled(shutdown_))
         throw CancelledError();
     if (!session_)
         throw TransportError(QNetworkReply::OperationCanceledError, sessionGone());
-    const bool write = method != "GET";
     const QPointer<QNetworkReply> reply = body ? session_->sendCustomRequest(request, method, *body)
                                                : session_->sendCustomRequest(request, method);
     // The network thread hands the body over in batches as large as this thread lets them grow
@@ -314,7 +317,7 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, progressed);
     idle->start();
     deadline->setSingleShot(true);
-    deadline->setInterval(write ? writeDeadline_ : readDeadline_);
+    deadline->setInterval(std::chrono::milliseconds(std::max<qint64>(0, ends.remainingTime())));
     QObject::connect(deadline.get(), &QTimer::timeout, &scope,
                      [&endWith] { endWith(Ending::TimedOut); });
     deadline->start();

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -185,7 +186,7 @@ private:
                                std::optional<QByteArray> idempotencyKey) const;
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method,
                                    std::optional<QByteArray> body,
-                                   QPointer<Cancellation> cancellation) const;
+                                   QPointer<Cancellation> cancellation, QDeadlineTimer ends) const;
     QUrl resolve(const QString& path) const;
     bool sameOrigin(const QUrl& url) const;
 
