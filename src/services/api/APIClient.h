@@ -140,8 +140,10 @@ public:
         return QByteArray::fromStdString(record.toJson());
     }
     // Percent-encodes text for use as one path segment: every UTF-8 byte outside A–Z a–z 0–9
-    // "-._~" becomes %XX, and so do the dots of "." and "..". Text that is not valid UTF-16
-    // gives the empty text. Every id in every path goes through here.
+    // "-._~" becomes %XX, and so do the dots of "." and "..". URL parsers read an escaped dot
+    // as a dot, so a path holding either segment is refused unsent rather than resolved to
+    // the route above. Text that is not valid UTF-16 gives the empty text. Every id in every
+    // path goes through here.
     static QString segment(const QString& text);
     // Whether a bearer token can go into a header as it is: printable ASCII, nothing else. A
     // session whose token is not is no session.
