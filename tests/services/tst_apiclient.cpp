@@ -639,7 +639,7 @@ private slots:
         server.enqueue(slow);
         APIClient client = clientFor(server);
         client.setTimeout(std::chrono::milliseconds(1000));
-        client.setRateFloor(floor, std::chrono::milliseconds(300));
+        client.setRateFloor(floor, std::chrono::milliseconds(600));
         client.setDeadlines(std::chrono::milliseconds(deadline),
                             std::chrono::milliseconds(deadline));
         const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
