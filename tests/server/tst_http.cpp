@@ -70,25 +70,27 @@ private slots:
             << 400 << "Malformed request" << false;
         // Framing a proxy could read otherwise: the rest would run as a second request.
         const std::string smuggled = "GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n";
-        for (const char* coding : {"xchunked", "gzip", "chunked, identity", "identity",
-                                   "gzip, chunked"})
+        for (const char* coding :
+             {"xchunked", "gzip", "chunked, identity", "identity", "gzip, chunked"})
             QTest::newRow(("Transfer-Encoding: " + std::string(coding)).c_str())
-                << "POST " + login + " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: " +
-                       coding + "\r\n\r\n" + smuggled
+                << "POST " + login +
+                       " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: " + coding + "\r\n\r\n" +
+                       smuggled
                 << 400 << "Malformed request" << false;
         QTest::newRow("Transfer-Encoding twice")
             << "POST " + login +
                    " HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
-                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled
+                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+                   smuggled
             << 400 << "Malformed request" << false;
         QTest::newRow("Content-Length and Transfer-Encoding")
             << "POST " + login +
                    " HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n"
-                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled
+                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+                   smuggled
             << 400 << "Malformed request" << false;
-        QTest::newRow("HTTP/1.1 without Host")
-            << std::string("GET /api/health HTTP/1.1\r\n\r\n") << 400 << "Malformed request"
-            << false;
+        QTest::newRow("HTTP/1.1 without Host") << std::string("GET /api/health HTTP/1.1\r\n\r\n")
+                                               << 400 << "Malformed request" << false;
         QTest::newRow("two Host headers")
             << std::string("GET /api/health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n") << 400
             << "Malformed request" << false;
@@ -111,10 +113,22 @@ private slots:
         QTest::newRow("avatar over the avatar limit")
             << post(avatar, std::string(70 * 1024, 'j'), "PATCH") << 413 << "Request body too large"
             << false;
-        // Over the JSON limit, within the avatar limit: it reaches the route, which wants a
-        // signed-in user.
+        // Over the JSON limit, within the avatar limit: the route takes it from a signed-in
+        // user only, and says so before reading it (so the connection ends, mid-request).
         QTest::newRow("avatar over the JSON limit is fine")
-            << post(avatar, std::string(20 * 1024, 'j'), "PATCH") << 401 << "" << true;
+            << post(avatar, std::string(20 * 1024, 'j'), "PATCH") << 401 << "" << false;
+        QTest::newRow("JSON body that is not UTF-8")
+            << post(login, "{\"email\":\"a\xff\xfe@b.c\",\"password\":\"x\"}") << 400
+            << "Request body must be UTF-8 text" << true;
+        QTest::newRow("path that is not UTF-8")
+            << std::string("GET /api/rondevo/meetings/%FF%FE HTTP/1.1\r\nHost: x\r\n\r\n") << 404
+            << "Not found" << true;
+        QTest::newRow("path that is not UTF-8, with a body")
+            << post("/api/rondevo/meetings/%C3%28/respond", R"({"status":"accepted"})", "PATCH")
+            << 404 << "Not found" << false;
+        QTest::newRow("query that is not UTF-8")
+            << std::string("GET /api/geocode/search?q=%FF HTTP/1.1\r\nHost: x\r\n\r\n") << 400
+            << "Malformed request target" << true;
 
         QTest::newRow("body shorter than its Content-Length")
             << "POST " + login +
@@ -167,10 +181,78 @@ private slots:
         QCOMPARE(server.request("GET", "/api/health").status, 200);
     }
 
+    void wrongMethodNamesTheAllowedOnes_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("allowed");
+        QTest::newRow("POST route") << "PUT"
+                                    << "/api/auth/login"
+                                    << "POST";
+        QTest::newRow("GET route") << "DELETE"
+                                   << "/api/health"
+                                   << "GET, HEAD";
+    }
     void wrongMethodNamesTheAllowedOnes() {
-        const Reply reply = server.request("PUT", "/api/auth/login", "{}");
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(QString, allowed);
+        const Reply reply = server.request(method.toStdString(), target.toStdString(), "{}");
         QCOMPARE(reply.status, 405);
-        QCOMPARE(QString::fromStdString(reply.headers.at("allow")), QString("POST"));
+        QCOMPARE(QString::fromStdString(reply.headers.at("allow")), allowed);
+    }
+
+    // A route that wants a signed-in user answers 401 on the header alone: a client without a
+    // token never gets to make the server read (and hold) its body, however large.
+    void refusesABodyFromAnUnknownCallerBeforeReadingIt_data() {
+        QTest::addColumn<bool>("expectContinue");
+        QTest::newRow("body follows at once") << false;
+        QTest::newRow("waits for 100 Continue") << true;
+    }
+    void refusesABodyFromAnUnknownCallerBeforeReadingIt() {
+        QFETCH(bool, expectContinue);
+        const auto connection = server.connect();
+        connection->send("PATCH /api/rondevo/profiles/someone/avatar HTTP/1.1\r\n"
+                         "Host: localhost\r\nContent-Type: image/jpeg\r\n"
+                         "Authorization: Bearer not-a-token\r\n" +
+                         std::string(expectContinue ? "Expect: 100-continue\r\n" : "") +
+                         "Content-Length: 60000\r\n\r\n");
+        // Nothing of the body has been sent: the answer comes from the header.
+        const auto reply = connection->receive(5s);
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 401);
+        QCOMPARE(QString::fromStdString(reply->headers.at("connection")), QString("close"));
+        QVERIFY(!connection->receive(3s));
+    }
+
+    // HEAD is answered wherever GET is, with the GET's status and headers (its length among
+    // them) and no body: the next reply on the connection starts right after the header.
+    void answersHeadAsGetWithoutTheBody_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("health") << "/api/health" << 200;
+        QTest::newRow("signed-in route without a token") << "/api/rondevo/app-data" << 401;
+        QTest::newRow("missing avatar") << "/avatars/nothing.jpg" << 404;
+        QTest::newRow("unknown route") << "/api/nothing" << 404;
+    }
+    void answersHeadAsGetWithoutTheBody() {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        const auto connection = server.connect();
+        connection->send("GET " + target.toStdString() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto get = connection->receive();
+        QVERIFY(get);
+        QCOMPARE(get->status, status);
+
+        connection->send("HEAD " + target.toStdString() + " HTTP/1.1\r\nHost: x\r\n\r\n" + health);
+        const auto head = connection->receiveHead();
+        QVERIFY(head);
+        QCOMPARE(head->status, status);
+        QCOMPARE(head->headers.at("content-length"), std::to_string(get->body.size()));
+        QCOMPARE(head->headers.at("content-type"), get->headers.at("content-type"));
+        const auto next = connection->receive();
+        QVERIFY(next);
+        QCOMPARE(next->status, 200);
+        QCOMPARE(next->body, std::string(R"({"ok":true})"));
     }
 
     void answersPipelinedRequestsInOrder() {

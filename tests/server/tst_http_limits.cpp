@@ -1,3 +1,4 @@
+#include "http/ConnectionRegistry.h"
 #include "support/TestServer.h"
 
 #include <QTest>
@@ -5,11 +6,13 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-
+#include <memory>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
+#include <vector>
 
+using rondevo::server::ConnectionRegistry;
 using namespace rondevo::server::testing;
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
@@ -30,6 +33,21 @@ bool answersWithin(TestServer& server, std::chrono::milliseconds patience) {
     return false;
 }
 
+// Polls until the server counts `count` connections reading a request.
+bool readingWithin(TestServer& server, std::size_t count, std::chrono::milliseconds patience) {
+    const auto until = steady_clock::now() + patience;
+    while (server.application().connections().counts().reading != count) {
+        if (steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+ConnectionRegistry::Limits limits(std::size_t total, std::size_t perNetwork) {
+    return {total, perNetwork, 50, std::chrono::hours(1)};
+}
+
 } // namespace
 
 // Connection count and time limits. These wait for real time-outs, kept short here.
@@ -48,14 +66,20 @@ private slots:
         TestServer server;
         (perAddress ? server.options().maxConnectionsPerAddress : server.options().maxConnections) =
             2;
+
+        // Their requests are young: none is slow enough to give way.
+        server.options().slowRequestAfter = 600s;
         server.start();
 
-        // Each holds a request that has begun but not ended.
+        // Each has completed a request and holds one that has begun but not ended.
         auto first = server.connect();
         auto second = server.connect();
-        first->send("GET /api/health HTTP/1.1\r\n");
-        second->send("GET /api/health HTTP/1.1\r\n");
-        std::this_thread::sleep_for(200ms);
+        for (const auto& connection : {first.get(), second.get()}) {
+            connection->send(health);
+            QCOMPARE(connection->receive()->status, 200);
+            connection->send("GET /api/health HTTP/1.1\r\n");
+        }
+        QVERIFY(readingWithin(server, 2, 10s));
 
         const auto third = server.connect();
         const auto refused = third->receive(5s);
@@ -100,6 +124,160 @@ private slots:
         QVERIFY(!used->receive(3s)); // closed to make room
         unused->send(health);
         QCOMPARE(unused->receive(3s)->status, 200);
+    }
+
+    // Slow clients from many addresses (and IPv6) start requests they never finish, more than
+    // there are slots: connections that never completed a request hold no more than their
+    // share, so a client that comes now is still answered, time after time.
+    void slowClientsFromManyAddressesLeaveRoomForOthers() {
+        TestServer server;
+        server.options().listenAddress = "::"; // IPv4 clients arrive as IPv4-mapped addresses
+        server.options().maxConnections = 20;
+        server.options().slowRequestAfter = 600s; // only the share makes room here
+        server.options().idleTimeout = 60s;
+        server.options().requestTimeout = 60s;
+        try {
+            server.start();
+        } catch (const std::exception& error) {
+            QSKIP(("no dual-stack listener here: " + std::string(error.what())).c_str());
+        }
+
+        std::vector<std::string> addresses{"::1"};
+        for (int host = 2; host <= 11; ++host)
+            addresses.push_back("127.0.0." + std::to_string(host));
+        std::vector<std::unique_ptr<HttpsConnection>> slow;
+        for (int round = 0; round < 3; ++round)
+            for (const std::string& address : addresses) {
+                slow.push_back(server.connectFrom(address));
+                slow.back()->send("GET /api/health HTTP/1.1\r\nHost: localhost\r\nX-Slow: a");
+            }
+        QVERIFY(readingWithin(server, 20, 20s)); // every slot holds a request begun
+
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto reply = server.raw(health, 10s);
+            QVERIFY(reply);
+            QCOMPARE(reply->status, 200);
+        }
+        // Slow clients gave way, the oldest first; the newest still hold theirs.
+        QVERIFY(!slow.front()->receive(5s));
+        slow.back()->send("\r\n\r\n");
+        QCOMPARE(slow.back()->receive(5s)->status, 200);
+    }
+
+    // When every slot holds a request of a client that has completed one before, the request
+    // read longest gives way once it is slow.
+    void aSlowRequestGivesWayWhenEverySlotIsTaken() {
+        TestServer server;
+        server.options().maxConnections = 2;
+        server.options().slowRequestAfter = 300ms;
+        server.start();
+
+        auto older = server.connect();
+        auto younger = server.connect();
+        for (const auto& connection : {older.get(), younger.get()}) {
+            connection->send(health);
+            QCOMPARE(connection->receive()->status, 200);
+            connection->send("GET /api/health HTTP/1.1\r\n");
+            QVERIFY(readingWithin(server, connection == older.get() ? 1 : 2, 10s));
+            std::this_thread::sleep_for(100ms); // so that the two started apart
+        }
+        std::this_thread::sleep_for(500ms); // both are slow now
+
+        const auto reply = server.raw(health, 10s);
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        QVERIFY(!older->receive(5s));
+        younger->send("Host: localhost\r\n\r\n");
+        QCOMPARE(younger->receive(5s)->status, 200);
+    }
+
+    // What connections count under: an IPv6 /64 is one client's, as an IPv4 address is.
+    void countsConnectionsPerNetwork_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("network");
+        QTest::newRow("IPv4") << "203.0.113.7"
+                              << "203.0.113.7";
+        QTest::newRow("IPv4 next door") << "203.0.113.8"
+                                        << "203.0.113.8";
+        QTest::newRow("IPv4-mapped IPv6") << "::ffff:203.0.113.7"
+                                          << "203.0.113.7";
+        QTest::newRow("IPv6") << "2001:db8:1:2::1"
+                              << "2001:db8:1:2::/64";
+        QTest::newRow("IPv6, same /64") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd"
+                                        << "2001:db8:1:2::/64";
+        QTest::newRow("IPv6, next /64") << "2001:db8:1:3::1"
+                                        << "2001:db8:1:3::/64";
+        QTest::newRow("IPv6 loopback") << "::1"
+                                       << "::/64";
+    }
+    void countsConnectionsPerNetwork() {
+        QFETCH(QString, address);
+        QFETCH(QString, network);
+        QCOMPARE(QString::fromStdString(ConnectionRegistry::networkOf(
+                     boost::asio::ip::make_address(address.toStdString()))),
+                 network);
+    }
+
+    // The per-network cap: a network's own idle connection gives way to its newcomer; with all
+    // of them busy, the newcomer is refused, while another network still gets in.
+    void capsConnectionsPerNetwork() {
+        ConnectionRegistry registry(limits(10, 2));
+        int evicted = 0;
+        const auto evict = [&] { ++evicted; };
+        const std::string network =
+            ConnectionRegistry::networkOf(boost::asio::ip::make_address("2001:db8:1:2::1"));
+        const std::string neighbour =
+            ConnectionRegistry::networkOf(boost::asio::ip::make_address("2001:db8:1:2::ffff"));
+        const std::size_t first = registry.admit(network, evict);
+        const std::size_t second = registry.admit(neighbour, evict);
+        QVERIFY(first && second);
+        QVERIFY(registry.admit(network, evict)); // the oldest idle one gives way
+        QCOMPARE(evicted, 1);
+        registry.setPhase(second, ConnectionRegistry::Phase::answering);
+        registry.setPhase(second, ConnectionRegistry::Phase::reading);
+        QCOMPARE(registry.counts().open, std::size_t(2));
+
+        const std::size_t third = registry.admit(network, evict);
+        QVERIFY(third);
+        QCOMPARE(evicted, 2);
+        registry.setPhase(third, ConnectionRegistry::Phase::answering);
+        QCOMPARE(registry.admit(network, evict), std::size_t(0)); // both busy: refused
+        QVERIFY(registry.admit("203.0.113.7", evict));
+        QCOMPARE(evicted, 2);
+    }
+
+    // The share of connections that never completed a request: once they hold it, the oldest
+    // of them gives way; below it, a full server refuses rather than cut one short.
+    void keepsAShareForClientsThatCompleteRequests() {
+        ConnectionRegistry registry(limits(4, 10));
+        std::vector<int> evicted;
+        const auto admit = [&](int name) {
+            const std::size_t id = registry.admit("203.0.113." + std::to_string(name),
+                                                  [&evicted, name] { evicted.push_back(name); });
+            if (id)
+                registry.setPhase(id, ConnectionRegistry::Phase::reading);
+            return id;
+        };
+        // Two proven clients, each reading its next request.
+        for (int name : {1, 2}) {
+            const std::size_t id = admit(name);
+            registry.setPhase(id, ConnectionRegistry::Phase::answering);
+            registry.setPhase(id, ConnectionRegistry::Phase::reading);
+        }
+        QVERIFY(admit(3));
+        QVERIFY(admit(4)); // full: two new ones, their share of four
+        QVERIFY(admit(5));
+        QCOMPARE(evicted, std::vector<int>{3});
+        QVERIFY(admit(6));
+        QCOMPARE(evicted, (std::vector<int>{3, 4}));
+
+        ConnectionRegistry proven(limits(2, 10));
+        for (int name : {1, 2}) {
+            const std::size_t id = proven.admit("203.0.113." + std::to_string(name), [] {});
+            proven.setPhase(id, ConnectionRegistry::Phase::answering);
+            proven.setPhase(id, ConnectionRegistry::Phase::reading);
+        }
+        QCOMPARE(proven.admit("203.0.113.3", [] {}), std::size_t(0));
     }
 
     // A client that connects and never completes the TLS handshake is let go soon.

@@ -3,6 +3,11 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::string)
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -234,6 +239,79 @@ private slots:
         QVERIFY2(reply.status == status, reply.body.c_str());
     }
 
+    // Every stored id and text is UTF-8: an id that is not names nothing (404), a query or a
+    // body that is not is refused (400), on every route and on either database, before any
+    // of it reaches a query.
+    void textThatIsNotUtf8IsRefused_data() {
+        QTest::addColumn<std::string>("method");
+        QTest::addColumn<std::string>("target"); // BAD stands for the bytes
+        QTest::addColumn<int>("status");
+        const std::vector<std::pair<std::string, std::string>> routes{
+            {"POST", "/api/rondevo/meetings/BAD/join-public"},
+            {"PATCH", "/api/rondevo/meetings/BAD/respond"},
+            {"PATCH", "/api/rondevo/meetings/BAD/location-share"},
+            {"DELETE", "/api/rondevo/meetings/BAD/location-share"},
+            {"POST", "/api/rondevo/meetings/BAD/poll"},
+            {"POST", "/api/rondevo/polls/BAD/vote"},
+            {"PATCH", "/api/rondevo/profiles/BAD/name"},
+            {"PATCH", "/api/rondevo/profiles/BAD/location"},
+            {"PATCH", "/api/rondevo/profiles/BAD/settings"},
+            {"PATCH", "/api/rondevo/profiles/BAD/avatar"},
+            {"PUT", "/api/rondevo/profiles/BAD/bank-account"},
+            {"DELETE", "/api/rondevo/profiles/BAD/bank-account"},
+            {"PATCH", "/api/rondevo/notifications/BAD/read"},
+            {"POST", "/api/rondevo/squads/BAD/messages/text"},
+            {"POST", "/api/rondevo/squads/messages/BAD/reactions"},
+            {"PATCH", "/api/rondevo/squads/messages/BAD/bill-paid"},
+            {"GET", "/avatars/BAD"},
+            {"GET", "/avatars/BAD.jpg"},
+            {"GET", "/api/rondevo/calendar/BAD.ics"},
+            {"GET", "/demo/photos/BAD"},
+        };
+        for (const auto& [method, target] : routes)
+            QTest::addRow("%s %s", method.c_str(), target.c_str()) << method << target << 404;
+        for (const char* bytes : {"%C3%28", "%ED%A0%80", "%C0%AF", "a%F4%90%80%80"})
+            QTest::addRow("meeting id %s", bytes)
+                << std::string("PATCH")
+                << "/api/rondevo/meetings/" + std::string(bytes) + "/respond" << 404;
+        QTest::newRow("search query")
+            << std::string("GET") << std::string("/api/geocode/search?q=BAD") << 400;
+        QTest::newRow("query name")
+            << std::string("GET") << std::string("/api/rondevo/app-data?BAD=1") << 400;
+    }
+    void textThatIsNotUtf8IsRefused() {
+        QFETCH(std::string, method);
+        QFETCH(std::string, target);
+        QFETCH(int, status);
+        RondevoWorld& world = sharedWorld();
+        if (const auto at = target.find("BAD"); at != std::string::npos)
+            target.replace(at, 3, "%FF%FE");
+        const Reply reply =
+            world.server.call(method, target, world.owner.token, R"({"status":"accepted"})");
+        QVERIFY2(reply.status == status, reply.body.c_str());
+    }
+
+    void bodiesThatAreNotUtf8AreRefused_data() {
+        QTest::addColumn<std::string>("field");
+        QTest::addColumn<std::string>("value"); // JSON, but for its bytes
+        for (const char* field : {"meeting title", "profile name", "message", "squad name",
+                                  "home address", "reaction", "account name"})
+            for (const char* bytes : {"\xff\xfe", "\xc3\x28", "\xed\xa0\x80", "\xc0\xaf"})
+                QTest::addRow("%s: %02x%02x", field, static_cast<unsigned char>(bytes[0]),
+                              static_cast<unsigned char>(bytes[1]))
+                    << std::string(field) << "\"A" + std::string(bytes) + "B\"";
+    }
+    void bodiesThatAreNotUtf8AreRefused() {
+        QFETCH(std::string, field);
+        QFETCH(std::string, value);
+        RondevoWorld& world = sharedWorld();
+        const Field& where = fields().at(field);
+        const Reply reply = world.server.call(where.method, world.fill(where.target),
+                                              world.owner.token, where.body(world, value));
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body, std::string(R"({"error":"Request body must be UTF-8 text"})"));
+    }
+
     void signUpNamesAreBounded_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("status");
@@ -251,6 +329,14 @@ private slots:
                 name.toStdString() + "}");
         QVERIFY2(reply.status == status, reply.body.c_str());
     }
+private:
+    // For the cases that change nothing.
+    RondevoWorld& sharedWorld() {
+        if (!world_)
+            world_ = std::make_unique<RondevoWorld>();
+        return *world_;
+    }
+    std::unique_ptr<RondevoWorld> world_;
 };
 
 QTEST_GUILESS_MAIN(InputLimitsTest)

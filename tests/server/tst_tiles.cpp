@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include <sqlite3.h>
-
 #include <string>
 
 using namespace rondevo::server;
@@ -72,10 +71,14 @@ private slots:
     void servesTilesWithTheRowFlipped_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("label");
-        QTest::newRow("zoom 0") << "/tiles/0/0/0.png" << "world";
-        QTest::newRow("north half") << "/tiles/1/1/0.png" << "north-east";
-        QTest::newRow("south half") << "/tiles/1/1/1.png" << "south-east";
-        QTest::newRow("the city at 15") << "/tiles/15/26096/15397.png" << "city";
+        QTest::newRow("zoom 0") << "/tiles/0/0/0.png"
+                                << "world";
+        QTest::newRow("north half") << "/tiles/1/1/0.png"
+                                    << "north-east";
+        QTest::newRow("south half") << "/tiles/1/1/1.png"
+                                    << "south-east";
+        QTest::newRow("the city at 15") << "/tiles/15/26096/15397.png"
+                                        << "city";
     }
     void servesTilesWithTheRowFlipped() {
         QFETCH(QString, target);
@@ -105,12 +108,49 @@ private slots:
         QCOMPARE(reply.body, std::string(R"({"error":"No such tile"})"));
     }
 
+    // If-None-Match as caches send it: weak tags compare equal to strong ones, "*" names any
+    // tile, and a list names the tile when one of its tags does.
+    void unchangedTileRevalidates_data() {
+        QTest::addColumn<QString>("ifNoneMatch"); // TAG stands for the tile's entity tag
+        QTest::addColumn<int>("status");
+        QTest::newRow("the tag") << "TAG" << 304;
+        QTest::newRow("the weak tag") << "W/TAG" << 304;
+        QTest::newRow("any") << "*" << 304;
+        QTest::newRow("in a list") << R"("other", TAG)" << 304;
+        QTest::newRow("in a list, no blanks") << R"(W/"other",W/TAG)" << 304;
+        QTest::newRow("another tag") << R"("other")" << 200;
+        QTest::newRow("another weak tag") << R"(W/"other")" << 200;
+        QTest::newRow("a list without it") << R"("a", "b")" << 200;
+        QTest::newRow("not quoted") << "TAGBARE" << 200;
+        QTest::newRow("empty") << "" << 200;
+    }
     void unchangedTileRevalidates() {
+        QFETCH(QString, ifNoneMatch);
+        QFETCH(int, status);
         const Reply first = server->request("GET", "/tiles/0/0/0.png");
-        const Reply again = server->request("GET", "/tiles/0/0/0.png", {},
-                                            {{"If-None-Match", first.headers.at("etag")}});
-        QCOMPARE(again.status, 304);
-        QVERIFY(again.body.empty());
+        const std::string tag = first.headers.at("etag");
+        std::string field = ifNoneMatch.toStdString();
+        if (const auto bare = field.find("TAGBARE"); bare != std::string::npos)
+            field.replace(bare, 7, tag.substr(1, tag.size() - 2));
+        else if (const auto at = field.find("TAG"); at != std::string::npos)
+            field.replace(at, 3, tag);
+        const Reply again =
+            server->request("GET", "/tiles/0/0/0.png", {}, {{"If-None-Match", field}});
+        QCOMPARE(again.status, status);
+        QCOMPARE(again.headers.at("etag"), tag);
+        QCOMPARE(again.body.empty(), status == 304);
+    }
+
+    void answersHeadWithTheTilesLength() {
+        const Reply get = server->request("GET", "/tiles/0/0/0.png");
+        const auto connection = server->connect();
+        connection->send("HEAD /tiles/0/0/0.png HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto head = connection->receiveHead();
+        QVERIFY(head);
+        QCOMPARE(head->status, 200);
+        QCOMPARE(head->headers.at("content-length"), std::to_string(get.body.size()));
+        QCOMPARE(head->headers.at("etag"), get.headers.at("etag"));
+        QVERIFY(head->body.empty());
     }
 
     void aFileThatIsNotATileSetStopsStartUp() {

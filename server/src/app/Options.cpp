@@ -146,6 +146,10 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.requestTimeout = seconds(number("--request-timeout", v, 1, 3600));
          }},
+        {"--min-body-rate",
+         [](Options& o, const std::string& v) {
+             o.minBodyBytesPerSecond = number("--min-body-rate", v, 1024, 1024 * 1024 * 1024);
+         }},
         {"--max-connections",
          [](Options& o, const std::string& v) {
              o.maxConnections = number("--max-connections", v, 1, 1'000'000);
@@ -309,14 +313,16 @@ Limits:
   --max-body-bytes N         JSON request bodies (default: 1048576); larger: 413
   --max-avatar-bytes N       avatar uploads (default: 5242880); larger: 413
   --idle-timeout SECONDS     an idle keep-alive connection closes after this (default: 30)
-  --request-timeout SECONDS  a whole request must arrive within this, counted from its first
-                             byte (default: 30); slower: 408 and the connection closes
-  --max-connections N        connections served at once (default: 512); beyond it the
-                             longest-idle connection is closed to make room, and when none
-                             is idle a new connection gets 503 "Server busy"
+  --request-timeout SECONDS  a request's header must arrive within this, counted from its
+                             first byte (default: 10); its body within this plus its length
+                             at --min-body-rate; slower: 408 and the connection closes
+  --min-body-rate N          bytes per second a request body is allowed for (default: 65536)
+  --max-connections N        connections served at once (default: 512); beyond it an idle,
+                             new or slow connection is closed to make room (see the README),
+                             and when none is a new connection gets 503 "Server busy"
   --max-connections-per-address N
-                             the same, for the connections of one client address
-                             (default: 64)
+                             the same, for the connections of one client network: an IPv4
+                             address or an IPv6 /64 (default: 64)
   --handshake-timeout SECONDS
                              a new connection must complete its TLS handshake within this
                              (default: 5)

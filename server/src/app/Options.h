@@ -71,9 +71,20 @@ struct Options {
     std::size_t maxJsonBodyBytes = 1024 * 1024;
     std::size_t maxAvatarBytes = 5 * 1024 * 1024;
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
-    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    // A request's header must arrive within this from its first byte; its body within this
+    // plus its length at minBodyBytesPerSecond from the header's end; a reply must be taken
+    // within it.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(10);
+    std::size_t minBodyBytesPerSecond = 64 * 1024;
     std::size_t maxConnections = 512;
+    // Per client network: an IPv4 address, or an IPv6 /64.
     std::size_t maxConnectionsPerAddress = 64;
+    // Percentage of maxConnections that connections without a completed request may hold
+    // before the oldest of them gives way to a newcomer (see ConnectionRegistry).
+    std::size_t newConnectionShare = 50;
+    // A request still being read after this long may give way to a newcomer when every slot
+    // is taken.
+    std::chrono::milliseconds slowRequestAfter = std::chrono::seconds(2);
     std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
     unsigned threads = 0; // 0: one per core
 

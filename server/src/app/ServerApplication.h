@@ -35,6 +35,7 @@ public:
     ServerApplication& operator=(const ServerApplication&) = delete;
 
     std::uint16_t port() const { return http_.port(); }
+    const ConnectionRegistry& connections() const { return http_.connections(); }
     const TlsFiles& tlsFiles() const { return tls_; }
     ServerContext& context() { return context_; }
     AuthService& auth() { return auth_; }

@@ -1,49 +1,88 @@
 #include "http/ConnectionRegistry.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rondevo::server {
 
-ConnectionRegistry::ConnectionRegistry(std::size_t total, std::size_t perAddress)
-    : total_(total)
-    , perAddress_(perAddress) {}
+ConnectionRegistry::ConnectionRegistry(Limits limits)
+    : limits_(limits) {}
 
-std::map<std::size_t, ConnectionRegistry::Slot>::iterator
-ConnectionRegistry::oldestIdle(const std::string* address) {
-    auto oldest = slots_.end();
-    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-        if (!it->second.idle || (address && it->second.address != *address))
-            continue;
-        if (oldest == slots_.end() || it->second.idleSince < oldest->second.idleSince)
-            oldest = it;
-    }
-    return oldest;
+std::string ConnectionRegistry::networkOf(const boost::asio::ip::address& address) {
+    namespace ip = boost::asio::ip;
+    if (address.is_v4())
+        return address.to_v4().to_string();
+    const ip::address_v6 v6 = address.to_v6();
+    if (v6.is_v4_mapped())
+        return ip::make_address_v4(ip::v4_mapped, v6).to_string();
+    ip::address_v6::bytes_type bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return ip::address_v6(bytes).to_string() + "/64";
 }
 
-std::size_t ConnectionRegistry::admit(const std::string& address, Evict evict) {
+template <class Predicate>
+ConnectionRegistry::Slots::iterator ConnectionRegistry::oldest(const std::string* network,
+                                                               Predicate predicate) {
+    auto found = slots_.end();
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if ((network && it->second.network != *network) || !predicate(it->second))
+            continue;
+        if (found == slots_.end() || it->second.since < found->second.since)
+            found = it;
+    }
+    return found;
+}
+
+ConnectionRegistry::Slots::iterator ConnectionRegistry::victim(const std::string* network,
+                                                               Clock::time_point now) {
+    auto found = oldest(network, [](const Slot& slot) { return slot.phase == Phase::idle; });
+    if (found != slots_.end())
+        return found;
+    if (!network) {
+        const auto reading = [](const Slot& slot) {
+            return slot.phase == Phase::reading && !slot.completedARequest;
+        };
+        const auto unproven = static_cast<std::size_t>(
+            std::count_if(slots_.begin(), slots_.end(),
+                          [&](const auto& entry) { return reading(entry.second); }));
+        const std::size_t share =
+            std::max<std::size_t>(1, limits_.total * limits_.newConnectionShare / 100);
+        if (unproven >= share) {
+            found = oldest(nullptr, reading);
+            if (found != slots_.end())
+                return found;
+        }
+    }
+    return oldest(network, [&](const Slot& slot) {
+        return slot.phase == Phase::reading && now - slot.since >= limits_.slowAfter;
+    });
+}
+
+std::size_t ConnectionRegistry::admit(const std::string& network, Evict evict) {
     std::vector<Evict> evicted;
     std::size_t id = 0;
     {
         std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
         const auto makeRoom = [&](const std::string* of) {
-            const auto victim = oldestIdle(of);
-            if (victim == slots_.end())
+            const auto gone = victim(of, now);
+            if (gone == slots_.end())
                 return false;
-            evicted.push_back(std::move(victim->second.evict));
-            if (--perAddressCount_[victim->second.address] == 0)
-                perAddressCount_.erase(victim->second.address);
-            slots_.erase(victim);
+            evicted.push_back(std::move(gone->second.evict));
+            if (--perNetworkCount_[gone->second.network] == 0)
+                perNetworkCount_.erase(gone->second.network);
+            slots_.erase(gone);
             return true;
         };
-        const auto count = perAddressCount_.find(address);
-        const bool roomForAddress = (count == perAddressCount_.end() ||
-                                     count->second < perAddress_) ||
-                                    makeRoom(&address);
-        const bool room = roomForAddress && (slots_.size() < total_ || makeRoom(nullptr));
+        const auto count = perNetworkCount_.find(network);
+        const bool roomForNetwork =
+            (count == perNetworkCount_.end() || count->second < limits_.perNetwork) ||
+            makeRoom(&network);
+        const bool room = roomForNetwork && (slots_.size() < limits_.total || makeRoom(nullptr));
         if (room) {
             id = nextId_++;
-            slots_[id] = {address, true, Clock::now(), std::move(evict)};
-            ++perAddressCount_[address];
+            slots_[id] = {network, Phase::idle, false, now, std::move(evict)};
+            ++perNetworkCount_[network];
         }
     }
     for (const Evict& end : evicted)
@@ -51,14 +90,15 @@ std::size_t ConnectionRegistry::admit(const std::string& address, Evict evict) {
     return id;
 }
 
-void ConnectionRegistry::setIdle(std::size_t id, bool idle) {
+void ConnectionRegistry::setPhase(std::size_t id, Phase phase) {
     std::lock_guard lock(mutex_);
     const auto slot = slots_.find(id);
-    if (slot == slots_.end())
+    if (slot == slots_.end() || slot->second.phase == phase)
         return;
-    slot->second.idle = idle;
-    if (idle)
-        slot->second.idleSince = Clock::now();
+    slot->second.phase = phase;
+    slot->second.since = Clock::now();
+    if (phase == Phase::answering)
+        slot->second.completedARequest = true;
 }
 
 void ConnectionRegistry::release(std::size_t id) {
@@ -68,14 +108,25 @@ void ConnectionRegistry::release(std::size_t id) {
     if (slot == slots_.end())
         return;
     dropped = std::move(slot->second.evict);
-    if (--perAddressCount_[slot->second.address] == 0)
-        perAddressCount_.erase(slot->second.address);
+    if (--perNetworkCount_[slot->second.network] == 0)
+        perNetworkCount_.erase(slot->second.network);
     slots_.erase(slot);
 }
 
 std::size_t ConnectionRegistry::open() const {
     std::lock_guard lock(mutex_);
     return slots_.size();
+}
+
+ConnectionRegistry::Counts ConnectionRegistry::counts() const {
+    std::lock_guard lock(mutex_);
+    Counts counts;
+    counts.open = slots_.size();
+    for (const auto& [id, slot] : slots_) {
+        counts.reading += slot.phase == Phase::reading;
+        counts.withoutCompletedRequest += !slot.completedARequest;
+    }
+    return counts;
 }
 
 } // namespace rondevo::server

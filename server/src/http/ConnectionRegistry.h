@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -9,44 +10,77 @@
 
 namespace rondevo::server {
 
-// The connection slots of one server. Connections still in their TLS handshake or waiting
-// between requests are idle; when a new connection finds no free slot (overall or for its
-// address), the longest-idle connection in its way is closed to make room, and only when every
-// such slot is busy with a request is the newcomer refused. So a client that opens connections
-// and sends nothing cannot keep others out.
+// The connection slots of one server, shared so that no client can keep others out.
+//
+// A connection is idle (in its TLS handshake or between requests), reading a request, or
+// answering one. When a newcomer finds no free slot, a connection in its way is closed to make
+// room, in this order: the longest-idle one; while connections that have never completed a
+// request read more than their share of the slots, the oldest of them; then the one that has
+// been reading its request the longest, once that has taken longer than a slow request may.
+// Only when every slot is answering, or reading a request that is young enough, from a client
+// that has completed one before, is the newcomer refused. Per network (see networkOf) the same
+// order applies within the network's own connections.
 class ConnectionRegistry {
 public:
     using Clock = std::chrono::steady_clock;
     // Ends a connection that had to make room; called without the registry's lock held.
     using Evict = std::function<void()>;
 
-    ConnectionRegistry(std::size_t total, std::size_t perAddress);
+    struct Limits {
+        std::size_t total = 512;
+        std::size_t perNetwork = 64;
+        // Percentage of `total` that connections without a completed request may hold before
+        // the oldest of them gives way to a newcomer.
+        std::size_t newConnectionShare = 50;
+        // A request still being read after this long is slow and may give way.
+        Clock::duration slowAfter = std::chrono::seconds(2);
+    };
 
-    // A slot for a new connection from `address`, idle from now: its id, or 0 when every slot
-    // it could take is busy.
-    std::size_t admit(const std::string& address, Evict evict);
-    // The connection waits for a request (true) or is reading or answering one (false).
-    void setIdle(std::size_t id, bool idle);
+    enum class Phase { idle, reading, answering };
+
+    struct Counts {
+        std::size_t open = 0;
+        std::size_t reading = 0;
+        std::size_t withoutCompletedRequest = 0;
+    };
+
+    explicit ConnectionRegistry(Limits limits);
+
+    // The key connections are counted under: an IPv4 address (an IPv4-mapped IPv6 address
+    // counts as the IPv4 one), or the /64 an IPv6 address belongs to, the unit one subscriber
+    // is usually given.
+    static std::string networkOf(const boost::asio::ip::address& address);
+
+    // A slot for a new connection from `network`, idle from now: its id, or 0 when every slot
+    // it could take is in use (see above).
+    std::size_t admit(const std::string& network, Evict evict);
+    // What the connection does from now on. Answering a request counts as completing one.
+    void setPhase(std::size_t id, Phase phase);
     // Gives the slot back (nothing happens for a connection already evicted).
     void release(std::size_t id);
 
     std::size_t open() const;
+    Counts counts() const;
 
 private:
     struct Slot {
-        std::string address;
-        bool idle = true;
-        Clock::time_point idleSince;
+        std::string network;
+        Phase phase = Phase::idle;
+        bool completedARequest = false;
+        Clock::time_point since; // of the current phase
         Evict evict;
     };
-    // The longest-idle slot, of `address` only when given; end() when none is idle.
-    std::map<std::size_t, Slot>::iterator oldestIdle(const std::string* address);
+    using Slots = std::map<std::size_t, Slot>;
 
-    const std::size_t total_;
-    const std::size_t perAddress_;
+    // The slot that gives way to a newcomer, of `network` only when given; end() when none.
+    Slots::iterator victim(const std::string* network, Clock::time_point now);
+    template <class Predicate>
+    Slots::iterator oldest(const std::string* network, Predicate predicate);
+
+    const Limits limits_;
     mutable std::mutex mutex_;
-    std::map<std::size_t, Slot> slots_;
-    std::map<std::string, std::size_t> perAddressCount_;
+    Slots slots_;
+    std::map<std::string, std::size_t> perNetworkCount_;
     std::size_t nextId_ = 1;
 };
 

@@ -11,6 +11,8 @@
 #include "http/SharedPiecesBody.h"
 #include "http/TlsSocketWrite.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
@@ -27,6 +29,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <malloc.h>
 #include <vector>
 
 namespace rondevo::server {
@@ -81,16 +84,17 @@ bool compressible(std::string_view contentType) {
     return contentType.starts_with("application/json") || contentType.starts_with("text/");
 }
 
-bool isAvatarUpload(std::string_view method, std::string_view target) {
-    // PATCH /api/rondevo/profiles/{id}/avatar: the one route whose body is a picture.
-    constexpr std::string_view prefix = "/api/rondevo/profiles/";
-    constexpr std::string_view suffix = "/avatar";
-    const std::string_view path = target.substr(0, target.find('?'));
-    if (method != "PATCH" || !path.starts_with(prefix) || !path.ends_with(suffix))
-        return false;
-    const std::string_view id =
-        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
-    return !id.empty() && id.find('/') == std::string_view::npos;
+// Bodies at least this large are followed by handing the heap's free memory back.
+constexpr std::size_t trimAfterBodiesOf = 256 * 1024;
+
+void trimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+bool validUtf8(std::string_view text) {
+    return simdjson::validate_utf8(text.data(), text.size());
 }
 
 std::uint32_t headerLimit(std::size_t bytes) {
@@ -146,6 +150,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
         if (address.is_v6() && address.to_v6().is_v4_mapped())
             address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
         remoteAddress_ = address.to_string();
+        network_ = ConnectionRegistry::networkOf(address);
         fromLoopback_ = address.is_loopback();
     }
 }
@@ -156,16 +161,19 @@ HttpConnection::~HttpConnection() {
 }
 
 bool HttpConnection::admit() {
-    slot_ = settings_.connections.admit(remoteAddress_, [weak = weak_from_this()] {
+    slot_ = settings_.connections.admit(network_, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
-            asio::post(self->stream_.get_executor(), [self] { self->close(); });
+            asio::post(self->stream_.get_executor(), [self] {
+                self->evicted_ = true;
+                self->close();
+            });
     });
     return slot_ != 0;
 }
 
-void HttpConnection::setIdle(bool idle) {
+void HttpConnection::setPhase(ConnectionRegistry::Phase phase) {
     if (slot_)
-        settings_.connections.setIdle(slot_, idle);
+        settings_.connections.setPhase(slot_, phase);
 }
 
 void HttpConnection::armDeadline(steady_clock::duration timeout) {
@@ -218,21 +226,23 @@ asio::awaitable<void> HttpConnection::refuseAsBusy() {
 }
 
 asio::awaitable<bool> HttpConnection::serveOneRequest() {
+    using Phase = ConnectionRegistry::Phase;
     const Options& options = settings_.options;
     error_code error;
     if (buffer_.size() == 0) {
         // Between requests the client may take up to the idle time-out to start the next one.
         armDeadline(options.idleTimeout);
-        setIdle(true);
+        setPhase(Phase::idle);
         const std::size_t received =
             co_await stream_.async_read_some(buffer_.prepare(4096), capturing(error));
         if (error)
             co_return false;
         buffer_.commit(received);
     }
-    setIdle(false);
+    setPhase(Phase::reading);
 
-    // From its first byte, the whole request must arrive within the request time-out.
+    // From its first byte, the header must arrive within the request time-out, however
+    // steadily it trickles in.
     const auto started = steady_clock::now();
     armDeadline(options.requestTimeout);
     http::request_parser<http::string_body> parser;
@@ -241,6 +251,8 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     // against the empty optional and refuses every body.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     co_await http::async_read_header(stream_, buffer_, parser, capturing(error));
+    if (evicted_)
+        co_return false;
     if (error) {
         if (timedOut_)
             co_await sendErrorAndClose(408, "Request timed out", unknown, unknown, started);
@@ -257,22 +269,69 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         co_await sendErrorAndClose(400, "Malformed request", method, target, started);
         co_return false;
     }
-    const std::size_t bodyLimit =
-        isAvatarUpload(method, target) ? options.maxAvatarBytes : options.maxJsonBodyBytes;
-    if (parser.content_length() && *parser.content_length() > bodyLimit) {
+    const bool keepAlive = parser.get().keep_alive();
+    const unsigned version = parser.get().version();
+    const bool headOnly = method == "HEAD";
+    const auto acceptEncoding = parser.get()[http::field::accept_encoding];
+    const bool gzipAllowed = acceptsGzip(
+        parser.get().count(http::field::accept_encoding)
+            ? std::optional(std::string_view(acceptEncoding.data(), acceptEncoding.size()))
+            : std::nullopt);
+    const bool bodyFollows = parser.chunked() || parser.content_length().value_or(0) > 0;
+
+    // The route, the body limit and the route's header checks (a token, say) decide before a
+    // byte of the body is read: a client that may not send it cannot make the server hold it.
+    // A refused request whose body has not been read leaves the connection in its middle, so
+    // the connection closes after the answer.
+    Request request;
+    std::optional<Response> refusal;
+    Router::Match match;
+    try {
+        readHeader(parser.get(), request);
+        match = settings_.router.match(request);
+        refusal = std::move(match.refusal);
+    } catch (const HttpError& failure) {
+        refusal = Router::localize(Response::error(failure.status(), failure.what()), request);
+    }
+    const std::size_t bodyLimit = match.options.maxBodyBytes.value_or(options.maxJsonBodyBytes);
+    if (!refusal && parser.content_length() && *parser.content_length() > bodyLimit) {
         co_await sendErrorAndClose(413, "Request body too large", method, target, started);
+        co_return false;
+    }
+    if (!refusal)
+        refusal = settings_.router.checkHeader(request);
+    if (refusal) {
+        setPhase(Phase::answering);
+        if (!bodyFollows) {
+            const bool open = co_await send(std::move(*refusal), version, keepAlive, false,
+                                            headOnly, method, target, started);
+            co_return open;
+        }
+        co_await send(std::move(*refusal), version, false, false, headOnly, method, target,
+                      started);
+        co_await lingerAndClose();
         co_return false;
     }
     parser.body_limit(bodyLimit); // for chunked bodies, whose size shows only while reading
 
-    if (boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+    if (bodyFollows && boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
         static constexpr std::string_view goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
         co_await asio::async_write(stream_, asio::buffer(goAhead), capturing(error));
         if (error)
             co_return false;
     }
 
+    // The body has its own deadline from here, long enough for its length at the slowest rate
+    // served, and no longer whatever the client sends meanwhile.
+    if (bodyFollows) {
+        const std::uint64_t length = parser.content_length().value_or(bodyLimit);
+        const auto allowance = std::chrono::milliseconds(
+            length * 1000 / std::max<std::size_t>(1, options.minBodyBytesPerSecond));
+        armDeadline(options.requestTimeout + allowance);
+    }
     co_await http::async_read(stream_, buffer_, parser, capturing(error));
+    if (evicted_)
+        co_return false;
     if (error) {
         if (timedOut_)
             co_await sendErrorAndClose(408, "Request timed out", method, target, started);
@@ -284,47 +343,55 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
             co_await sendErrorAndClose(400, "Malformed request", method, target, started);
         co_return false;
     }
+    setPhase(Phase::answering);
 
-    Message message = parser.release();
-    const bool keepAlive = message.keep_alive();
-    const unsigned version = message.version();
-    const auto acceptEncoding = message[http::field::accept_encoding];
-    const bool gzipAllowed = acceptsGzip(
-        message.count(http::field::accept_encoding)
-            ? std::optional(std::string_view(acceptEncoding.data(), acceptEncoding.size()))
-            : std::nullopt);
-    Response response = respond(message);
+    request.body = std::move(parser.get().body());
+    const bool largeBody = request.body.size() >= trimAfterBodiesOf;
+    Response response =
+        !match.options.binaryBody && !validUtf8(request.body)
+            ? Router::localize(Response::error(400, "Request body must be UTF-8 text"), request)
+            : respond(request, headOnly);
     if (response.deferred) {
         // The route waits on another service: this connection waits with it, no thread does.
         std::shared_ptr<const Deferred> deferred = std::move(response.deferred);
         response = co_await answerOf(std::move(deferred));
     }
-    const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, method,
-                                    target, started);
+    if (largeBody) {
+        // Large bodies come from the heap's arenas, which the allocator keeps once they are
+        // free: after a flood of them the memory would stay with the process.
+        request.body = std::string();
+        trimHeap();
+    }
+    const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, headOnly,
+                                    method, target, started);
     co_return open;
 }
 
-Response HttpConnection::respond(Message& message) const {
+void HttpConnection::readHeader(const Message& message, Request& request) const {
+    request.method = std::string(message.method_string());
+    for (const auto& field : message) {
+        std::string name(field.name_string());
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string value(field.value());
+        const auto [entry, added] = request.headers.emplace(name, value);
+        if (!added) // repeated fields read as one comma-separated list
+            entry->second.append(", ").append(value);
+    }
+    request.remoteAddress = remoteAddress_;
+    request.fromLoopback = fromLoopback_;
+    const auto rawTarget = message.target();
+    RequestTarget target =
+        RequestTarget::parse(std::string_view(rawTarget.data(), rawTarget.size()));
+    request.path = std::move(target.path);
+    request.query = std::move(target.query);
+}
+
+Response HttpConnection::respond(Request& request, bool headOnly) const {
     try {
-        const auto rawTarget = message.target();
-        RequestTarget target =
-            RequestTarget::parse(std::string_view(rawTarget.data(), rawTarget.size()));
-        Request request;
-        request.method = std::string(message.method_string());
-        request.path = std::move(target.path);
-        request.query = std::move(target.query);
-        for (const auto& field : message) {
-            std::string name(field.name_string());
-            std::transform(name.begin(), name.end(), name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            const std::string value(field.value());
-            const auto [entry, added] = request.headers.emplace(name, value);
-            if (!added) // repeated fields read as one comma-separated list
-                entry->second.append(", ").append(value);
-        }
-        request.body = std::move(message.body());
-        request.remoteAddress = remoteAddress_;
-        request.fromLoopback = fromLoopback_;
+        // Routes answer a HEAD as the GET it stands for; only its body stays behind.
+        if (headOnly)
+            request.method = "GET";
         return settings_.router.dispatch(request);
     } catch (const HttpError& error) {
         return Response::error(error.status(), error.what());
@@ -334,7 +401,7 @@ Response HttpConnection::respond(Message& message) const {
 }
 
 asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, bool keepAlive,
-                                           bool gzipAllowed, std::string_view method,
+                                           bool gzipAllowed, bool headOnly, std::string_view method,
                                            std::string_view target,
                                            steady_clock::time_point started) {
     http::response<SharedPiecesBody> reply{static_cast<http::status>(response.status), version};
@@ -374,12 +441,12 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.options.requestTimeout);
-    const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow;
+    const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow && !headOnly;
     error_code error;
     const std::string head =
         serialized(reply, flat ? Serialize::whole : Serialize::headerOnly, error);
     std::vector<asio::const_buffer> buffers{asio::buffer(head)};
-    if (!flat) {
+    if (!flat && !headOnly) {
         for (const auto& piece : reply.body())
             buffers.push_back(asio::buffer(*piece));
     }
@@ -392,7 +459,9 @@ asio::awaitable<void> HttpConnection::sendErrorAndClose(int status, std::string_
                                                         std::string_view method,
                                                         std::string_view target,
                                                         steady_clock::time_point started) {
-    co_await send(Response::error(status, message), 11, false, false, method, target, started);
+    setPhase(ConnectionRegistry::Phase::answering);
+    co_await send(Response::error(status, message), 11, false, false, method == "HEAD", method,
+                  target, started);
     co_await lingerAndClose();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/ConnectionRegistry.h"
+#include "http/Request.h"
 #include "http/RequestLog.h"
 
 // clang-format off
@@ -37,9 +38,10 @@ struct ConnectionSettings {
 };
 
 // One accepted TCP connection, served by a coroutine on the socket's strand. It reads a request
-// header first, so that the body limit can depend on the route, and bounds every wait: the
-// whole request must arrive within the request time-out (a client that trickles bytes gets
-// 408), and a keep-alive connection with nothing to read closes after the idle time-out.
+// header first and lets the route decide on it (body limit, token) before any body is read,
+// and bounds every wait: the header must arrive within the request time-out from its first
+// byte, the body within a deadline set by its length (a client that trickles bytes gets 408),
+// and a keep-alive connection with nothing to read closes after the idle time-out.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     using Socket = boost::asio::ip::tcp::socket;
@@ -65,10 +67,14 @@ private:
     boost::asio::awaitable<bool> handshake();
     // Reads, answers and logs one request; false when the connection must close.
     boost::asio::awaitable<bool> serveOneRequest();
-    Response respond(Message& message) const;
-    // `gzipAllowed`: the request's Accept-Encoding lets a large reply be compressed.
+    // The request as far as its header tells, headers first; throws HttpError for a target
+    // that is malformed or names nothing.
+    void readHeader(const Message& message, Request& request) const;
+    Response respond(Request& request, bool headOnly) const;
+    // `gzipAllowed`: the request's Accept-Encoding lets a large reply be compressed;
+    // `headOnly`: the reply goes with the header (and length) of its body but without it.
     boost::asio::awaitable<bool> send(Response response, unsigned version, bool keepAlive,
-                                      bool gzipAllowed, std::string_view method,
+                                      bool gzipAllowed, bool headOnly, std::string_view method,
                                       std::string_view target,
                                       std::chrono::steady_clock::time_point started);
     boost::asio::awaitable<void> sendErrorAndClose(int status, std::string_view message,
@@ -79,7 +85,7 @@ private:
     // error reply before the client reads it.
     boost::asio::awaitable<void> lingerAndClose();
     void close();
-    void setIdle(bool idle);
+    void setPhase(ConnectionRegistry::Phase phase);
 
     // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
     void armDeadline(std::chrono::steady_clock::duration timeout);
@@ -88,9 +94,11 @@ private:
     boost::asio::ssl::stream<Socket> stream_;
     boost::asio::steady_timer deadline_;
     bool timedOut_ = false;
+    bool evicted_ = false; // closed to make room for another connection
     boost::beast::flat_buffer buffer_;
     const ConnectionSettings& settings_;
     std::string remoteAddress_;
+    std::string network_; // what the connection counts under (ConnectionRegistry::networkOf)
     bool fromLoopback_ = false;
     std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none
 };

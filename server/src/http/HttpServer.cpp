@@ -40,7 +40,8 @@ HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::
                        LogSink log)
     : options_(options)
     , tls_(std::move(tls))
-    , connections_(options.maxConnections, options.maxConnectionsPerAddress)
+    , connections_({options.maxConnections, options.maxConnectionsPerAddress,
+                    options.newConnectionShare, options.slowRequestAfter})
     , settings_{options, router, tls_, std::move(log), connections_}
     , acceptor_(io_) {}
 

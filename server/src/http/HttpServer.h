@@ -37,6 +37,7 @@ public:
     std::uint16_t port() const { return port_; }
     // Stops accepting, ends every connection and joins the worker threads.
     void stop();
+    const ConnectionRegistry& connections() const { return connections_; }
 
 private:
     boost::asio::awaitable<void> acceptConnections();

@@ -2,6 +2,8 @@
 
 #include "http/HttpError.h"
 
+#include <simdjson.h>
+
 #include <optional>
 
 namespace rondevo::server {
@@ -56,6 +58,10 @@ RequestTarget RequestTarget::parse(std::string_view target) {
     const std::size_t mark = target.find('?');
     RequestTarget result;
     result.path = percentDecode(target.substr(0, mark), true);
+    // Every route and every stored id is UTF-8 text: a path that is not names nothing here,
+    // and goes no further (a database could take it for an error of its own).
+    if (!simdjson::validate_utf8(result.path.data(), result.path.size()))
+        throw HttpError(404, "Not found");
     if (mark == std::string_view::npos)
         return result;
 
@@ -70,7 +76,12 @@ RequestTarget RequestTarget::parse(std::string_view target) {
         const std::string_view key = pair.substr(0, equals);
         const std::string_view value =
             equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-        result.query.emplace(percentDecode(key, false), percentDecode(value, false));
+        std::string name = percentDecode(key, false);
+        std::string decoded = percentDecode(value, false);
+        if (!simdjson::validate_utf8(name.data(), name.size()) ||
+            !simdjson::validate_utf8(decoded.data(), decoded.size()))
+            throw HttpError(400, malformedTarget);
+        result.query.emplace(std::move(name), std::move(decoded));
     }
     return result;
 }

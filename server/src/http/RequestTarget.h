@@ -13,7 +13,8 @@ struct RequestTarget {
 
     // Throws HttpError 400 for a target that is not an absolute path, holds a broken percent
     // escape, a control character, or an encoded '/' inside a path segment (which would let
-    // "/a%2Fb" and "/a/b" reach different places while looking alike).
+    // "/a%2Fb" and "/a/b" reach different places while looking alike), and for a query that
+    // is not UTF-8 once decoded; HttpError 404 for a path that is not.
     static RequestTarget parse(std::string_view target);
 };
 

@@ -83,52 +83,106 @@ const std::string& RouteParams::operator[](const std::string& name) const {
     return values_.at(name);
 }
 
-void Router::add(std::string method, std::string pattern, Handler handler) {
-    routes_.push_back({std::move(method), split(pattern), std::move(handler)});
+void Router::add(std::string method, std::string pattern, Handler handler, RouteOptions options) {
+    std::vector<std::string> segments = split(pattern);
+    routes_.push_back(
+        {std::move(method), std::move(pattern), std::move(segments), std::move(handler), options});
+}
+
+void Router::checkHeadersUnder(std::string prefix, HeaderCheck check) {
+    checks_.push_back({std::move(prefix), std::move(check)});
+}
+
+const Router::Route* Router::find(const Request& request, std::optional<Response>& refusal,
+                                  RouteParams* params) const {
+    if (request.path.empty() || request.path.front() != '/') {
+        refusal = Response::error(400, "Malformed request target");
+        return nullptr;
+    }
+    const std::vector<std::string> segments = split(request.path);
+    // A HEAD request is a GET whose reply goes without its body.
+    const std::string_view method = request.method == "HEAD" ? "GET" : request.method;
+    std::string allowed;
+    for (const Route& route : routes_) {
+        if (!matches(route.segments, segments, nullptr))
+            continue;
+        if (route.method != method) {
+            allowed += (allowed.empty() ? "" : ", ") + route.method;
+            if (route.method == "GET")
+                allowed += ", HEAD";
+            continue;
+        }
+        if (params)
+            matches(route.segments, segments, params);
+        return &route;
+    }
+    if (!allowed.empty()) {
+        Response response = Response::error(405, "Method not allowed");
+        response.headers.emplace_back("Allow", allowed);
+        refusal = std::move(response);
+    } else {
+        refusal = Response::error(404, "Not found");
+    }
+    return nullptr;
+}
+
+Router::Match Router::match(const Request& request) const {
+    Match result;
+    if (const Route* route = find(request, result.refusal, nullptr))
+        result.options = route->options;
+    else
+        result.refusal = localized(std::move(*result.refusal), request.header("accept-language"));
+    return result;
+}
+
+std::optional<Response> Router::checkHeader(const Request& request) const {
+    std::optional<Response> refusal;
+    const Route* route = find(request, refusal, nullptr);
+    if (!route || route->options.uncheckedHeader)
+        return std::nullopt; // match() answers for a request without a route
+    try {
+        for (const Check& check : checks_)
+            if (route->pattern.starts_with(check.prefix))
+                check.check(request);
+    } catch (const HttpError& error) {
+        refusal = Response::error(error.status(), error.what());
+    } catch (const std::exception&) {
+        refusal = Response::error(500, "Internal server error");
+    }
+    if (refusal)
+        return localized(std::move(*refusal), request.header("accept-language"));
+    return std::nullopt;
+}
+
+Response Router::localize(Response response, const Request& request) {
+    return localized(std::move(response), request.header("accept-language"));
 }
 
 Response Router::dispatch(const Request& request) const {
     const auto routed = [&]() -> Response {
-        if (request.path.empty() || request.path.front() != '/')
-            return Response::error(400, "Malformed request target");
-        const std::vector<std::string> segments = split(request.path);
-
-        std::string allowed;
-        for (const Route& route : routes_) {
-            if (!matches(route.segments, segments, nullptr))
-                continue;
-            if (route.method != request.method) {
-                allowed += (allowed.empty() ? "" : ", ") + route.method;
-                continue;
-            }
-            RouteParams params;
-            matches(route.segments, segments, &params);
-            const auto apply = [&]() -> Response {
-                try {
-                    return route.handler(request, params);
-                } catch (const HttpError& error) {
-                    return Response::error(error.status(), error.what());
-                } catch (const DecodeError& error) {
-                    return Response::error(400,
-                                           std::string("Invalid request body: ") + error.what());
-                } catch (const std::exception&) {
-                    return Response::error(500, "Internal server error");
-                }
-            };
-            if (!guard_)
-                return apply();
+        std::optional<Response> refusal;
+        RouteParams params;
+        const Route* route = find(request, refusal, &params);
+        if (!route)
+            return std::move(*refusal);
+        const auto apply = [&]() -> Response {
             try {
-                return guard_(request, apply);
+                return route->handler(request, params);
+            } catch (const HttpError& error) {
+                return Response::error(error.status(), error.what());
+            } catch (const DecodeError& error) {
+                return Response::error(400, std::string("Invalid request body: ") + error.what());
             } catch (const std::exception&) {
                 return Response::error(500, "Internal server error");
             }
+        };
+        if (!guard_)
+            return apply();
+        try {
+            return guard_(request, apply);
+        } catch (const std::exception&) {
+            return Response::error(500, "Internal server error");
         }
-        if (!allowed.empty()) {
-            Response response = Response::error(405, "Method not allowed");
-            response.headers.emplace_back("Allow", allowed);
-            return response;
-        }
-        return Response::error(404, "Not found");
     };
     Response response = routed();
     const auto acceptLanguage = request.header("accept-language");

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,19 @@ private:
 
 using Handler = std::function<Response(const Request&, const RouteParams&)>;
 
-// Maps method + path pattern ("/api/rondevo/meetings/{id}/respond") to handlers.
-// dispatch() answers 404 for an unknown path, 405 (with Allow) for a known path with another
-// method, 400 for a body that fails to decode (rondevo::DecodeError), the HttpError's status
-// for an HttpError, and 500 "Internal server error" for anything else — always with the
+// What a route declares about its request body, read before the body is.
+struct RouteOptions {
+    std::optional<std::size_t> maxBodyBytes; // none: the server's limit for JSON bodies
+    bool binaryBody = false;                 // the body is not UTF-8 text (a picture)
+    // Left out of checkHeadersUnder's checks: e.g. a link that carries its own secret.
+    bool uncheckedHeader = false;
+};
+
+// Maps method + path pattern ("/api/rondevo/meetings/{id}/respond") to handlers; HEAD is
+// answered wherever GET is. dispatch() answers 404 for an unknown path, 405 (with Allow) for a
+// known path with another method, 400 for a body that fails to decode (rondevo::DecodeError), the
+// HttpError's status for an HttpError, and 500 "Internal server error" for anything else — always
+// with the
 // {"error": …} body.
 class Router {
 public:
@@ -33,17 +43,49 @@ public:
     // request without running it again.
     using Guard = std::function<Response(const Request&, const std::function<Response()>& apply)>;
 
-    void add(std::string method, std::string pattern, Handler handler);
+    // Looks at a request's header before its body is read; throws HttpError to refuse it.
+    using HeaderCheck = std::function<void(const Request&)>;
+
+    // What the header of a request decides: the route's options, or the answer (404, 405)
+    // when no route takes it.
+    struct Match {
+        RouteOptions options;
+        std::optional<Response> refusal;
+    };
+
+    void add(std::string method, std::string pattern, Handler handler, RouteOptions options = {});
     void setGuard(Guard guard) { guard_ = std::move(guard); }
+    // Every route whose pattern starts with `prefix` (added before or after) runs `check` on
+    // the request's header before its body is read, e.g. to refuse a request without a valid
+    // token before it can make the server hold a large body.
+    void checkHeadersUnder(std::string prefix, HeaderCheck check);
+
+    // HEAD goes wherever GET goes. `request` needs no body for match() and checkHeader().
+    Match match(const Request& request) const;
+    // The refusal of the first header check that refuses the request, or none.
+    std::optional<Response> checkHeader(const Request& request) const;
     Response dispatch(const Request& request) const;
+    // A refusal worded in the language the request asks for, when the catalogue has it.
+    static Response localize(Response response, const Request& request);
 
 private:
     struct Route {
         std::string method;
+        std::string pattern;
         std::vector<std::string> segments; // "{name}" marks a placeholder
         Handler handler;
+        RouteOptions options;
     };
+    struct Check {
+        std::string prefix;
+        HeaderCheck check;
+    };
+    // The route for the request, or null with `refusal` set.
+    const Route* find(const Request& request, std::optional<Response>& refusal,
+                      RouteParams* params) const;
+
     std::vector<Route> routes_;
+    std::vector<Check> checks_;
     Guard guard_;
 };
 

@@ -96,7 +96,8 @@ void registerAvatarRoutes(Router& router, ServerContext& context) {
     router.add("PATCH", "/api/rondevo/profiles/{userId}/avatar",
                [&context](const Request& request, const RouteParams& params) {
                    return upload(context, request, params["userId"]);
-               });
+               },
+               {.maxBodyBytes = context.options.maxAvatarBytes, .binaryBody = true});
     // Pictures are public: an avatar URL works in any image view, without a token.
     router.add("GET", "/avatars/{file}", [&context](const Request&, const RouteParams& params) {
         return picture(context, params["file"]);

@@ -180,10 +180,12 @@ void registerCalendarRoutes(Router& router, ServerContext& context) {
     router.add(
         "DELETE", "/api/rondevo/calendar-feed",
         [routes](const Request& request, const RouteParams&) { return routes->revoke(request); });
+    // Calendar apps hold no token: the feed's name is its secret.
     router.add("GET", std::string(feedPrefix) + "{file}",
                [routes](const Request& request, const RouteParams& params) {
                    return routes->fetch(request, params["file"]);
-               });
+               },
+               {.uncheckedHeader = true});
 }
 
 } // namespace rondevo::server

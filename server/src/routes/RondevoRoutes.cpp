@@ -1,10 +1,18 @@
 #include "routes/RondevoRoutes.h"
 
+#include "app/ServerContext.h"
+#include "auth/Authenticator.h"
+#include "http/Router.h"
 #include "routes/RondevoRouteGroups.h"
 
 namespace rondevo::server {
 
 void registerRondevoRoutes(Router& router, ServerContext& context) {
+    // Every route here acts for a signed-in user: one without a valid token is refused on its
+    // header, before the server reads (and holds) a body it sent along.
+    router.checkHeadersUnder("/api/rondevo/", [&context](const Request& request) {
+        context.authenticator.requireUser(request);
+    });
     registerSnapshotRoutes(router, context);
     registerMeetingRoutes(router, context);
     registerPollRoutes(router, context);

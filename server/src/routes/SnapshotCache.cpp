@@ -1,6 +1,7 @@
 #include "routes/SnapshotCache.h"
 
 #include "app/Random.h"
+#include "http/EntityTags.h"
 
 namespace rondevo::server {
 
@@ -20,30 +21,8 @@ std::string SnapshotCache::entityTag(std::string_view digest, bool gzipped) {
 }
 
 bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view digest) {
-    const std::string plain = entityTag(digest, false);
-    const std::string gzipped = entityTag(digest, true);
-    std::size_t at = 0;
-    while (at < ifNoneMatch.size()) {
-        const char c = ifNoneMatch[at];
-        if (c == ' ' || c == '\t' || c == ',') {
-            ++at;
-        } else if (c == '*') {
-            return true;
-        } else {
-            if (ifNoneMatch.substr(at, 2) == "W/")
-                at += 2;
-            if (at >= ifNoneMatch.size() || ifNoneMatch[at] != '"')
-                return false; // not a list of entity tags: it names nothing
-            const std::size_t end = ifNoneMatch.find('"', at + 1);
-            if (end == std::string_view::npos)
-                return false;
-            const std::string_view tag = ifNoneMatch.substr(at, end + 1 - at);
-            if (tag == plain || tag == gzipped)
-                return true;
-            at = end + 1;
-        }
-    }
-    return false;
+    return ifNoneMatchNames(ifNoneMatch, entityTag(digest, false)) ||
+           ifNoneMatchNames(ifNoneMatch, entityTag(digest, true));
 }
 
 SnapshotCache::Pieces

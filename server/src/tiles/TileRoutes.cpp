@@ -1,5 +1,6 @@
 #include "tiles/TileRoutes.h"
 
+#include "http/EntityTags.h"
 #include "http/Router.h"
 #include "tiles/MbTiles.h"
 
@@ -44,8 +45,8 @@ void registerTileRoutes(Router& router, MbTiles& tiles) {
                    const std::string& file = params["file"];
                    const std::string extension = "." + tiles.format();
                    const bool named = file.size() > extension.size() &&
-                                      file.compare(file.size() - extension.size(),
-                                                   extension.size(), extension) == 0;
+                                      file.compare(file.size() - extension.size(), extension.size(),
+                                                   extension) == 0;
                    const auto z = wholeNumber(params["z"]);
                    const auto x = wholeNumber(params["x"]);
                    const auto y = named ? wholeNumber(std::string_view(file).substr(
@@ -59,10 +60,10 @@ void registerTileRoutes(Router& router, MbTiles& tiles) {
 
                    Response response;
                    const std::string tag = entityTag(*data);
-                   response.headers = {{"Cache-Control", "public, max-age=86400"},
-                                       {"ETag", tag}};
+                   response.headers = {{"Cache-Control", "public, max-age=86400"}, {"ETag", tag}};
                    response.contentType = tiles.contentType();
-                   if (request.header("if-none-match") == std::optional<std::string_view>(tag)) {
+                   const auto ifNoneMatch = request.header("if-none-match");
+                   if (ifNoneMatch && ifNoneMatchNames(*ifNoneMatch, tag)) {
                        response.status = 304;
                        return response;
                    }

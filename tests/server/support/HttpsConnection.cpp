@@ -20,7 +20,8 @@ namespace http = boost::beast::http;
 using boost::system::error_code;
 
 HttpsConnection::HttpsConnection(std::uint16_t port, const std::filesystem::path& caFile,
-                                 const std::string& hostName)
+                                 const std::string& hostName, const std::string& serverAddress,
+                                 const std::string& clientAddress)
     : tls_(asio::ssl::context::tls_client)
     , stream_(io_, tls_) {
     tls_.load_verify_file(caFile.string());
@@ -31,7 +32,11 @@ HttpsConnection::HttpsConnection(std::uint16_t port, const std::filesystem::path
     if (notAnAddress) // server name indication carries names, never addresses
         SSL_set_tlsext_host_name(stream_.native_handle(), hostName.c_str());
 
-    const asio::ip::tcp::endpoint server(asio::ip::make_address_v4("127.0.0.1"), port);
+    const asio::ip::tcp::endpoint server(asio::ip::make_address(serverAddress), port);
+    if (!clientAddress.empty()) {
+        stream_.next_layer().open(server.protocol());
+        stream_.next_layer().bind({asio::ip::make_address(clientAddress), 0});
+    }
     const auto timeout = std::chrono::seconds(10);
     if (const error_code error =
             await([&](Completion done) { stream_.next_layer().async_connect(server, done); },
@@ -53,8 +58,17 @@ void HttpsConnection::send(std::string_view bytes) {
 }
 
 std::optional<Reply> HttpsConnection::receive(std::chrono::milliseconds timeout) {
+    return read(timeout, false);
+}
+
+std::optional<Reply> HttpsConnection::receiveHead(std::chrono::milliseconds timeout) {
+    return read(timeout, true);
+}
+
+std::optional<Reply> HttpsConnection::read(std::chrono::milliseconds timeout, bool headOnly) {
     http::response_parser<http::string_body> parser;
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser.skip(headOnly);
     const error_code error = await(
         [&](Completion done) {
             http::async_read(stream_, buffer_, parser,

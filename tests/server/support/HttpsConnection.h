@@ -28,10 +28,12 @@ struct Reply {
 // Every wait is bounded, so that a server that hangs fails a test instead of stalling it.
 class HttpsConnection {
 public:
-    // Connects to 127.0.0.1:port and completes the TLS handshake; throws std::runtime_error
-    // when the connection or the certificate check fails.
+    // Connects to serverAddress:port (from clientAddress when given) and completes the TLS
+    // handshake; throws std::runtime_error when the connection or the certificate check fails.
     HttpsConnection(std::uint16_t port, const std::filesystem::path& caFile,
-                    const std::string& hostName = "localhost");
+                    const std::string& hostName = "localhost",
+                    const std::string& serverAddress = "127.0.0.1",
+                    const std::string& clientAddress = {});
 
     // Sends the bytes as they are. A connection the server already closed is not an error
     // here: its reply may still be waiting to be read.
@@ -39,6 +41,8 @@ public:
     // The next reply; none when the server closed the connection without one. Throws
     // std::runtime_error when nothing complete arrives within `timeout`.
     std::optional<Reply> receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The reply to a HEAD request: its header alone, whatever length it announces.
+    std::optional<Reply> receiveHead(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Shrinks the socket's receive buffer, so that a server writing a large reply fills it and
     // must wait for this client to read (which it does only in receive()).
@@ -51,6 +55,8 @@ public:
                                      const std::map<std::string, std::string>& headers);
 
 private:
+    std::optional<Reply> read(std::chrono::milliseconds timeout, bool headOnly);
+
     using Completion = std::function<void(boost::system::error_code)>;
     // Runs one asynchronous operation to completion or until `timeout` passes.
     boost::system::error_code await(const std::function<void(Completion)>& start,

@@ -107,6 +107,12 @@ std::unique_ptr<HttpsConnection> TestServer::connect(const std::string& hostName
     return std::make_unique<HttpsConnection>(port(), caCertificate(), hostName);
 }
 
+std::unique_ptr<HttpsConnection> TestServer::connectFrom(const std::string& clientAddress) const {
+    const bool v6 = clientAddress.find(':') != std::string::npos;
+    return std::make_unique<HttpsConnection>(port(), caCertificate(), "localhost",
+                                             v6 ? "::1" : "127.0.0.1", clientAddress);
+}
+
 std::vector<std::string> TestServer::logLines() const {
     const std::lock_guard lock(mutex_);
     return log_;

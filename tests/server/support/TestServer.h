@@ -67,6 +67,8 @@ public:
                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // A new connection that trusts this server's CA and expects `hostName` in its certificate.
     std::unique_ptr<HttpsConnection> connect(const std::string& hostName = "localhost") const;
+    // A new connection from `clientAddress` (127.0.0.x, or ::1 to a server listening on "::").
+    std::unique_ptr<HttpsConnection> connectFrom(const std::string& clientAddress) const;
 
     // The request log lines written so far.
     std::vector<std::string> logLines() const;
