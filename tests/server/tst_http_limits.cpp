@@ -280,6 +280,33 @@ private slots:
         QCOMPARE(proven.admit("203.0.113.3", [] {}), std::size_t(0));
     }
 
+    // Large bodies are read a few at once, a quarter of them per network, so that the memory
+    // they take stays bounded whoever sends them; a slot that ends gives its share back.
+    void readsAFewLargeBodiesAtOnce() {
+        ConnectionRegistry::Limits limits = ::limits(100, 100);
+        limits.largeBodies = 8;
+        ConnectionRegistry registry(limits);
+        std::vector<std::size_t> mine;
+        for (int i = 0; i < 3; ++i)
+            mine.push_back(registry.admit("203.0.113.1", [] {}));
+        QVERIFY(registry.startLargeBody(mine[0]));
+        QVERIFY(registry.startLargeBody(mine[1]));
+        QVERIFY(!registry.startLargeBody(mine[2])); // the network's quarter
+        registry.finishedLargeBody(mine[0]);
+        QVERIFY(registry.startLargeBody(mine[2]));
+        registry.release(mine[1]);
+        QVERIFY(registry.startLargeBody(mine[0]));
+
+        std::vector<std::size_t> others;
+        for (int network = 2; network <= 5; ++network)
+            for (int i = 0; i < 2; ++i)
+                others.push_back(registry.admit("203.0.113." + std::to_string(network), [] {}));
+        int started = 0;
+        for (const std::size_t id : others)
+            started += registry.startLargeBody(id);
+        QCOMPARE(started, 6); // eight overall, two of them taken
+    }
+
     // A client that connects and never completes the TLS handshake is let go soon.
     void endsAnUnfinishedHandshake() {
         TestServer server;

@@ -150,6 +150,10 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.minBodyBytesPerSecond = number("--min-body-rate", v, 1024, 1024 * 1024 * 1024);
          }},
+        {"--max-large-bodies",
+         [](Options& o, const std::string& v) {
+             o.maxLargeBodies = number("--max-large-bodies", v, 1, 1'000'000);
+         }},
         {"--max-connections",
          [](Options& o, const std::string& v) {
              o.maxConnections = number("--max-connections", v, 1, 1'000'000);
@@ -317,6 +321,9 @@ Limits:
                              first byte (default: 10); its body within this plus its length
                              at --min-body-rate; slower: 408 and the connection closes
   --min-body-rate N          bytes per second a request body is allowed for (default: 65536)
+  --max-large-bodies N       request bodies of 256 KiB or more read at once, a quarter of
+                             them per client network (default: 32); beyond: 503 and
+                             Retry-After
   --max-connections N        connections served at once (default: 512); beyond it an idle,
                              new or slow connection is closed to make room (see the README),
                              and when none is a new connection gets 503 "Server busy"

@@ -85,6 +85,9 @@ struct Options {
     // A request still being read after this long may give way to a newcomer when every slot
     // is taken.
     std::chrono::milliseconds slowRequestAfter = std::chrono::seconds(2);
+    // Request bodies of 256 KiB or more read at once (a quarter of them per client network);
+    // beyond: 503 with Retry-After.
+    std::size_t maxLargeBodies = 32;
     std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
     unsigned threads = 0; // 0: one per core
 

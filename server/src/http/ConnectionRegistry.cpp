@@ -69,9 +69,7 @@ std::size_t ConnectionRegistry::admit(const std::string& network, Evict evict) {
             if (gone == slots_.end())
                 return false;
             evicted.push_back(std::move(gone->second.evict));
-            if (--perNetworkCount_[gone->second.network] == 0)
-                perNetworkCount_.erase(gone->second.network);
-            slots_.erase(gone);
+            forget(gone);
             return true;
         };
         const auto count = perNetworkCount_.find(network);
@@ -81,7 +79,7 @@ std::size_t ConnectionRegistry::admit(const std::string& network, Evict evict) {
         const bool room = roomForNetwork && (slots_.size() < limits_.total || makeRoom(nullptr));
         if (room) {
             id = nextId_++;
-            slots_[id] = {network, Phase::idle, false, now, std::move(evict)};
+            slots_[id] = {network, Phase::idle, false, false, now, std::move(evict)};
             ++perNetworkCount_[network];
         }
     }
@@ -108,9 +106,50 @@ void ConnectionRegistry::release(std::size_t id) {
     if (slot == slots_.end())
         return;
     dropped = std::move(slot->second.evict);
-    if (--perNetworkCount_[slot->second.network] == 0)
-        perNetworkCount_.erase(slot->second.network);
+    forget(slot);
+}
+
+void ConnectionRegistry::forget(Slots::iterator slot) {
+    const std::string& network = slot->second.network;
+    if (slot->second.readingLargeBody) {
+        --largeBodies_;
+        if (--largeBodiesPerNetwork_[network] == 0)
+            largeBodiesPerNetwork_.erase(network);
+    }
+    if (--perNetworkCount_[network] == 0)
+        perNetworkCount_.erase(network);
     slots_.erase(slot);
+}
+
+bool ConnectionRegistry::startLargeBody(std::size_t id) {
+    std::lock_guard lock(mutex_);
+    const auto slot = slots_.find(id);
+    if (slot == slots_.end())
+        return false;
+    if (slot->second.readingLargeBody)
+        return true;
+    const std::size_t perNetwork = std::max<std::size_t>(1, limits_.largeBodies / 4);
+    std::size_t& ofNetwork = largeBodiesPerNetwork_[slot->second.network];
+    if (largeBodies_ >= limits_.largeBodies || ofNetwork >= perNetwork) {
+        if (ofNetwork == 0)
+            largeBodiesPerNetwork_.erase(slot->second.network);
+        return false;
+    }
+    ++ofNetwork;
+    ++largeBodies_;
+    slot->second.readingLargeBody = true;
+    return true;
+}
+
+void ConnectionRegistry::finishedLargeBody(std::size_t id) {
+    std::lock_guard lock(mutex_);
+    const auto slot = slots_.find(id);
+    if (slot == slots_.end() || !slot->second.readingLargeBody)
+        return;
+    slot->second.readingLargeBody = false;
+    --largeBodies_;
+    if (--largeBodiesPerNetwork_[slot->second.network] == 0)
+        largeBodiesPerNetwork_.erase(slot->second.network);
 }
 
 std::size_t ConnectionRegistry::open() const {

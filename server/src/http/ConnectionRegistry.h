@@ -34,6 +34,8 @@ public:
         std::size_t newConnectionShare = 50;
         // A request still being read after this long is slow and may give way.
         Clock::duration slowAfter = std::chrono::seconds(2);
+        // Large request bodies read at once, overall; a network may read a quarter of them.
+        std::size_t largeBodies = 32;
     };
 
     enum class Phase { idle, reading, answering };
@@ -58,6 +60,10 @@ public:
     void setPhase(std::size_t id, Phase phase);
     // Gives the slot back (nothing happens for a connection already evicted).
     void release(std::size_t id);
+    // Whether the connection may read a large body now (see Limits::largeBodies): memory for
+    // bodies stays bounded whoever sends them. Taken until finishedLargeBody() or release().
+    bool startLargeBody(std::size_t id);
+    void finishedLargeBody(std::size_t id);
 
     std::size_t open() const;
     Counts counts() const;
@@ -67,6 +73,7 @@ private:
         std::string network;
         Phase phase = Phase::idle;
         bool completedARequest = false;
+        bool readingLargeBody = false;
         Clock::time_point since; // of the current phase
         Evict evict;
     };
@@ -80,7 +87,12 @@ private:
     const Limits limits_;
     mutable std::mutex mutex_;
     Slots slots_;
+    // A slot leaves `slots_`, its counts with it.
+    void forget(Slots::iterator slot);
+
     std::map<std::string, std::size_t> perNetworkCount_;
+    std::map<std::string, std::size_t> largeBodiesPerNetwork_;
+    std::size_t largeBodies_ = 0;
     std::size_t nextId_ = 1;
 };
 

@@ -84,8 +84,9 @@ bool compressible(std::string_view contentType) {
     return contentType.starts_with("application/json") || contentType.starts_with("text/");
 }
 
-// Bodies at least this large are followed by handing the heap's free memory back.
-constexpr std::size_t trimAfterBodiesOf = 256 * 1024;
+// Bodies that may be at least this large are read only a few at once
+// (ConnectionRegistry::startLargeBody), and followed by handing the heap's free memory back.
+constexpr std::size_t largeBodyBytes = 256 * 1024;
 
 void trimHeap() {
 #if defined(__GLIBC__)
@@ -158,6 +159,10 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 HttpConnection::~HttpConnection() {
     if (slot_)
         settings_.connections.release(slot_);
+    // The last connection of a crowd gone: what they held (TLS and read buffers, bodies) is
+    // free, but the allocator would keep it for the process.
+    if (settings_.connections.open() == 0)
+        trimHeap();
 }
 
 bool HttpConnection::admit() {
@@ -313,6 +318,16 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         co_return false;
     }
     parser.body_limit(bodyLimit); // for chunked bodies, whose size shows only while reading
+    const bool largeBody =
+        bodyFollows && parser.content_length().value_or(bodyLimit) >= largeBodyBytes;
+    if (largeBody && !(slot_ && settings_.connections.startLargeBody(slot_))) {
+        setPhase(Phase::answering);
+        Response busy = Router::localize(Response::error(503, "Server busy"), request);
+        busy.headers.emplace_back("Retry-After", "5");
+        co_await send(std::move(busy), version, false, false, headOnly, method, target, started);
+        co_await lingerAndClose();
+        co_return false;
+    }
 
     if (bodyFollows && boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
         static constexpr std::string_view goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -346,7 +361,6 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     setPhase(Phase::answering);
 
     request.body = std::move(parser.get().body());
-    const bool largeBody = request.body.size() >= trimAfterBodiesOf;
     Response response =
         !match.options.binaryBody && !validUtf8(request.body)
             ? Router::localize(Response::error(400, "Request body must be UTF-8 text"), request)
@@ -360,6 +374,8 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         // Large bodies come from the heap's arenas, which the allocator keeps once they are
         // free: after a flood of them the memory would stay with the process.
         request.body = std::string();
+        parser.get().body() = std::string();
+        settings_.connections.finishedLargeBody(slot_);
         trimHeap();
     }
     const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, headOnly,

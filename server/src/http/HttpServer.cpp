@@ -41,7 +41,7 @@ HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::
     : options_(options)
     , tls_(std::move(tls))
     , connections_({options.maxConnections, options.maxConnectionsPerAddress,
-                    options.newConnectionShare, options.slowRequestAfter})
+                    options.newConnectionShare, options.slowRequestAfter, options.maxLargeBodies})
     , settings_{options, router, tls_, std::move(log), connections_}
     , acceptor_(io_) {}
 
