@@ -280,6 +280,19 @@ private slots:
         QCOMPARE(proven.admit("203.0.113.3", [] {}), std::size_t(0));
     }
 
+    // A client that does not take its reply holds its slot no better than one that trickles
+    // its request: once slow, it gives way too.
+    void aSlowReplyGivesWay() {
+        ConnectionRegistry::Limits limits = ::limits(1, 1);
+        limits.slowAfter = {}; // at once
+        ConnectionRegistry registry(limits);
+        bool evicted = false;
+        const std::size_t answering = registry.admit("203.0.113.1", [&] { evicted = true; });
+        registry.setPhase(answering, ConnectionRegistry::Phase::answering);
+        QVERIFY(registry.admit("203.0.113.2", [] {}));
+        QVERIFY(evicted);
+    }
+
     // Large bodies are read a few at once, a quarter of them per network, so that the memory
     // they take stays bounded whoever sends them; a slot that ends gives its share back.
     void readsAFewLargeBodiesAtOnce() {

@@ -53,8 +53,9 @@ ConnectionRegistry::Slots::iterator ConnectionRegistry::victim(const std::string
                 return found;
         }
     }
+    // A client that neither finishes its request nor takes its reply holds a slot as surely.
     return oldest(network, [&](const Slot& slot) {
-        return slot.phase == Phase::reading && now - slot.since >= limits_.slowAfter;
+        return slot.phase != Phase::idle && now - slot.since >= limits_.slowAfter;
     });
 }
 

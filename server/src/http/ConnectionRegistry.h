@@ -16,10 +16,10 @@ namespace rondevo::server {
 // answering one. When a newcomer finds no free slot, a connection in its way is closed to make
 // room, in this order: the longest-idle one; while connections that have never completed a
 // request read more than their share of the slots, the oldest of them; then the one that has
-// been reading its request the longest, once that has taken longer than a slow request may.
-// Only when every slot is answering, or reading a request that is young enough, from a client
-// that has completed one before, is the newcomer refused. Per network (see networkOf) the same
-// order applies within the network's own connections.
+// been reading its request (or sending its reply) the longest, once that has taken longer than
+// a slow request may. Only when every slot is in a request young enough, of a client that has
+// completed one before, is the newcomer refused. Per network (see networkOf) the same order
+// applies within the network's own connections, the share aside.
 class ConnectionRegistry {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,7 +32,7 @@ public:
         // Percentage of `total` that connections without a completed request may hold before
         // the oldest of them gives way to a newcomer.
         std::size_t newConnectionShare = 50;
-        // A request still being read after this long is slow and may give way.
+        // A request still being read or answered after this long is slow and may give way.
         Clock::duration slowAfter = std::chrono::seconds(2);
         // Large request bodies read at once, overall; a network may read a quarter of them.
         std::size_t largeBodies = 32;
