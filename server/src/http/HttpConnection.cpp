@@ -181,6 +181,11 @@ void HttpConnection::setPhase(ConnectionRegistry::Phase phase) {
         settings_.connections.setPhase(slot_, phase);
 }
 
+std::chrono::milliseconds HttpConnection::atTheSlowestRate(std::uint64_t bytes) const {
+    const std::uint64_t rate = std::max<std::size_t>(1, settings_.options.minBodyBytesPerSecond);
+    return std::chrono::milliseconds(bytes / rate * 1000 + bytes % rate * 1000 / rate);
+}
+
 void HttpConnection::armDeadline(steady_clock::duration timeout) {
     timedOut_ = false;
     deadline_.expires_after(timeout);
@@ -339,10 +344,8 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     // The body has its own deadline from here, long enough for its length at the slowest rate
     // served, and no longer whatever the client sends meanwhile.
     if (bodyFollows) {
-        const std::uint64_t length = parser.content_length().value_or(bodyLimit);
-        const auto allowance = std::chrono::milliseconds(
-            length * 1000 / std::max<std::size_t>(1, options.minBodyBytesPerSecond));
-        armDeadline(options.requestTimeout + allowance);
+        armDeadline(options.requestTimeout +
+                    atTheSlowestRate(parser.content_length().value_or(bodyLimit)));
     }
     co_await http::async_read(stream_, buffer_, parser, capturing(error));
     if (evicted_)

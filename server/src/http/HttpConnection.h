@@ -87,6 +87,8 @@ private:
     void close();
     void setPhase(ConnectionRegistry::Phase phase);
 
+    // How long `bytes` take at the slowest rate served (Options::minBodyBytesPerSecond).
+    std::chrono::milliseconds atTheSlowestRate(std::uint64_t bytes) const;
     // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
     void armDeadline(std::chrono::steady_clock::duration timeout);
     void awaitDeadline();
