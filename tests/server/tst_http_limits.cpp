@@ -280,6 +280,27 @@ private slots:
         QCOMPARE(proven.admit("203.0.113.3", [] {}), std::size_t(0));
     }
 
+    // Slow clients that reconnect as soon as they are closed cut short their own requests, not
+    // the start (handshake, first request) of a client that came after them.
+    void aCrowdThatReconnectsSparesANewcomer() {
+        ConnectionRegistry registry(limits(4, 10));
+        const auto attacker = [&] {
+            const std::size_t id = registry.admit("203.0.113.1", [] {});
+            registry.setPhase(id, ConnectionRegistry::Phase::reading);
+        };
+        for (int i = 0; i < 4; ++i)
+            attacker();
+        bool evicted = false;
+        const std::size_t newcomer = registry.admit("198.51.100.1", [&] { evicted = true; });
+        QVERIFY(newcomer);
+        for (int i = 0; i < 10; ++i)
+            attacker(); // while it is in its handshake
+        registry.setPhase(newcomer, ConnectionRegistry::Phase::idle);
+        for (int i = 0; i < 10; ++i)
+            attacker(); // while its first request is on its way
+        QVERIFY(!evicted);
+    }
+
     // A client that does not take its reply holds its slot no better than one that trickles
     // its request: once slow, it gives way too.
     void aSlowReplyGivesWay() {

@@ -35,28 +35,40 @@ ConnectionRegistry::Slots::iterator ConnectionRegistry::oldest(const std::string
 
 ConnectionRegistry::Slots::iterator ConnectionRegistry::victim(const std::string* network,
                                                                Clock::time_point now) {
-    auto found = oldest(network, [](const Slot& slot) { return slot.phase == Phase::idle; });
+    const auto slow = [&](const Slot& slot) { return now - slot.since >= limits_.slowAfter; };
+    // A young connection that has yet to send its first request may be whoever comes next.
+    const auto starting = [](const Slot& slot) {
+        return slot.phase == Phase::handshake ||
+               (slot.phase == Phase::idle && !slot.completedARequest);
+    };
+    auto found = oldest(network, [&](const Slot& slot) {
+        return (slot.phase == Phase::idle && slot.completedARequest) ||
+               (starting(slot) && slow(slot));
+    });
     if (found != slots_.end())
         return found;
     if (!network) {
-        const auto reading = [](const Slot& slot) {
-            return slot.phase == Phase::reading && !slot.completedARequest;
-        };
         const auto unproven = static_cast<std::size_t>(
-            std::count_if(slots_.begin(), slots_.end(),
-                          [&](const auto& entry) { return reading(entry.second); }));
+            std::count_if(slots_.begin(), slots_.end(), [](const auto& entry) {
+                return !entry.second.completedARequest && entry.second.phase != Phase::answering;
+            }));
         const std::size_t share =
             std::max<std::size_t>(1, limits_.total * limits_.newConnectionShare / 100);
         if (unproven >= share) {
-            found = oldest(nullptr, reading);
+            found = oldest(nullptr, [](const Slot& slot) {
+                return slot.phase == Phase::reading && !slot.completedARequest;
+            });
             if (found != slots_.end())
                 return found;
         }
     }
     // A client that neither finishes its request nor takes its reply holds a slot as surely.
-    return oldest(network, [&](const Slot& slot) {
-        return slot.phase != Phase::idle && now - slot.since >= limits_.slowAfter;
+    found = oldest(network, [&](const Slot& slot) {
+        return (slot.phase == Phase::reading || slot.phase == Phase::answering) && slow(slot);
     });
+    if (found != slots_.end())
+        return found;
+    return oldest(network, starting);
 }
 
 std::size_t ConnectionRegistry::admit(const std::string& network, Evict evict) {
@@ -80,7 +92,7 @@ std::size_t ConnectionRegistry::admit(const std::string& network, Evict evict) {
         const bool room = roomForNetwork && (slots_.size() < limits_.total || makeRoom(nullptr));
         if (room) {
             id = nextId_++;
-            slots_[id] = {network, Phase::idle, false, false, now, std::move(evict)};
+            slots_[id] = {network, Phase::handshake, false, false, now, std::move(evict)};
             ++perNetworkCount_[network];
         }
     }

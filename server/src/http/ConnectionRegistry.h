@@ -12,14 +12,19 @@ namespace rondevo::server {
 
 // The connection slots of one server, shared so that no client can keep others out.
 //
-// A connection is idle (in its TLS handshake or between requests), reading a request, or
+// A connection is in its TLS handshake, idle (waiting for a request), reading a request, or
 // answering one. When a newcomer finds no free slot, a connection in its way is closed to make
-// room, in this order: the longest-idle one; while connections that have never completed a
-// request read more than their share of the slots, the oldest of them; then the one that has
-// been reading its request (or sending its reply) the longest, once that has taken longer than
-// a slow request may. Only when every slot is in a request young enough, of a client that has
-// completed one before, is the newcomer refused. Per network (see networkOf) the same order
-// applies within the network's own connections, the share aside.
+// room, in this order: the longest-idle one between requests (a connection still in its
+// handshake or before its first request counts once it has taken longer than a slow request
+// may); while connections that have never completed a request hold their share of the slots,
+// the oldest of them reading a request; the one that has been reading its request (or sending
+// its reply) the longest, once that has taken longer than a slow request may; the oldest
+// connection in its handshake or before its first request. So a crowd of slow clients that
+// reconnect as soon as they are closed cuts short its own connections, not the start of
+// whoever comes next.
+// Only when every slot is in a request young enough, of a client that has completed one
+// before, is the newcomer refused. Per network (see networkOf) the same order applies within
+// the network's own connections, the share aside.
 class ConnectionRegistry {
 public:
     using Clock = std::chrono::steady_clock;
@@ -38,7 +43,7 @@ public:
         std::size_t largeBodies = 32;
     };
 
-    enum class Phase { idle, reading, answering };
+    enum class Phase { handshake, idle, reading, answering };
 
     struct Counts {
         std::size_t open = 0;
@@ -53,8 +58,8 @@ public:
     // is usually given.
     static std::string networkOf(const boost::asio::ip::address& address);
 
-    // A slot for a new connection from `network`, idle from now: its id, or 0 when every slot
-    // it could take is in use (see above).
+    // A slot for a new connection from `network`, in its handshake from now: its id, or 0 when
+    // every slot it could take is in use (see above).
     std::size_t admit(const std::string& network, Evict evict);
     // What the connection does from now on. Answering a request counts as completing one.
     void setPhase(std::size_t id, Phase phase);
@@ -71,7 +76,7 @@ public:
 private:
     struct Slot {
         std::string network;
-        Phase phase = Phase::idle;
+        Phase phase = Phase::handshake;
         bool completedARequest = false;
         bool readingLargeBody = false;
         Clock::time_point since; // of the current phase
