@@ -165,11 +165,11 @@ private slots:
     }
 
     // When every slot holds a request of a client that has completed one before, the request
-    // read longest gives way once it is slow.
+    // read longest gives way once it is slow (here: at once).
     void aSlowRequestGivesWayWhenEverySlotIsTaken() {
         TestServer server;
         server.options().maxConnections = 2;
-        server.options().slowRequestAfter = 300ms;
+        server.options().slowRequestAfter = 0ms; // every request counts as slow at once
         server.start();
 
         auto older = server.connect();
@@ -178,10 +178,9 @@ private slots:
             connection->send(health);
             QCOMPARE(connection->receive()->status, 200);
             connection->send("GET /api/health HTTP/1.1\r\n");
+            // The older one reads before the younger starts.
             QVERIFY(readingWithin(server, connection == older.get() ? 1 : 2, 10s));
-            std::this_thread::sleep_for(100ms); // so that the two started apart
         }
-        std::this_thread::sleep_for(500ms); // both are slow now
 
         const auto reply = server.raw(health, 10s);
         QVERIFY(reply);
