@@ -101,7 +101,8 @@ const Router::Route* Router::find(const Request& request, std::optional<Response
     }
     const std::vector<std::string> segments = split(request.path);
     // A HEAD request is a GET whose reply goes without its body.
-    const std::string_view method = request.method == "HEAD" ? "GET" : request.method;
+    const std::string_view method =
+        request.method == "HEAD" ? std::string_view("GET") : std::string_view(request.method);
     std::string allowed;
     for (const Route& route : routes_) {
         if (!matches(route.segments, segments, nullptr))
