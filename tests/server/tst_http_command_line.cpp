@@ -50,6 +50,9 @@ private slots:
                                                                  "--max-connections-per-address",
                                                                  "8",
                                                                  "--handshake-timeout=3",
+                                                                 "--min-body-rate",
+                                                                 "32768",
+                                                                 "--max-large-bodies=12",
                                                                  "--database",
                                                                  "postgresql://rondevo@db/rondevo",
                                                                  "--threads",
@@ -74,6 +77,8 @@ private slots:
         QVERIFY(options->idleTimeout == seconds(5));
         QVERIFY(options->requestTimeout == seconds(12));
         QCOMPARE(options->maxConnections, std::size_t(64));
+        QCOMPARE(options->minBodyBytesPerSecond, std::size_t(32768));
+        QCOMPARE(options->maxLargeBodies, std::size_t(12));
         QCOMPARE(options->threads, 3u);
         QCOMPARE(options->database, std::string("postgresql://rondevo@db/rondevo"));
     }
@@ -165,6 +170,10 @@ private slots:
             << QStringList{"--idle-timeout", "10s"} << QString() << "--idle-timeout";
         QTest::newRow("zero time-out")
             << QStringList{"--request-timeout=0"} << QString() << "--request-timeout";
+        QTest::newRow("body rate below a KiB a second")
+            << QStringList{"--min-body-rate", "100"} << QString() << "--min-body-rate";
+        QTest::newRow("no large bodies")
+            << QStringList{"--max-large-bodies=0"} << QString() << "--max-large-bodies";
         QTest::newRow("zero connections")
             << QStringList{"--max-connections", "0"} << QString() << "--max-connections";
         QTest::newRow("short demo password")
@@ -219,7 +228,7 @@ private slots:
               "--handshake-timeout", "--dev-outbox",       "--google-client-id",
               "--google-auth-url",   "--google-token-url", "--google-jwks-url",
               "--apple-client-id",   "--apple-jwks-url",   "--provider-ca-file",
-              "--database"}) {
+              "--database",          "--min-body-rate",    "--max-large-bodies"}) {
             QVERIFY2(help.contains(QString(option) + " "), option);
             try {
                 Options::fromCommandLine(arguments({option}), std::nullopt);
