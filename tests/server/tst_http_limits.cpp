@@ -340,6 +340,38 @@ private slots:
         QCOMPARE(started, 6); // eight overall, two of them taken
     }
 
+    // Past the number of large bodies read at once, a request that would send one is told to
+    // come back later, its body unread; one that ends makes room for the next.
+    void turnsAwayALargeBodyBeyondTheCount() {
+        TestServer server;
+        server.options().maxJsonBodyBytes = 1024 * 1024;
+        server.options().maxLargeBodies = 1;
+        server.start();
+
+        const std::string body(300 * 1024, ' ');
+        const std::string header = "POST /api/auth/login HTTP/1.1\r\nHost: localhost\r\n"
+                                   "Content-Type: application/json\r\nExpect: 100-continue\r\n"
+                                   "Content-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n";
+        const auto reading = server.connect();
+        reading->send(header);
+        QCOMPARE(reading->receive()->status, 100); // its body may come
+
+        const auto refused = server.connect();
+        refused->send(header);
+        const auto busy = refused->receive(5s);
+        QVERIFY(busy);
+        QCOMPARE(busy->status, 503);
+        QCOMPARE(busy->headers.at("retry-after"), std::string("5"));
+        QVERIFY(!refused->receive(3s));
+
+        reading->send(body);
+        QCOMPARE(reading->receive()->status, 400); // blanks are no JSON object
+        const auto next = server.connect();
+        next->send(header);
+        QCOMPARE(next->receive()->status, 100);
+    }
+
     // A client that connects and never completes the TLS handshake is let go soon.
     void endsAnUnfinishedHandshake() {
         TestServer server;
