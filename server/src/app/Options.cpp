@@ -318,7 +318,7 @@ Limits:
   --max-avatar-bytes N       avatar uploads (default: 5242880); larger: 413
   --idle-timeout SECONDS     an idle keep-alive connection closes after this (default: 30)
   --request-timeout SECONDS  a request's header must arrive within this, counted from its
-                             first byte (default: 10); its body within this plus its length
+                             first byte (default: 30); its body within this plus its length
                              at --min-body-rate; slower: 408 and the connection closes
   --min-body-rate N          bytes per second a request body is allowed for (default: 65536)
   --max-large-bodies N       request bodies of 256 KiB or more read at once, a quarter of

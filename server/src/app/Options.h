@@ -74,7 +74,7 @@ struct Options {
     // A request's header must arrive within this from its first byte; its body within this
     // plus its length at minBodyBytesPerSecond from the header's end; a reply must be taken
     // within it.
-    std::chrono::milliseconds requestTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
     std::size_t minBodyBytesPerSecond = 64 * 1024;
     std::size_t maxConnections = 512;
     // Per client network: an IPv4 address, or an IPv6 /64.
