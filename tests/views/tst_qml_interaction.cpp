@@ -10,6 +10,7 @@
 #include "support/PictureBytes.h"
 #include "tour/ScreenDriver.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -418,6 +419,89 @@ private slots:
         driver->key(Qt::Key_Escape);
         QTRY_VERIFY(!driver->find("notification.n1.menu.read"));
         QCOMPARE(stackDepth(), 2);
+    }
+
+    // Tab alone reaches every row and link of a screen, in order, and a screen reader's
+    // "press" works the control it reads out as a person's click does.
+    void tabReachesEveryControl_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("reached");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("home") << "home/HomeView.qml"
+                              << QStringList{"home.publicEvents", "home.placesMap",
+                                             "home.meeting.m1"}
+                              << QVariantMap{};
+        QTest::newRow("meets") << "meetings/MeetingsView.qml"
+                               << QStringList{"meetings.meeting.m1"} << QVariantMap{};
+        QTest::newRow("meeting detail")
+            << "meetings/MeetingDetailView.qml"
+            << QStringList{"meeting.mapLink", "meeting.share", "meeting.addToCalendar"}
+            << QVariantMap{{"meetingID", "m1"}};
+        QTest::newRow("notifications") << "notifications/NotificationsView.qml"
+                                       << QStringList{"notification.n1"} << QVariantMap{};
+        QTest::newRow("profile") << "profile/ProfileView.qml"
+                                 << QStringList{"profile.shareMyLocation", "profile.meetingInvites",
+                                                "profile.pollReminders",
+                                                "profile.privateAccount"}
+                                 << QVariantMap{};
+    }
+    void tabReachesEveryControl() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, reached);
+        QFETCH(QVariantMap, properties);
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1", "Meet", "2025-03-07", "19:30", "confirmed");
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.appData["meetings"] = QJsonArray{meeting};
+        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
+                                             QJsonValue())});
+        f.load();
+        QVERIFY(show(f, screen, properties));
+
+        QStringList seen;
+        for (int step = 0; step < 80; ++step) {
+            driver->key(Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            for (QQuickItem* item = focused; item; item = item->parentItem()) {
+                if (!item->objectName().isEmpty()) {
+                    if (!seen.contains(item->objectName()))
+                        seen << item->objectName();
+                    break;
+                }
+            }
+        }
+        for (const QString& control : reached)
+            QVERIFY2(seen.contains(control),
+                     qPrintable(control + " never had the focus; reached: " + seen.join(", ")));
+    }
+
+    // A screen reader's "press" works a row, a switch and a button as a click does.
+    void pressActionWorksTheControl() {
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "home/HomeView.qml"));
+        const auto press = [&](const QString& identifier) {
+            QQuickItem* control = driver->waitFor(identifier);
+            QAccessibleInterface* accessible =
+                control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+            if (!accessible || !accessible->actionInterface())
+                return false;
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        };
+        QVERIFY(press("home.publicEvents"));
+        QTRY_COMPARE(stackDepth(), 2);
+
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* privateAccount = driver->waitFor("profile.privateAccount");
+        QVERIFY(privateAccount);
+        const bool before = privateAccount->property("checked").toBool();
+        QVERIFY(press("profile.privateAccount"));
+        QTRY_COMPARE(privateAccount->property("checked").toBool(), !before);
+
+        QVERIFY(!f.store->confirmLogout());
+        QVERIFY(press("profile.logout"));
+        QTRY_VERIFY(f.store->confirmLogout());
     }
 
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.

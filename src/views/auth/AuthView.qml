@@ -245,6 +245,7 @@ Page {
                         opacity: 0.7
                     }
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "auth.forgot"
                         visible: model.mode === AuthViewModel.Login
                         Layout.alignment: Qt.AlignRight
@@ -265,6 +266,7 @@ Page {
                     }
 
                     AbstractButton {
+                        Accessible.onPressAction: if (enabled) clicked()
                         id: submit
                         objectName: "auth.submit"
                         Layout.fillWidth: true
@@ -328,6 +330,7 @@ Page {
                             opacity: 0.7
                         }
                         Button {
+                            Accessible.onPressAction: if (enabled) clicked()
                             objectName: "auth.cancel-browser"
                             flat: true
                             text: qsTr("Cancel")
@@ -342,6 +345,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         Button {
+                            Accessible.onPressAction: if (enabled) clicked()
                             objectName: "auth.google"
                             Layout.fillWidth: true
                             enabled: !model.busy
@@ -364,6 +368,7 @@ Page {
                             onClicked: model.socialLogin(false)
                         }
                         Button {
+                            Accessible.onPressAction: if (enabled) clicked()
                             objectName: "auth.apple"
                             Layout.fillWidth: true
                             enabled: !model.busy
@@ -385,6 +390,7 @@ Page {
                             Layout.alignment: Qt.AlignHCenter
                             Label { text: qsTr("New here?"); opacity: 0.7 }
                             Button {
+                                Accessible.onPressAction: if (enabled) clicked()
                                 objectName: "auth.signup"
                                 flat: true
                                 text: qsTr("Sign Up")
@@ -396,6 +402,7 @@ Page {
                         }
                     }
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "auth.resend"
                         visible: model.mode === AuthViewModel.Verify
                         Layout.fillWidth: true
@@ -407,6 +414,7 @@ Page {
                         onClicked: model.resend()
                     }
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "auth.back"
                         visible: model.mode !== AuthViewModel.Login
                         Layout.fillWidth: true
@@ -421,6 +429,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "auth.verify-link"
                 visible: model.mode === AuthViewModel.Login
                 Layout.fillWidth: true

@@ -25,6 +25,8 @@ ColumnLayout {
     }
 
     ItemDelegate {
+        focusPolicy: Qt.StrongFocus
+        Accessible.onPressAction: if (enabled) clicked()
         id: addButton
         objectName: "meeting.addToCalendar"
         Layout.fillWidth: true
@@ -41,12 +43,14 @@ ColumnLayout {
         // Wide enough for the Vietnamese labels, never wider than the page.
         width: Math.min(300, root.width - 32)
         MenuItem {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "meeting.calendarSave"
             text: qsTr("Save as file…")
             Accessible.name: text
             onTriggered: saveDialog.open()
         }
         MenuItem {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "meeting.calendarOpen"
             text: qsTr("Open in calendar")
             Accessible.name: text

@@ -42,6 +42,7 @@ GroupBox {
             Layout.fillWidth: true
             spacing: 8
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "profile.calendarFeedCopy"
                 Layout.fillWidth: true
                 text: feed.url !== "" ? qsTr("Copy link") : qsTr("Create and copy link")
@@ -50,6 +51,7 @@ GroupBox {
                 onClicked: feed.copy()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "profile.calendarFeedRevoke"
                 visible: feed.url !== ""
                 text: qsTr("Revoke")

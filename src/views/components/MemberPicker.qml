@@ -37,6 +37,7 @@ ColumnLayout {
             onAccepted: if (pickerModel.canFind) pickerModel.find()
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "memberPicker.find"
             text: qsTr("Find")
             enabled: pickerModel.canFind
@@ -57,6 +58,8 @@ ColumnLayout {
     Repeater {
         model: pickerModel.candidates
         delegate: ItemDelegate {
+            focusPolicy: Qt.StrongFocus
+            Accessible.onPressAction: if (enabled) clicked()
             id: candidate
 
             required property var model

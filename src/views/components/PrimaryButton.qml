@@ -7,6 +7,7 @@ import QtQuick.Shapes
 // The main action of a screen: full width, filled with the theme gradient, white semibold
 // title; while busy a spinner leads the title and the button takes no presses.
 AbstractButton {
+    Accessible.onPressAction: if (enabled) clicked()
     id: control
 
     property string title

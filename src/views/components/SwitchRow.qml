@@ -5,6 +5,8 @@ import QtQuick.Controls.Material
 // A switch with its label on one row, the label wrapping onto more lines instead of being cut
 // short when the window is narrow (a long Vietnamese label at the smallest window).
 SwitchDelegate {
+    focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
     id: row
     Accessible.name: text
     contentItem: Label {

@@ -30,6 +30,7 @@ Page {
             screenName: "home"
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "home.notifications"
             Accessible.name: qsTr("Notifications")
             Accessible.description: vm.hasUnread ? qsTr("Unread notifications") : ""
@@ -101,6 +102,8 @@ Page {
 
             SectionTitle { text: qsTr("Explore") }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "home.publicEvents"
                 Layout.fillWidth: true
                 text: qsTr("Public events")
@@ -111,6 +114,8 @@ Page {
                                Qt.resolvedUrl("../events/PublicEventsView.qml"))
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "home.placesMap"
                 Layout.fillWidth: true
                 // A lone "&" in a control's text marks a keyboard mnemonic; "&&" shows the sign.

@@ -39,6 +39,7 @@ Pane {
             Layout.fillWidth: true
         }
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "tabs.liveStrip.stop"
             text: qsTr("Stop")
             flat: true

@@ -95,6 +95,7 @@ MapCanvas {
         anchors.rightMargin: 6
         spacing: 0
         RoundButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "map.zoomIn"
             text: "+"
             font.pixelSize: 20
@@ -103,6 +104,7 @@ MapCanvas {
             onClicked: map.zoomIn()
         }
         RoundButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "map.zoomOut"
             text: "−"
             font.pixelSize: 20

@@ -67,6 +67,7 @@ Pane {
                 Accessible.name: text
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "place.card.directions"
                 text: qsTr("Directions")
                 highlighted: true

@@ -24,6 +24,7 @@ Page {
         title: qsTr("Places & map")
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "places.locate"
             enabled: !vm.locating
             Accessible.name: qsTr("My location")
@@ -225,6 +226,7 @@ Page {
         }
 
         Switch {
+            Accessible.onPressAction: if (enabled) { toggle(); toggled() }
             objectName: "places.midpointOnly"
             Layout.fillWidth: true
             Layout.margins: 6

@@ -209,6 +209,7 @@ Page {
                 SectionTitle { text: qsTr("Your location"); Layout.leftMargin: 16; Layout.topMargin: 8 }
 
                 Switch {
+                    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
                     objectName: "meeting.map.midpoint"
                     Layout.leftMargin: 12
                     Layout.fillWidth: true
@@ -228,6 +229,7 @@ Page {
                     opacity: 0.7
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.map.share"
                     Layout.leftMargin: 12
                     text: vm.sharing ? qsTr("Update shared location") : qsTr("Share my current location")
@@ -238,6 +240,7 @@ Page {
                     onClicked: vm.share()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.map.stopSharing"
                     Layout.leftMargin: 12
                     visible: vm.sharing
@@ -249,6 +252,7 @@ Page {
                     onClicked: vm.stop()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.map.live"
                     Layout.leftMargin: 12
                     visible: vm.hasDestination

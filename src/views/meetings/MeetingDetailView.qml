@@ -147,6 +147,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 12
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.accept"
                     Layout.fillWidth: true
                     text: qsTr("Accept")
@@ -157,6 +158,7 @@ Page {
                     onClicked: vm.accept()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.decline"
                     Layout.fillWidth: true
                     text: qsTr("Decline")
@@ -172,6 +174,8 @@ Page {
                 text: qsTr("Together")
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "meeting.mapLink"
                 visible: vm.showTogether
                 Layout.fillWidth: true
@@ -185,6 +189,8 @@ Page {
                                { meetingID: vm.meetingID })
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "meeting.pollLink"
                 visible: vm.showTogether && vm.pollOffered
                 Layout.fillWidth: true
@@ -197,6 +203,8 @@ Page {
                                { meetingID: vm.meetingID })
             }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "meeting.share"
                 visible: vm.showTogether
                 Layout.fillWidth: true

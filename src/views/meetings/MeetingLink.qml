@@ -5,6 +5,8 @@ import Rondevo
 
 // A meeting row that leads to the meeting's details, on the stack of the screen it sits in.
 ItemDelegate {
+    focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled) clicked()
     id: link
 
     // A meeting list row (see MeetingListModel).

@@ -34,6 +34,7 @@ Page {
             screenName: "meetings"
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "meetings.create"
             icon.source: Theme.icon("plus")
             icon.color: Material.toolTextColor
@@ -88,6 +89,7 @@ Page {
                 Repeater {
                     model: vm.filters
                     TabButton {
+                        Accessible.onPressAction: if (enabled) clicked()
                         required property string modelData
                         required property int index
                         objectName: "meetings.filter." + modelData

@@ -40,6 +40,7 @@ Page {
             screenName: "notifications"
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "notifications.readAll"
             text: qsTr("Read all")
             Accessible.name: text
@@ -71,6 +72,8 @@ Page {
         }
 
         delegate: SwipeDelegate {
+            focusPolicy: Qt.StrongFocus
+            Accessible.onPressAction: if (enabled) clicked()
             id: row
 
             required property var model
@@ -166,6 +169,7 @@ Page {
                 id: contextMenu
                 objectName: "notification." + row.notificationID + ".menu"
                 MenuItem {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "notification." + row.notificationID + ".menu.read"
                     text: qsTr("Read")
                     Accessible.name: text

@@ -31,6 +31,7 @@ Page {
         showsBack: false
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "meeting.cancel"
             text: qsTr("Cancel")
             Accessible.name: text
@@ -162,12 +163,14 @@ Page {
                 Accessible.name: qsTr("Visibility")
                 currentIndex: vm.type === "public" ? 1 : 0
                 TabButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.visibility.private"
                     text: qsTr("Private")
                     Accessible.name: text
                     onClicked: vm.type = "private"
                 }
                 TabButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "meeting.visibility.public"
                     text: qsTr("Public")
                     Accessible.name: text
@@ -177,6 +180,8 @@ Page {
 
             SectionTitle { text: qsTr("Venue") }
             ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 id: chooseOnMap
                 objectName: "meeting.choose-map"
                 Layout.fillWidth: true

@@ -41,12 +41,14 @@ Page {
         showsBack: false
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "picker.cancel"
             text: qsTr("Cancel")
             Accessible.name: text
             onClicked: if (screen.sheet) screen.sheet.close()
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "picker.done"
             text: qsTr("Done")
             font.weight: Font.DemiBold
@@ -83,6 +85,7 @@ Page {
                 Accessible.ignored: true
             }
             ToolButton {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "picker.clearSearch"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

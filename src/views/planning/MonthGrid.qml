@@ -17,6 +17,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: grid.screenName + ".month.previous"
             enabled: grid.form.canShowPreviousMonth
             Accessible.name: qsTr("Previous month")
@@ -32,6 +33,7 @@ ColumnLayout {
             Accessible.name: text
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: grid.screenName + ".month.next"
             Accessible.name: qsTr("Next month")
             contentItem: Icon { symbol: "chevron.right"; size: 18; color: Theme.accentText }
@@ -61,6 +63,7 @@ ColumnLayout {
         Repeater {
             model: grid.form.days
             AbstractButton {
+                Accessible.onPressAction: if (enabled) clicked()
                 id: cell
                 required property var modelData
                 objectName: grid.screenName + ".day." + modelData.date

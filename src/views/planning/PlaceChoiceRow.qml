@@ -7,6 +7,8 @@ import Rondevo
 // One place to choose: its name over its address, and a circle that is ticked while chosen.
 // The whole row is the button.
 ItemDelegate {
+    focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled) clicked()
     id: row
 
     property string placeId

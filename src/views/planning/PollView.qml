@@ -74,6 +74,8 @@ Page {
             Repeater {
                 model: vm.options
                 delegate: ItemDelegate {
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.onPressAction: if (enabled) clicked()
                     id: option
                     required property var model
                     objectName: "poll.option." + model.id
@@ -132,6 +134,8 @@ Page {
 
                 SectionTitle { text: qsTr("Suggest places") }
                 ItemDelegate {
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "poll.choose-map"
                     Layout.fillWidth: true
                     text: qsTr("Choose on map")
@@ -200,6 +204,7 @@ Page {
         footer: ColumnLayout {
             width: list.width
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "poll.load-more"
                 visible: vm.showsSuggest && vm.canLoadMore
                 Layout.alignment: Qt.AlignHCenter

@@ -66,6 +66,7 @@ Page {
                 spacing: 14
 
                 AbstractButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     id: avatarButton
                     objectName: "profile.avatar"
                     implicitWidth: 72
@@ -132,6 +133,7 @@ Page {
                     }
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.retry"
                     text: qsTr("Retry")
                     Accessible.name: text
@@ -155,6 +157,7 @@ Page {
                     onAccepted: focus = false
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.save"
                     text: qsTr("Save name")
                     Accessible.name: text
@@ -178,6 +181,7 @@ Page {
                     onAccepted: if (vm.canFindAddress) vm.findAddress()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.findAddress"
                     text: qsTr("Find address")
                     Accessible.name: text
@@ -189,6 +193,8 @@ Page {
                     model: vm.addressMatches
                     // Stays enabled while busy: choosing a match sends nothing.
                     ItemDelegate {
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "profile.address-result." + index
                         Layout.fillWidth: true
                         Accessible.name: model.name !== "" ? model.name : qsTr("Address")
@@ -244,6 +250,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 8
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "profile.currentLocation"
                         text: qsTr("Use current location")
                         Accessible.name: text
@@ -252,6 +259,7 @@ Page {
                         onClicked: vm.currentLocation()
                     }
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "profile.saveLocation"
                         text: qsTr("Save location")
                         Accessible.name: text
@@ -295,6 +303,7 @@ Page {
                     onToggled: vm.privateAccount = checked
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.saveSettings"
                     text: qsTr("Save preferences")
                     Accessible.name: text
@@ -302,6 +311,7 @@ Page {
                     onClicked: vm.saveSettings()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.enableReminders"
                     Layout.fillWidth: true
                     text: qsTr("Enable desktop meeting reminders")
@@ -311,6 +321,7 @@ Page {
                     onClicked: vm.enableReminders()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.disableReminders"
                     Layout.fillWidth: true
                     visible: vm.nativeReminders
@@ -370,6 +381,7 @@ Page {
 
             // Where squad-mates send their shares of a bill by VietQR code.
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "profile.bankAccount"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
@@ -390,6 +402,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 24
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "profile.logout"
                     Layout.fillWidth: true
                     text: qsTr("Sign Out")

@@ -5,6 +5,7 @@ import Rondevo
 
 // Reloads everything the screen shows: the desktop's pull to refresh.
 ToolButton {
+    Accessible.onPressAction: if (enabled) clicked()
     id: button
 
     // A screen model: it has refresh() and `refreshing`.

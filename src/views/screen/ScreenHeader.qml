@@ -38,6 +38,7 @@ ToolBar {
         spacing: 0
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             id: back
             objectName: bar.screenName + ".back"
             visible: bar.showsBack && bar.page !== null && bar.page.StackView.index > 0

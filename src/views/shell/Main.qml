@@ -94,6 +94,7 @@ ApplicationWindow {
         }
         footer: DialogButtonBox {
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "root.alert.ok"
                 text: qsTr("OK")
                 Accessible.name: text
@@ -115,6 +116,7 @@ ApplicationWindow {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         footer: DialogButtonBox {
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "root.signout.cancel"
                 text: qsTr("Cancel")
                 flat: true
@@ -122,6 +124,7 @@ ApplicationWindow {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "root.signout.confirm"
                 text: qsTr("Sign Out")
                 flat: true

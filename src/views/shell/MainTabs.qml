@@ -57,6 +57,7 @@ Page {
             Repeater {
                 model: tabs.tags
                 TabButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     required property string modelData
                     objectName: "tabs." + modelData
                     text: tabs.titleOf(modelData)

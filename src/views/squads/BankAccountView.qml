@@ -105,6 +105,7 @@ Page {
                 onClicked: vm.save()
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "bankAccount.remove"
                 Layout.fillWidth: true
                 visible: vm.saved

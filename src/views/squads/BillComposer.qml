@@ -30,6 +30,7 @@ Page {
         showsBack: false
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "bill.cancel"
             text: qsTr("Cancel")
             Accessible.name: text
@@ -94,6 +95,7 @@ Page {
             }
             // Where squad-mates can send their shares by payment code.
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "bill.bankAccount"
                 Layout.fillWidth: true
                 flat: true
@@ -110,6 +112,7 @@ Page {
             Repeater {
                 model: vm.members
                 delegate: Switch {
+                    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
                     required property var model
                     objectName: "bill.member." + model.id
                     Layout.fillWidth: true

@@ -23,6 +23,7 @@ Page {
         showsBack: false
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "squad.cancel"
             text: qsTr("Cancel")
             Accessible.name: text

@@ -105,6 +105,7 @@ Pane {
                 Layout.fillWidth: true
                 spacing: 4
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "chat.markPaid." + row.message.id
                     visible: row.message.canMarkPaid === true
                     enabled: !row.message.busy
@@ -115,6 +116,7 @@ Pane {
                     onClicked: row.viewModel.markPaid(row.message.id)
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "chat.settle." + row.message.id
                     visible: row.message.canSettle === true
                     flat: true
@@ -188,6 +190,7 @@ Pane {
             Repeater {
                 model: row.message.reactions || []
                 delegate: AbstractButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     required property var modelData
                     objectName: "chat.reaction." + row.message.id + "." + modelData.emoji
                     padding: 6
@@ -214,6 +217,7 @@ Pane {
                 }
             }
             ToolButton {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.react." + row.message.id
                 implicitWidth: 32
                 implicitHeight: 32
@@ -226,6 +230,7 @@ Pane {
                     Repeater {
                         model: row.viewModel ? row.viewModel.reactionChoices() : []
                         delegate: MenuItem {
+                            Accessible.onPressAction: if (enabled) clicked()
                             required property string modelData
                             objectName: "chat.reactWith." + modelData
                             text: modelData

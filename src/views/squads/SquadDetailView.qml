@@ -32,6 +32,7 @@ Page {
         title: vm.title.substring(nameStart + 1)
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "chat.members"
             icon.source: Theme.icon("person.3")
             Accessible.name: qsTr("Squad members")
@@ -148,6 +149,7 @@ Page {
                 spacing: 10
 
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     id: attachButton
                     objectName: "chat.attachments"
                     Layout.alignment: Qt.AlignBottom
@@ -159,6 +161,7 @@ Page {
                         id: attachMenu
                         y: -implicitHeight
                         MenuItem {
+                            Accessible.onPressAction: if (enabled) clicked()
                             objectName: "chat.splitBill"
                             text: qsTr("Split a bill")
                             icon.source: Theme.icon("creditcard")
@@ -167,6 +170,7 @@ Page {
                                              Qt.resolvedUrl("BillComposer.qml"), { squadID: vm.squadID })
                         }
                         MenuItem {
+                            Accessible.onPressAction: if (enabled) clicked()
                             objectName: "chat.sendImage"
                             text: qsTr("Send image link")
                             icon.source: Theme.icon("photo")
@@ -202,6 +206,7 @@ Page {
                 }
 
                 ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "chat.send"
                     Layout.alignment: Qt.AlignBottom
                     enabled: vm.canSend
@@ -258,12 +263,14 @@ Page {
 
         footer: DialogButtonBox {
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.imageCancel"
                 text: qsTr("Cancel")
                 flat: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.imageSend"
                 text: qsTr("Send")
                 flat: true
@@ -289,6 +296,8 @@ Page {
             clip: true
             model: vm.members
             delegate: ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
                 required property var model
                 objectName: "chat.member." + model.id
                 width: ListView.view.width
@@ -299,6 +308,7 @@ Page {
 
         footer: DialogButtonBox {
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.membersDone"
                 text: qsTr("Done")
                 flat: true

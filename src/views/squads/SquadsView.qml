@@ -30,6 +30,7 @@ Page {
             screenName: "squads"
         }
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "squads.create"
             icon.source: Theme.icon("plus")
             Accessible.name: qsTr("Create squad")
@@ -65,6 +66,8 @@ Page {
 
         // Each row opens the squad's conversation.
         delegate: ItemDelegate {
+            focusPolicy: Qt.StrongFocus
+            Accessible.onPressAction: if (enabled) clicked()
             id: row
 
             required property var model
