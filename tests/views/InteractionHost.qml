@@ -4,6 +4,8 @@ import Rondevo
 
 // One screen on a navigation stack in a window of the smallest size, as a tab holds it.
 ApplicationWindow {
+    id: host
+
     property url screen
     property var screenProperties: ({})
     // Whether the screen is pushed over another, as one reached from a tab's first screen is
@@ -14,6 +16,11 @@ ApplicationWindow {
     height: 720
     visible: true
     font.capitalization: Font.MixedCase
+
+    KeyboardFocusRing {
+        objectName: "host.focusRing"
+        window: host
+    }
 
     StackView {
         id: stack

@@ -459,9 +459,21 @@ private slots:
         QVERIFY(show(f, screen, properties));
 
         QStringList seen;
+        QObject* ring = window->findChild<QObject*>("host.focusRing");
+        QVERIFY(ring);
         for (int step = 0; step < 80; ++step) {
             driver->key(Qt::Key_Tab);
             QQuickItem* focused = window->activeFocusItem();
+            // What the keyboard reached is ringed and in sight.
+            if (focused && focused->property("visualFocus").toBool()) {
+                QCOMPARE(ring->property("parent").value<QQuickItem*>(), focused);
+                QTRY_VERIFY2(
+                    [&] {
+                        const QRectF shown = focused->mapRectToScene(focused->boundingRect());
+                        return shown.top() >= -0.5 && shown.bottom() <= window->height() + 0.5;
+                    }(),
+                    qPrintable(focused->objectName() + " is out of sight"));
+            }
             for (QQuickItem* item = focused; item; item = item->parentItem()) {
                 if (!item->objectName().isEmpty()) {
                     if (!seen.contains(item->objectName()))

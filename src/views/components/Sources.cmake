@@ -7,6 +7,7 @@ list(APPEND views_qml
   components/MeetingRow.qml
   components/GradientFill.qml
   components/SwitchRow.qml
+  components/KeyboardFocusRing.qml
 )
 list(APPEND views_singletons components/Theme.qml)
 list(APPEND views_sources

@@ -45,6 +45,10 @@ ApplicationWindow {
         root.start()
     }
 
+    KeyboardFocusRing {
+        window: window
+    }
+
     // The desktop's own keys for ending the app and closing its window.
     Shortcut {
         objectName: "root.quit"
