@@ -516,6 +516,32 @@ private slots:
         QTRY_VERIFY(f.store->confirmLogout());
     }
 
+    // After a message goes, by Return or by the send button, the field keeps the keyboard for
+    // the next one.
+    void messageFieldKeepsTheFocusAfterASend_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Return") << false;
+        QTest::newRow("send button") << true;
+    }
+    void messageFieldKeepsTheFocusAfterASend() {
+        QFETCH(bool, byButton);
+        ViewFixture& f = freshFixture();
+        const QString sent = "POST /api/rondevo/squads/s1/messages/text";
+        f.routes[sent] = {200, "{\"ok\":true}"};
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}));
+        QVERIFY(driver->type("chat.message", "See you there"));
+        if (byButton)
+            QVERIFY(driver->click("chat.send"));
+        else
+            driver->key(Qt::Key_Return);
+        QTRY_COMPARE(f.count(sent), 1);
+        QQuickItem* field = driver->find("chat.message");
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();

@@ -62,12 +62,13 @@ QCoro::Task<> dismiss() {
     if (!item)
         co_return;
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    // Without an on-screen keyboard (the desktop's usual case) there is nothing to hide, and the
+    // field keeps the focus: whoever typed goes on typing.
+    if (!inputMethod->isVisible())
+        co_return;
     Dismissal dismissal(inputMethod);
     item->setFocus(false);
     inputMethod->hide();
-    // Nothing to wait for when no on-screen keyboard is up (the desktop's usual case).
-    if (!inputMethod->isVisible())
-        co_return;
     co_await qCoro(&dismissal, &Dismissal::finished);
 }
 

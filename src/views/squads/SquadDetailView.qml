@@ -208,6 +208,9 @@ Page {
                 ToolButton {
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "chat.send"
+                    // A click sends and leaves the keyboard in the field for the next message;
+                    // Tab still reaches the button.
+                    focusPolicy: Qt.TabFocus
                     Layout.alignment: Qt.AlignBottom
                     enabled: vm.canSend
                     Accessible.name: qsTr("Send message")
