@@ -4,6 +4,7 @@
 
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QQuickItem>
 #include <QtTest>
 
 #include <memory>
@@ -101,7 +102,7 @@ private slots:
     }
 
     // A refused sign-in shows the server's message in an alert, which Enter and Escape close
-    // as the OK button does.
+    // as the OK button does, also once Tab has moved the keyboard to that button.
     void theAlertAnswersTheKeyboard() {
         AppOnServer on;
         QVERIFY(on.started());
@@ -110,13 +111,22 @@ private slots:
         QVERIFY(screen.waitFor("auth.submit"));
         QVERIFY(screen.type("auth.email", "nobody@rondevo.test"));
         QVERIFY(screen.type("auth.password", "not-a-password"));
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QVERIFY(screen.click("auth.submit"));
-            QVERIFY(screen.waitFor("root.alert.message"));
-            screen.key(key);
-            QVERIFY2(screen.waitUntil([&] { return !screen.find("root.alert.message"); }),
-                     qPrintable(QString("key %1 left the alert open").arg(key)));
-            QVERIFY(app.store().error().isEmpty());
+        for (const bool onOk : {false, true}) {
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QVERIFY(screen.click("auth.submit"));
+                QVERIFY(screen.waitFor("root.alert.message"));
+                if (onOk) {
+                    screen.key(Qt::Key_Tab);
+                    QVERIFY(screen.waitUntil([&] {
+                        QQuickItem* ok = screen.find("root.alert.ok");
+                        return ok && ok->hasActiveFocus();
+                    }));
+                }
+                screen.key(key);
+                QVERIFY2(screen.waitUntil([&] { return !screen.find("root.alert.message"); }),
+                         qPrintable(QString("key %1 left the alert open").arg(key)));
+                QVERIFY(app.store().error().isEmpty());
+            }
         }
     }
 };

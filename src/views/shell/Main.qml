@@ -102,6 +102,9 @@ ApplicationWindow {
                 objectName: "root.alert.ok"
                 text: qsTr("OK")
                 Accessible.name: text
+                // Reached by Tab, the button answers Enter as the message does.
+                Keys.onReturnPressed: alert.accept()
+                Keys.onEnterPressed: alert.accept()
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
