@@ -542,6 +542,36 @@ private slots:
         QTRY_VERIFY(field->hasActiveFocus());
     }
 
+    // Tab and Shift+Tab leave a many-line field for the controls beside it; they type no tab.
+    void tabLeavesAManyLineField_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("meeting description") << "planning/CreateMeetingView.qml"
+                                             << "meeting.descriptionField" << QVariantMap{};
+        QTest::newRow("squad description")
+            << "squads/CreateSquadView.qml" << "squad.description" << QVariantMap{};
+        QTest::newRow("chat message")
+            << "squads/SquadDetailView.qml" << "chat.message" << QVariantMap{{"squadID", "s1"}};
+    }
+    void tabLeavesAManyLineField() {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QVariantMap, properties);
+        ViewFixture& f = freshFixture();
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, screen, properties));
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QVERIFY(driver->type(field, "Two words"));
+            QQuickItem* box = driver->find(field);
+            QVERIFY(box->hasActiveFocus());
+            QTest::keyClick(window.get(), modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QTRY_VERIFY(!box->hasActiveFocus());
+            QVERIFY(!box->property("text").toString().contains('\t'));
+        }
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();

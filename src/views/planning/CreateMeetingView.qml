@@ -59,6 +59,9 @@ Page {
                 onTextEdited: vm.title = text
             }
             TextArea {
+                // Tab moves on to the next control, as in every other field, instead of typing a tab.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 objectName: "meeting.descriptionField"
                 Layout.fillWidth: true
                 // Three lines at first, growing to six, then scrolling.

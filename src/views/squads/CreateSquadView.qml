@@ -57,6 +57,9 @@ Page {
                 onTextEdited: vm.name = text
             }
             TextArea {
+                // Tab moves on to the next control, as in every other field, instead of typing a tab.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 objectName: "squad.description"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Description")

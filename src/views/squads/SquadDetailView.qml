@@ -187,6 +187,9 @@ Page {
                     Layout.preferredHeight: Math.min(messageField.implicitHeight,
                                                      messageField.font.pixelSize * 1.4 * 4 + 20)
                     TextArea {
+                        // Tab moves on to the next control, as in every other field, instead of typing a tab.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         id: messageField
                         objectName: "chat.message"
                         placeholderText: qsTr("Message")
