@@ -695,9 +695,12 @@
 </context>
 <context>
     <name>MeetingRow</name>
-    <message>
-        <source> members · </source>
-        <translation> members · </translation>
+    <message numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1432,9 +1435,12 @@
         <source>Create a group for your favorite people.</source>
         <translation>Create a group for your favorite people.</translation>
     </message>
-    <message>
-        <source> members</source>
-        <translation> members</translation>
+    <message numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
 </context>
 <context>

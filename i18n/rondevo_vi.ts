@@ -695,9 +695,11 @@
 </context>
 <context>
     <name>MeetingRow</name>
-    <message>
-        <source> members · </source>
-        <translation> thành viên · </translation>
+    <message numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n thành viên</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1432,9 +1434,11 @@
         <source>Create a group for your favorite people.</source>
         <translation>Tạo nhóm cho những người bạn quý nhất.</translation>
     </message>
-    <message>
-        <source> members</source>
-        <translation> thành viên</translation>
+    <message numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n thành viên</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -112,6 +112,34 @@ private slots:
         QCOMPARE(QCoreApplication::translate(RecordValues::translationContext, shown.toUtf8()),
                  shown);
     }
+
+    // Counts take the plural form of the language: one member, two members, and Vietnamese's
+    // one form for all.
+    void countsTakeTheirPluralForm_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en, 1") << "en" << 1 << "1 member";
+        QTest::newRow("en, 0") << "en" << 0 << "0 members";
+        QTest::newRow("en, 3") << "en" << 3 << "3 members";
+        QTest::newRow("vi, 1") << "vi" << 1 << "1 thành viên";
+        QTest::newRow("vi, 3") << "vi" << 3 << "3 thành viên";
+    }
+    void countsTakeTheirPluralForm() {
+        QFETCH(QString, language);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        QTranslator translator;
+        QVERIFY(translator.load(":/i18n/rondevo_" + language + ".qm"));
+        QCoreApplication::installTranslator(&translator);
+        const QString meetingRow =
+            QCoreApplication::translate("MeetingRow", "%n member(s)", nullptr, count);
+        const QString squadRow =
+            QCoreApplication::translate("SquadsView", "%n member(s)", nullptr, count);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(meetingRow, shown);
+        QCOMPARE(squadRow, shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTranslations)

@@ -43,7 +43,7 @@ RowLayout {
         }
         Label {
             Layout.fillWidth: true
-            text: row.meeting ? row.meeting.acceptedCount + qsTr(" members · ")
+            text: row.meeting ? qsTr("%n member(s)", "", row.meeting.acceptedCount) + " · "
                                 + qsTranslate("RecordValue", row.meeting.statusTitle) : ""
             color: Theme.accentText
             font.pixelSize: 12

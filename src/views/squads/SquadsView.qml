@@ -108,7 +108,7 @@ Page {
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: row.model.memberCount + qsTr(" members")
+                        text: qsTr("%n member(s)", "", row.model.memberCount)
                         font.pixelSize: 12
                         opacity: 0.65
                     }
