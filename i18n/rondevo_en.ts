@@ -154,6 +154,10 @@
         <source>Already have a code? Verify email</source>
         <translation>Already have a code? Verify email</translation>
     </message>
+    <message>
+        <source>you@example.com</source>
+        <translation>you@example.com</translation>
+    </message>
 </context>
 <context>
     <name>AvatarView</name>

@@ -154,6 +154,10 @@
         <source>Already have a code? Verify email</source>
         <translation>Đã có mã? Xác minh email</translation>
     </message>
+    <message>
+        <source>you@example.com</source>
+        <translation>ban@example.com</translation>
+    </message>
 </context>
 <context>
     <name>AvatarView</name>

@@ -193,7 +193,7 @@ Page {
                         invalidLabel: qsTr("Invalid email format")
                         invalidIdentifier: "auth.email.invalid"
                         field.objectName: "auth.email"
-                        field.placeholderText: "ban@example.com"
+                        field.placeholderText: qsTr("you@example.com")
                         field.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                                                 | Qt.ImhNoPredictiveText
                         field.text: model.email
