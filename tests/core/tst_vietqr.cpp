@@ -96,12 +96,18 @@ private slots:
         QTest::addColumn<QString>("bin");
         QTest::addColumn<QString>("account");
         QTest::addColumn<qint64>("amount");
-        QTest::newRow("bank not in the list") << "123456" << "1234567890" << qint64(1);
-        QTest::newRow("account with letters") << "970436" << "12345ABC90" << qint64(1);
-        QTest::newRow("account too short") << "970436" << "12345" << qint64(1);
-        QTest::newRow("account too long") << "970436" << "12345678901234567890" << qint64(1);
-        QTest::newRow("zero amount") << "970436" << "1234567890" << qint64(0);
-        QTest::newRow("negative amount") << "970436" << "1234567890" << qint64(-5);
+        QTest::newRow("bank not in the list") << "123456"
+                                              << "1234567890" << qint64(1);
+        QTest::newRow("account with letters") << "970436"
+                                              << "12345ABC90" << qint64(1);
+        QTest::newRow("account too short") << "970436"
+                                           << "12345" << qint64(1);
+        QTest::newRow("account too long") << "970436"
+                                          << "12345678901234567890" << qint64(1);
+        QTest::newRow("zero amount") << "970436"
+                                     << "1234567890" << qint64(0);
+        QTest::newRow("negative amount") << "970436"
+                                         << "1234567890" << qint64(-5);
     }
 
     void refusesWhatNoBankTakes() {
@@ -116,10 +122,14 @@ private slots:
     void accountNames_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Vietnamese marks and đ") << "Nguyễn Văn Đạt" << "NGUYEN VAN DAT";
-        QTest::newRow("blanks squeezed") << "  tran \t thi  b " << "TRAN THI B";
-        QTest::newRow("digits and symbols dropped") << "Le-Van 2" << "LEVAN";
-        QTest::newRow("nothing left") << "123" << "";
+        QTest::newRow("Vietnamese marks and đ") << "Nguyễn Văn Đạt"
+                                                << "NGUYEN VAN DAT";
+        QTest::newRow("blanks squeezed") << "  tran \t thi  b "
+                                         << "TRAN THI B";
+        QTest::newRow("digits and symbols dropped") << "Le-Van 2"
+                                                    << "LEVAN";
+        QTest::newRow("nothing left") << "123"
+                                      << "";
     }
 
     void accountNames() {

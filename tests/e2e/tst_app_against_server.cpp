@@ -3,8 +3,8 @@
 #include "tour/ScreenDriver.h"
 
 #include <QQmlExtensionPlugin>
-#include <QQuickWindow>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 
 #include <memory>

@@ -29,9 +29,9 @@ struct Field {
 
 std::string meeting(const std::string& field, const std::string& value) {
     std::map<std::string, std::string> fields{
-        {"title", R"("Dinner")"},     {"description", R"("")"},    {"date", R"("2026-03-09")"},
-        {"time", R"("19:00")"},       {"emoji", R"("🍜")"},        {"type", R"("public")"},
-        {"venueName", R"("")"},       {"venueAddress", R"("")"},   {"capacity", "10"},
+        {"title", R"("Dinner")"}, {"description", R"("")"},  {"date", R"("2026-03-09")"},
+        {"time", R"("19:00")"},   {"emoji", R"("🍜")"},       {"type", R"("public")"},
+        {"venueName", R"("")"},   {"venueAddress", R"("")"}, {"capacity", "10"},
         {"memberIds", "[]"}};
     fields[field] = value;
     std::string body = "{";
@@ -75,69 +75,79 @@ std::string bill(const RondevoWorld& world, const std::string& total, const std:
 
 const std::map<std::string, Field>& fields() {
     static const std::map<std::string, Field> table{
-        {"meeting title", {"POST", "/api/rondevo/meetings",
-                           [](auto&, auto& v) { return meeting("title", v); }}},
-        {"meeting description", {"POST", "/api/rondevo/meetings",
-                                 [](auto&, auto& v) { return meeting("description", v); }}},
-        {"meeting emoji", {"POST", "/api/rondevo/meetings",
-                           [](auto&, auto& v) { return meeting("emoji", v); }}},
-        {"venue name", {"POST", "/api/rondevo/meetings",
-                        [](auto&, auto& v) { return meeting("venueName", v); }}},
-        {"venue address", {"POST", "/api/rondevo/meetings",
-                           [](auto&, auto& v) { return meeting("venueAddress", v); }}},
-        {"capacity", {"POST", "/api/rondevo/meetings",
-                      [](auto&, auto& v) { return meeting("capacity", v); }}},
-        {"invitees", {"POST", "/api/rondevo/meetings",
-                      [](auto&, auto& v) { return meeting("memberIds", v); }}},
-        {"share label", {"PATCH", "/api/rondevo/meetings/{meeting}/location-share",
-                         [](auto&, auto& v) {
-                             return R"({"lat":10.7,"lng":106.7,"label":)" + v + "}";
-                         }}},
-        {"profile name", {"PATCH", "/api/rondevo/profiles/{user}/name",
-                          [](auto&, auto& v) { return R"({"fullName":)" + v + "}"; }}},
-        {"home address", {"PATCH", "/api/rondevo/profiles/{user}/location",
-                          [](auto&, auto& v) {
-                              return R"({"lat":10.7,"lng":106.7,"address":)" + v + "}";
-                          }}},
-        {"squad name", {"POST", "/api/rondevo/squads",
-                        [](auto&, auto& v) { return squad("name", v); }}},
-        {"squad emoji", {"POST", "/api/rondevo/squads",
-                         [](auto&, auto& v) { return squad("emoji", v); }}},
-        {"squad description", {"POST", "/api/rondevo/squads",
-                               [](auto&, auto& v) { return squad("description", v); }}},
-        {"squad members", {"POST", "/api/rondevo/squads",
-                           [](auto&, auto& v) { return squad("memberIds", v); }}},
-        {"message", {"POST", "/api/rondevo/squads/{squad}/messages/text",
-                     [](auto&, auto& v) { return R"({"content":)" + v + "}"; }}},
-        {"photo link", {"POST", "/api/rondevo/squads/{squad}/messages/image",
-                        [](auto&, auto& v) { return R"({"imageUrl":)" + v + "}"; }}},
-        {"bill title", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
-                        [](auto& w, auto& v) {
-                            std::string body = bill(w, "100", R"("VND")", "100");
-                            body.replace(body.find(R"("Dinner")"), 8, v);
-                            return body;
-                        }}},
-        {"bill meeting title", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
-                                [](auto& w, auto& v) {
-                                    return bill(w, "100", R"("VND")", "100",
-                                                R"(,"meetingTitle":)" + v);
-                                }}},
-        {"bill currency", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
-                           [](auto& w, auto& v) { return bill(w, "100", v, "100"); }}},
+        {"meeting title",
+         {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("title", v); }}},
+        {"meeting description",
+         {"POST", "/api/rondevo/meetings",
+          [](auto&, auto& v) { return meeting("description", v); }}},
+        {"meeting emoji",
+         {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("emoji", v); }}},
+        {"venue name",
+         {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("venueName", v); }}},
+        {"venue address",
+         {"POST", "/api/rondevo/meetings",
+          [](auto&, auto& v) { return meeting("venueAddress", v); }}},
+        {"capacity",
+         {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("capacity", v); }}},
+        {"invitees",
+         {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("memberIds", v); }}},
+        {"share label",
+         {"PATCH", "/api/rondevo/meetings/{meeting}/location-share",
+          [](auto&, auto& v) { return R"({"lat":10.7,"lng":106.7,"label":)" + v + "}"; }}},
+        {"profile name",
+         {"PATCH", "/api/rondevo/profiles/{user}/name",
+          [](auto&, auto& v) { return R"({"fullName":)" + v + "}"; }}},
+        {"home address",
+         {"PATCH", "/api/rondevo/profiles/{user}/location",
+          [](auto&, auto& v) { return R"({"lat":10.7,"lng":106.7,"address":)" + v + "}"; }}},
+        {"squad name",
+         {"POST", "/api/rondevo/squads", [](auto&, auto& v) { return squad("name", v); }}},
+        {"squad emoji",
+         {"POST", "/api/rondevo/squads", [](auto&, auto& v) { return squad("emoji", v); }}},
+        {"squad description",
+         {"POST", "/api/rondevo/squads", [](auto&, auto& v) { return squad("description", v); }}},
+        {"squad members",
+         {"POST", "/api/rondevo/squads", [](auto&, auto& v) { return squad("memberIds", v); }}},
+        {"message",
+         {"POST", "/api/rondevo/squads/{squad}/messages/text",
+          [](auto&, auto& v) { return R"({"content":)" + v + "}"; }}},
+        {"photo link",
+         {"POST", "/api/rondevo/squads/{squad}/messages/image",
+          [](auto&, auto& v) { return R"({"imageUrl":)" + v + "}"; }}},
+        {"bill title",
+         {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+          [](auto& w, auto& v) {
+              std::string body = bill(w, "100", R"("VND")", "100");
+              body.replace(body.find(R"("Dinner")"), 8, v);
+              return body;
+          }}},
+        {"bill meeting title",
+         {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+          [](auto& w, auto& v) {
+              return bill(w, "100", R"("VND")", "100", R"(,"meetingTitle":)" + v);
+          }}},
+        {"bill currency",
+         {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+          [](auto& w, auto& v) { return bill(w, "100", v, "100"); }}},
         // The value is "total share" in USD.
-        {"bill total", {"POST", "/api/rondevo/squads/{squad}/messages/bill",
-                        [](auto& w, auto& v) {
-                            const auto blank = v.find(' ');
-                            return bill(w, v.substr(0, blank), R"("USD")", v.substr(blank + 1));
-                        }}},
-        {"bank", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
-                  [](auto&, auto& v) { return bankAccount("bank", v); }}},
-        {"account number", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
-                            [](auto&, auto& v) { return bankAccount("accountNumber", v); }}},
-        {"account name", {"PUT", "/api/rondevo/profiles/{user}/bank-account",
-                          [](auto&, auto& v) { return bankAccount("accountName", v); }}},
-        {"reaction", {"POST", "/api/rondevo/squads/messages/{message}/reactions",
-                      [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
+        {"bill total",
+         {"POST", "/api/rondevo/squads/{squad}/messages/bill",
+          [](auto& w, auto& v) {
+              const auto blank = v.find(' ');
+              return bill(w, v.substr(0, blank), R"("USD")", v.substr(blank + 1));
+          }}},
+        {"bank",
+         {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+          [](auto&, auto& v) { return bankAccount("bank", v); }}},
+        {"account number",
+         {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+          [](auto&, auto& v) { return bankAccount("accountNumber", v); }}},
+        {"account name",
+         {"PUT", "/api/rondevo/profiles/{user}/bank-account",
+          [](auto&, auto& v) { return bankAccount("accountName", v); }}},
+        {"reaction",
+         {"POST", "/api/rondevo/squads/messages/{message}/reactions",
+          [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
     };
     return table;
 }
@@ -155,8 +165,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value"); // JSON
         QTest::addColumn<int>("status");
-        const auto row = [](const char* field, const char* what, const QString& value,
-                            int status) {
+        const auto row = [](const char* field, const char* what, const QString& value, int status) {
             QTest::addRow("%s: %s", field, what) << field << value << status;
         };
         const auto textRows = [&](const char* field, std::size_t limit, bool lines) {
@@ -195,8 +204,8 @@ private slots:
         const QString link = "https://example.test/";
         row("photo link", "at the limit", "\"" + link + QString(2048 - link.size(), 'a') + "\"",
             200);
-        row("photo link", "over the limit",
-            "\"" + link + QString(2049 - link.size(), 'a') + "\"", 400);
+        row("photo link", "over the limit", "\"" + link + QString(2049 - link.size(), 'a') + "\"",
+            400);
 
         row("bill currency", "ISO code", R"("EUR")", 200);
         row("bill currency", "lower case", R"("eur")", 400);
@@ -329,6 +338,7 @@ private slots:
                 name.toStdString() + "}");
         QVERIFY2(reply.status == status, reply.body.c_str());
     }
+
 private:
     // For the cases that change nothing.
     RondevoWorld& sharedWorld() {

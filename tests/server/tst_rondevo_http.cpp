@@ -62,8 +62,9 @@ private slots:
     }
 
     void anAvatarMakesTheRoundTrip() {
-        const std::string jpeg =
-            encodeJpeg(24, 8, [](unsigned, unsigned) { return Colour{40, 160, 90}; });
+        const std::string jpeg = encodeJpeg(24, 8, [](unsigned, unsigned) {
+            return Colour{40, 160, 90};
+        });
         const std::string boundary = "7C2D9E4B-1F0A-4E55-9C3B-0D1E2F3A4B5C";
         const std::string body = "--" + boundary +
                                  "\r\nContent-Disposition: form-data; name=\"file\"; "

@@ -164,8 +164,8 @@ private slots:
         QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
     }
 
-    // A refresh stuck on the way (here a reply that drips) ends at its deadline on the store's clock with the time-out shown, and the refresh queued behind it,
-    // the one after a vote, runs.
+    // A refresh stuck on the way (here a reply that drips) ends at its deadline on the store's
+    // clock with the time-out shown, and the refresh queued behind it, the one after a vote, runs.
     void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns_data() {
         QTest::addColumn<int>("beforeVote"); // seconds the stuck refresh ran before the vote
         QTest::addColumn<int>("afterVote");

@@ -1,4 +1,5 @@
 #include "images/BoundedImageLoader.h"
+#include "support/HeldDecoding.h"
 #include "support/PictureBytes.h"
 #include "support/ScriptedHttpsServer.h"
 #include "time/ManualClock.h"
@@ -46,36 +47,6 @@ private:
         bool onMainThread = false;
     };
     std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
-};
-
-// Holds every decoding at its pixels until released, and says when each is over.
-class HeldDecoding {
-public:
-    HeldDecoding() {
-        BoundedImageLoader::setDecodeObserver(
-            [entered = entered_, proceed = proceed_, finished = finished_](DecodeStep step) {
-                if (step == DecodeStep::Pixels) {
-                    entered->release();
-                    proceed->acquire();
-                } else if (step == DecodeStep::Finished) {
-                    finished->release();
-                }
-            });
-    }
-    ~HeldDecoding() {
-        proceed_->release(1000);
-        BoundedImageLoader::setDecodeObserver({});
-    }
-
-    // How many decodings reached their pixels, and how many are over.
-    int entered() const { return entered_->available(); }
-    void release() { proceed_->release(); }
-    int finished() const { return finished_->available(); }
-
-private:
-    std::shared_ptr<QSemaphore> entered_ = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> proceed_ = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> finished_ = std::make_shared<QSemaphore>();
 };
 
 struct Loaded {

@@ -4,6 +4,7 @@
 #include "images/BoundedImageLoader.h"
 #include "profile/AvatarPhoto.h"
 #include "shell/AppAssembly.h"
+#include "support/HeldDecoding.h"
 #include "support/PictureBytes.h"
 #include "support/ScriptedHttpsServer.h"
 
@@ -96,36 +97,6 @@ QString failureOf(const QByteArray& bytes) {
     }
     return {};
 }
-
-// Holds every picture decoding at its pixels until released, and counts those that are over.
-class HeldDecoding {
-public:
-    HeldDecoding() {
-        BoundedImageLoader::setDecodeObserver(
-            [entered = entered_, proceed = proceed_,
-             finished = finished_](BoundedImageLoader::DecodeStep step) {
-                if (step == BoundedImageLoader::DecodeStep::Pixels) {
-                    entered->release();
-                    proceed->acquire();
-                } else if (step == BoundedImageLoader::DecodeStep::Finished) {
-                    finished->release();
-                }
-            });
-    }
-    ~HeldDecoding() {
-        proceed_->release(1000);
-        BoundedImageLoader::setDecodeObserver({});
-    }
-
-    int entered() const { return entered_->available(); }
-    void release() { proceed_->release(); }
-    int finished() const { return finished_->available(); }
-
-private:
-    std::shared_ptr<QSemaphore> entered_ = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> proceed_ = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> finished_ = std::make_shared<QSemaphore>();
-};
 
 } // namespace
 

@@ -96,9 +96,9 @@ public:
                            QString contentType = QStringLiteral("application/json"),
                            QPointer<Cancellation> cancellation = nullptr,
                            std::optional<QByteArray> idempotencyKey = std::nullopt) const {
-        Received reply = co_await send(std::move(path), std::move(method), std::move(body),
-                                       std::move(token), std::move(contentType), cancellation,
-                                       std::move(idempotencyKey));
+        Received reply =
+            co_await send(std::move(path), std::move(method), std::move(body), std::move(token),
+                          std::move(contentType), cancellation, std::move(idempotencyKey));
         if (!reply.gzip && reply.bytes.size() < offThreadDecodeFrom)
             co_return decode<T>(reply.bytes);
 

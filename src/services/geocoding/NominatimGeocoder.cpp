@@ -127,10 +127,9 @@ QCoro::Task<T> NominatimGeocoder::get(QString endpointAndQuery) {
 QCoro::Task<std::vector<GeocodedPlace>> NominatimGeocoder::search(QString query, int limit) {
     // Every byte outside the unreserved set is escaped, "+", "&" and "#" included, so the
     // query reaches the geocoder as typed.
-    const QString target = QStringLiteral("search?q=") +
-                           QString::fromLatin1(QUrl::toPercentEncoding(query)) +
-                           QStringLiteral("&format=jsonv2&limit=") +
-                           QString::number(std::max(1, limit));
+    const QString target =
+        QStringLiteral("search?q=") + QString::fromLatin1(QUrl::toPercentEncoding(query)) +
+        QStringLiteral("&format=jsonv2&limit=") + QString::number(std::max(1, limit));
     const GeocodeSearchReply reply = co_await get<GeocodeSearchReply>(target);
     std::vector<GeocodedPlace> places;
     for (const GeocodePlace& place : reply.places) {
@@ -143,7 +142,7 @@ QCoro::Task<std::vector<GeocodedPlace>> NominatimGeocoder::search(QString query,
 }
 
 QCoro::Task<std::vector<GeocodedPlace>> NominatimGeocoder::reverse(double latitude,
-                                                                    double longitude) {
+                                                                   double longitude) {
     const QString target = QStringLiteral("reverse?lat=") + number(latitude) +
                            QStringLiteral("&lon=") + number(longitude) +
                            QStringLiteral("&format=jsonv2");

@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,8 @@ double clampZoom(double zoom) {
 
 } // namespace
 
-MapCanvas::MapCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+MapCanvas::MapCanvas(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     camera_ = {project(startCentre), startZoom};
     setAcceptedMouseButtons(Qt::LeftButton);
     setFiltersChildMouseEvents(true);
@@ -467,11 +468,20 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Underscore:
         zoomOut();
         return event->accept();
-    case Qt::Key_Left: pan = {-keyPanPixels, 0}; break;
-    case Qt::Key_Right: pan = {keyPanPixels, 0}; break;
-    case Qt::Key_Up: pan = {0, -keyPanPixels}; break;
-    case Qt::Key_Down: pan = {0, keyPanPixels}; break;
-    default: return QQuickPaintedItem::keyPressEvent(event);
+    case Qt::Key_Left:
+        pan = {-keyPanPixels, 0};
+        break;
+    case Qt::Key_Right:
+        pan = {keyPanPixels, 0};
+        break;
+    case Qt::Key_Up:
+        pan = {0, -keyPanPixels};
+        break;
+    case Qt::Key_Down:
+        pan = {0, keyPanPixels};
+        break;
+    default:
+        return QQuickPaintedItem::keyPressEvent(event);
     }
     if (motion_ != Motion::Settling)
         userChange(Motion::Settling);

@@ -244,8 +244,8 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
     }
 }
 
-void ScriptedHttpsServer::streamNext(QByteArray contentType, QByteArray prefix,
-                                     qint64 totalBytes, bool announceLength) {
+void ScriptedHttpsServer::streamNext(QByteArray contentType, QByteArray prefix, qint64 totalBytes,
+                                     bool announceLength) {
     nextStream_ = Stream{std::move(contentType), std::move(prefix), totalBytes, announceLength};
 }
 
