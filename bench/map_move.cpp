@@ -78,9 +78,8 @@ int main(int argc, char** argv) {
     const Fixture& data = fixture();
     const PlaceViewport::Selection first = data.viewports.front().selection(data.catalogue, "");
     std::printf("%zu places, %zu viewports of %.4f x %.4f degrees: %d in view, %zu pinned\n",
-                data.catalogue.size(), data.viewports.size(),
-                data.viewports.front().latitudeDelta, data.viewports.front().longitudeDelta,
-                first.total, first.places.size());
+                data.catalogue.size(), data.viewports.size(), data.viewports.front().latitudeDelta,
+                data.viewports.front().longitudeDelta, first.total, first.places.size());
     return rondevo::bench::runWithRatio(argc, argv, "map_move", "selectionAndPins",
                                         "selectionAlone");
 }

@@ -203,7 +203,7 @@ void TestDateTools::formatting_data() {
         << utc(1969, 12, 31, 16) - 100us << "1969-12-31"
         << "23:59";
     QTest::newRow("a microsecond before the epoch") << Instant{} - 1us << "1970-01-01"
-                                                   << "07:59";
+                                                    << "07:59";
     QTest::newRow("the epoch") << Instant{} << "1970-01-01"
                                << "08:00";
     QTest::newRow("last minute of year 9999") << utc(9999, 12, 31, 16, 59, 59) << "9999-12-31"

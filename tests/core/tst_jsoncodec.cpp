@@ -59,8 +59,8 @@ private slots:
         const double max = std::numeric_limits<double>::max();
         QTest::newRow("2^64") << QByteArray("18446744073709551616") << 18446744073709551616.0
                               << QString();
-        QTest::newRow("below -2^63") << QByteArray("-9223372036854775809")
-                                     << -9223372036854775808.0 << QString();
+        QTest::newRow("below -2^63")
+            << QByteArray("-9223372036854775809") << -9223372036854775808.0 << QString();
         QTest::newRow("whole, 24 digits")
             << QByteArray("100000000000000000000000") << 1e23 << QString();
         QTest::newRow("largest double written out")
@@ -71,8 +71,8 @@ private slots:
             << "lat: number beyond the range of a double";
         QTest::newRow("exponent beyond the largest double")
             << QByteArray("1e400") << 0.0 << "lat: number beyond the range of a double";
-        QTest::newRow("negative, just beyond") << QByteArray("-1.8e308") << 0.0
-                                               << "lat: number beyond the range of a double";
+        QTest::newRow("negative, just beyond")
+            << QByteArray("-1.8e308") << 0.0 << "lat: number beyond the range of a double";
         QTest::newRow("endless exponent") << QByteArray("1e99999999999999999999") << 0.0
                                           << "lat: number beyond the range of a double";
     }
@@ -103,7 +103,8 @@ private slots:
         QCOMPARE(location.area, std::string("-1e999 1e400 01"));
 
         // The field that reads a number beyond range is named, whatever came before it.
-        const std::string laterField = R"({"skip":[1e999,2e999],"lat":1e300,"lng":1e999,"area":""})";
+        const std::string laterField =
+            R"({"skip":[1e999,2e999],"lat":1e300,"lng":1e999,"area":""})";
         try {
             UserLocation::fromJson(laterField);
             QFAIL("decoded a number beyond the range of a double");

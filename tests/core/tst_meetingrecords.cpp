@@ -126,8 +126,8 @@ private slots:
         QTest::newRow("unreadable") << "tomorrow" << utc(1970, 1, 1, 0, 0) << false;
         QTest::newRow("ending on the last day of 9999")
             << "9999-12-31T23:59:59Z" << utc(2026, 12, 14, 2, 0) << true;
-        QTest::newRow("ended in 9999") << "9999-12-31T23:59:59Z" << utc(9999, 12, 31, 23, 59, 59)
-                                       << false;
+        QTest::newRow("ended in 9999")
+            << "9999-12-31T23:59:59Z" << utc(9999, 12, 31, 23, 59, 59) << false;
     }
 
     void pollIsOpenStrictlyBeforeItsEnd() {

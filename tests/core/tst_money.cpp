@@ -59,14 +59,30 @@ private slots:
         QTest::addColumn<QString>("text");
 
         // ICU separates the Vietnamese symbol with a no-break space.
-        QTest::newRow("dong in Vietnamese") << 150000.0 << "VND" << "vi" << "150.000\u00A0₫";
-        QTest::newRow("dong in English") << 150000.0 << "VND" << "en_US" << "₫150,000";
-        QTest::newRow("dong has no fraction digits") << 33333.0 << "VND" << "en_US" << "₫33,333";
-        QTest::newRow("dollars have cents") << 3.34 << "USD" << "en_US" << "$3.34";
-        QTest::newRow("whole dollars keep their cents") << 10.0 << "USD" << "en_US" << "$10.00";
-        QTest::newRow("dollars in Vietnamese") << 3.34 << "USD" << "vi" << "3,34\u00A0US$";
-        QTest::newRow("yen") << 1001.0 << "JPY" << "en_US" << "¥1,001";
-        QTest::newRow("not an ISO code") << 7.0 << "¥" << "en_US" << "7 ¥";
+        QTest::newRow("dong in Vietnamese") << 150000.0 << "VND"
+                                            << "vi"
+                                            << "150.000\u00A0₫";
+        QTest::newRow("dong in English") << 150000.0 << "VND"
+                                         << "en_US"
+                                         << "₫150,000";
+        QTest::newRow("dong has no fraction digits") << 33333.0 << "VND"
+                                                     << "en_US"
+                                                     << "₫33,333";
+        QTest::newRow("dollars have cents") << 3.34 << "USD"
+                                            << "en_US"
+                                            << "$3.34";
+        QTest::newRow("whole dollars keep their cents") << 10.0 << "USD"
+                                                        << "en_US"
+                                                        << "$10.00";
+        QTest::newRow("dollars in Vietnamese") << 3.34 << "USD"
+                                               << "vi"
+                                               << "3,34\u00A0US$";
+        QTest::newRow("yen") << 1001.0 << "JPY"
+                             << "en_US"
+                             << "¥1,001";
+        QTest::newRow("not an ISO code") << 7.0 << "¥"
+                                         << "en_US"
+                                         << "7 ¥";
     }
 
     void formatsInTheInterfaceLocale() {

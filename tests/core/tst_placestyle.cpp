@@ -19,8 +19,8 @@ private slots:
         QTest::newRow("banh before an") << "Bánh mì" << Group::Bakery << "birthday.cake.fill";
         QTest::newRow("milk tea") << "Trà sữa" << Group::Drinks << "mug.fill";
         QTest::newRow("empty") << "" << Group::Other << "mappin";
-        QTest::newRow("bar and cafe: cafe first") << "Rooftop bar & cafe" << Group::Cafe
-                                                  << "cup.and.saucer.fill";
+        QTest::newRow("bar and cafe: cafe first")
+            << "Rooftop bar & cafe" << Group::Cafe << "cup.and.saucer.fill";
         QTest::newRow("capitals and accents") << "CÀ PHÊ" << Group::Cafe << "cup.and.saucer.fill";
         QTest::newRow("café") << "Café" << Group::Cafe << "cup.and.saucer.fill";
         QTest::newRow("beer club") << "Quán nhậu" << Group::Bar << "wineglass.fill";

@@ -81,7 +81,8 @@ private slots:
                      3000 / (111320.0 * std::cos(cityCentre.lat * geo::pi / 180)), 1e-12));
         QVERIFY(region.contains({cityCentre.lat + 1499 / 111320.0, cityCentre.lng}));
         QVERIFY(!region.contains({cityCentre.lat + 1501 / 111320.0, cityCentre.lng}));
-        QVERIFY(region.contains({cityCentre.lat, cityCentre.lng + 0.99 * region.longitudeDelta / 2}));
+        QVERIFY(
+            region.contains({cityCentre.lat, cityCentre.lng + 0.99 * region.longitudeDelta / 2}));
     }
 
     // Whatever the view's aspect, the region asked for is all visible, and it touches the view's
@@ -108,14 +109,18 @@ private slots:
         QCOMPARE(shown.center, cityCentre);
         QVERIFY(shown.latitudeDelta >= asked.latitudeDelta * (1 - 1e-9));
         QVERIFY(shown.longitudeDelta >= asked.longitudeDelta * (1 - 1e-9));
-        const bool fitsHeight = near(shown.latitudeDelta, asked.latitudeDelta, 1e-6 * asked.latitudeDelta);
-        const bool fitsWidth = near(shown.longitudeDelta, asked.longitudeDelta, 1e-6 * asked.longitudeDelta);
+        const bool fitsHeight =
+            near(shown.latitudeDelta, asked.latitudeDelta, 1e-6 * asked.latitudeDelta);
+        const bool fitsWidth =
+            near(shown.longitudeDelta, asked.longitudeDelta, 1e-6 * asked.longitudeDelta);
         QVERIFY2(fitsHeight || fitsWidth,
-                 qPrintable(QString("shown %1 x %2").arg(shown.latitudeDelta).arg(shown.longitudeDelta)));
+                 qPrintable(
+                     QString("shown %1 x %2").arg(shown.latitudeDelta).arg(shown.longitudeDelta)));
         // The ground distance across the view agrees with the scale the bar shows.
         const double across = metresPerPixel(cityCentre.lat, zoom) * (fitsWidth ? width : height);
-        QVERIFY2(near(across, fitsWidth ? eastWest : northSouth, 0.01 * std::max(eastWest, northSouth)),
-                 qPrintable(QString::number(across)));
+        QVERIFY2(
+            near(across, fitsWidth ? eastWest : northSouth, 0.01 * std::max(eastWest, northSouth)),
+            qPrintable(QString::number(across)));
     }
 
     void zoomIsClamped() {

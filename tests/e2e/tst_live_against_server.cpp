@@ -18,14 +18,14 @@ const QString password = "correct horse";
 QByteArray rmc(int second, double lat, double lng) {
     const auto degreesMinutes = [](double degrees, int width) {
         const int whole = int(degrees);
-        return QString("%1%2").arg(whole, width, 10, QChar('0'))
+        return QString("%1%2")
+            .arg(whole, width, 10, QChar('0'))
             .arg((degrees - whole) * 60, 7, 'f', 4, QChar('0'));
     };
-    const QByteArray body =
-        QString("GPRMC,1200%1.000,A,%2,N,%3,E,0.5,0.0,010325,,,A")
-            .arg(second, 2, 10, QChar('0'))
-            .arg(degreesMinutes(lat, 2), degreesMinutes(lng, 3))
-            .toLatin1();
+    const QByteArray body = QString("GPRMC,1200%1.000,A,%2,N,%3,E,0.5,0.0,010325,,,A")
+                                .arg(second, 2, 10, QChar('0'))
+                                .arg(degreesMinutes(lat, 2), degreesMinutes(lng, 3))
+                                .toLatin1();
     quint8 checksum = 0;
     for (char c : body)
         checksum ^= quint8(c);

@@ -64,22 +64,21 @@ private slots:
         friendDevice.clock.setNow(currentInstant());
         AppState friendStore(ApiConfiguration::fromText(server.baseUrl), friendDevice.platform());
         const QString friendEmail = "minh-" + stamp + "@rondevo.test";
-        QVERIFY(await(friendStore.authAction(
-                          "/api/auth/signup",
-                          {{"fullName", "Minh Trần"}, {"email", friendEmail}, {"password", "correct horse"}}))
+        QVERIFY(await(friendStore.authAction("/api/auth/signup", {{"fullName", "Minh Trần"},
+                                                                  {"email", friendEmail},
+                                                                  {"password", "correct horse"}}))
                     .value);
-        QVERIFY(await(friendStore.verify(
-                          friendEmail, test::mailedCode(friendDevice.network, server.baseUrl,
-                                                        friendEmail)))
-                    .value);
+        QVERIFY(
+            await(friendStore.verify(friendEmail, test::mailedCode(friendDevice.network,
+                                                                   server.baseUrl, friendEmail)))
+                .value);
         // A new account is private; the friend opens theirs so others can find it by e-mail.
-        QVERIFY(await(friendStore.mutate("/api/rondevo/profiles/" + friendStore.userID() +
-                                             "/settings",
-                                         "PATCH",
-                                         {{"shareMyLocation", true},
-                                          {"meetingInvites", true},
-                                          {"pollReminders", true},
-                                          {"privateAccount", false}}))
+        QVERIFY(await(friendStore.mutate(
+                          "/api/rondevo/profiles/" + friendStore.userID() + "/settings", "PATCH",
+                          {{"shareMyLocation", true},
+                           {"meetingInvites", true},
+                           {"pollReminders", true},
+                           {"privateAccount", false}}))
                     .value);
 
         AppAssembly app;
@@ -123,9 +122,11 @@ private slots:
         QVERIFY(screen.click("picker.done"));
         QVERIFY(screen.waitUntil([&] { return !screen.find("picker.done"); }));
         const QString venue = text(screen.find("meeting.venue"));
-        const auto place = std::find_if(
-            app.store().data().locations.begin(), app.store().data().locations.end(),
-            [&](const Place& candidate) { return QString::fromStdString(candidate.name) == venue; });
+        const auto place =
+            std::find_if(app.store().data().locations.begin(), app.store().data().locations.end(),
+                         [&](const Place& candidate) {
+                             return QString::fromStdString(candidate.name) == venue;
+                         });
         QVERIFY2(place != app.store().data().locations.end(), qPrintable(venue));
         QCOMPARE(text(screen.find("meeting.address")), QString::fromStdString(place->address));
 
@@ -184,7 +185,9 @@ private slots:
         QVERIFY(!screen.find("poll.selected-count"));
 
         // A vote, then the vote moved.
-        const auto votes = [&](const QString& id) { return text(screen.find("poll.option.votes." + id)); };
+        const auto votes = [&](const QString& id) {
+            return text(screen.find("poll.option.votes." + id));
+        };
         QVERIFY(screen.click("poll.option." + first));
         QVERIFY(screen.waitUntil([&] { return votes(first) == "1"; }));
         QVERIFY(screen.click("poll.option." + second));

@@ -65,7 +65,8 @@ private slots:
         notifications.setStore(first->store.get());
         const int invite = rowOf(notifications.notifications(), "meetingId", meetingId);
         QVERIFY(invite >= 0);
-        const QString notificationId = valueAt(notifications.notifications(), invite, "id").toString();
+        const QString notificationId =
+            valueAt(notifications.notifications(), invite, "id").toString();
         QCOMPARE(valueAt(notifications.notifications(), invite, "typeLine").toString(),
                  QString("Meeting Invite"));
         QCOMPARE(valueAt(notifications.notifications(), invite, "title").toString(),
@@ -105,8 +106,8 @@ private slots:
     }
 
     void publicEventFillsUp() {
-        const NewMeeting event("Chạy bộ quanh hồ Tao Đàn", "5 km", "2031-06-01", "06:00", "🏃", "public",
-                               "Công viên Tao Đàn", "Trương Định, Quận 1", 2, {});
+        const NewMeeting event("Chạy bộ quanh hồ Tao Đàn", "5 km", "2031-06-01", "06:00", "🏃",
+                               "public", "Công viên Tao Đàn", "Trương Định, Quận 1", 2, {});
         const auto created = await(second->store->createMeeting(event));
         QVERIFY2(created.value, created.apiError ? qPrintable(created.apiError->message()) : "");
         const QString eventId = *created.value;

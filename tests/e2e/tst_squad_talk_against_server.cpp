@@ -138,7 +138,8 @@ private slots:
 
         // The friend marks the share paid: the button goes, the check comes.
         QVERIFY(await(theirs.runMarkPaid(billId)).value);
-        QVERIFY2(friendOfPayer->store->error().isEmpty(), qPrintable(friendOfPayer->store->error()));
+        QVERIFY2(friendOfPayer->store->error().isEmpty(),
+                 qPrintable(friendOfPayer->store->error()));
         const QVariantMap settled = theirs.messages()->get(theirs.messages()->indexOf(billId));
         QCOMPARE(settled.value("canMarkPaid").toBool(), false);
         QCOMPARE(settled.value("canSettle").toBool(), false);

@@ -1,9 +1,8 @@
 #include "TestPostgres.h"
 
-#include <pqxx/pqxx>
-
 #include <cstdlib>
 #include <fstream>
+#include <pqxx/pqxx>
 #include <random>
 #include <stdexcept>
 

@@ -48,8 +48,7 @@ public:
 
     // GET goes without a body; everything else with `body` (an empty JSON object by default).
     Reply call(const std::string& method, const std::string& target, const std::string& token,
-               const std::string& body = "{}",
-               const std::string& contentType = "application/json",
+               const std::string& body = "{}", const std::string& contentType = "application/json",
                std::map<std::string, std::string> headers = {}) {
         if (!token.empty())
             headers["Authorization"] = "Bearer " + token;

@@ -7,7 +7,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
-
 #include <fstream>
 #include <memory>
 #include <openssl/pem.h>
@@ -92,8 +91,8 @@ private slots:
             << TLS1_2_VERSION << "ECDHE-ECDSA-AES128-GCM-SHA256" << true;
         QTest::newRow("TLS 1.2, ECDHE with ChaCha20")
             << TLS1_2_VERSION << "ECDHE-ECDSA-CHACHA20-POLY1305" << true;
-        QTest::newRow("TLS 1.2, CBC with SHA-1") << TLS1_2_VERSION << "ECDHE-ECDSA-AES128-SHA"
-                                                 << false;
+        QTest::newRow("TLS 1.2, CBC with SHA-1")
+            << TLS1_2_VERSION << "ECDHE-ECDSA-AES128-SHA" << false;
         QTest::newRow("TLS 1.2, CBC with SHA-384")
             << TLS1_2_VERSION << "ECDHE-ECDSA-AES256-SHA384" << false;
         QTest::newRow("TLS 1.1") << TLS1_1_VERSION << "ALL:@SECLEVEL=0" << false;

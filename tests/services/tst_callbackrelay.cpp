@@ -176,8 +176,7 @@ private slots:
             << QStringList{"rondevo", "COM.TESSIVA.RONDEVO://auth/callback#code=x"}
             << "COM.TESSIVA.RONDEVO://auth/callback#code=x";
         QTest::newRow("with a line break")
-            << QStringList{"rondevo", "com.tessiva.rondevo://auth/callback#code=x\nactivate"}
-            << "";
+            << QStringList{"rondevo", "com.tessiva.rondevo://auth/callback#code=x\nactivate"} << "";
         QTest::newRow("escaped host")
             << QStringList{"rondevo", "com.tessiva.rondevo://%61uth/callback"}
             << "com.tessiva.rondevo://%61uth/callback";

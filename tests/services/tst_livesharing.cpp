@@ -49,9 +49,9 @@ QJsonObject meetingJson(const MeetingShape& shape) {
                                               {"sharedAt", "2025-03-01T00:00:00Z"}};
         members.append(me);
     }
-    QJsonObject meeting{{"id", shape.id},       {"title", "Phở"},   {"description", ""},
-                        {"date", "2025-03-07"}, {"time", "19:30"},  {"type", "private"},
-                        {"status", shape.status}, {"emoji", "🍜"},  {"createdBy", "u2"},
+    QJsonObject meeting{{"id", shape.id},         {"title", "Phở"},  {"description", ""},
+                        {"date", "2025-03-07"},   {"time", "19:30"}, {"type", "private"},
+                        {"status", shape.status}, {"emoji", "🍜"},    {"createdBy", "u2"},
                         {"members", members}};
     if (shape.confirmed)
         meeting["confirmedLocationId"] = "p1";
@@ -59,17 +59,26 @@ QJsonObject meetingJson(const MeetingShape& shape) {
 }
 
 QByteArray snapshot(const QList<MeetingShape>& shapes, bool withPlaces) {
-    const QJsonObject me{{"id", "u1"}, {"name", "Linh"}, {"initials", "L"},
-                         {"color", "#7C3AED"}, {"email", "u1@example.com"},
-                         {"location", QJsonObject{{"lat", 10.8}, {"lng", 106.7}, {"area", "Quận 3"}}}};
+    const QJsonObject me{
+        {"id", "u1"},
+        {"name", "Linh"},
+        {"initials", "L"},
+        {"color", "#7C3AED"},
+        {"email", "u1@example.com"},
+        {"location", QJsonObject{{"lat", 10.8}, {"lng", 106.7}, {"area", "Quận 3"}}}};
     QJsonArray meetings;
     for (const MeetingShape& shape : shapes)
         meetings.append(meetingJson(shape));
     QJsonArray places;
     if (withPlaces)
-        places.append(QJsonObject{{"id", "p1"}, {"name", "Bến Thành"}, {"address", "Lê Lợi"},
-                                  {"category", "market"}, {"lat", destination.lat},
-                                  {"lng", destination.lng}, {"image", ""}, {"rating", 4.5},
+        places.append(QJsonObject{{"id", "p1"},
+                                  {"name", "Bến Thành"},
+                                  {"address", "Lê Lợi"},
+                                  {"category", "market"},
+                                  {"lat", destination.lat},
+                                  {"lng", destination.lng},
+                                  {"image", ""},
+                                  {"rating", 4.5},
                                   {"avgDistance", "1 km"}});
     return QJsonDocument(QJsonObject{{"currentUser", me},
                                      {"users", QJsonArray{me}},
@@ -241,12 +250,24 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString place = "A confirmed meeting place is required for live sharing.";
         const QString member = "Only members who accepted this meeting can share their location.";
-        QTest::newRow("not in the snapshot") << "m9" << "" << "" << place;
-        QTest::newRow("no confirmed place") << "m2" << "confirmed" << "" << place;
-        QTest::newRow("completed") << "m2" << "status" << "completed" << place;
-        QTest::newRow("invitation pending") << "m2" << "myStatus" << "pending" << member;
-        QTest::newRow("declined") << "m2" << "myStatus" << "declined" << member;
-        QTest::newRow("not a participant") << "m2" << "myStatus" << "" << member;
+        QTest::newRow("not in the snapshot") << "m9"
+                                             << ""
+                                             << "" << place;
+        QTest::newRow("no confirmed place") << "m2"
+                                            << "confirmed"
+                                            << "" << place;
+        QTest::newRow("completed") << "m2"
+                                   << "status"
+                                   << "completed" << place;
+        QTest::newRow("invitation pending") << "m2"
+                                            << "myStatus"
+                                            << "pending" << member;
+        QTest::newRow("declined") << "m2"
+                                  << "myStatus"
+                                  << "declined" << member;
+        QTest::newRow("not a participant") << "m2"
+                                           << "myStatus"
+                                           << "" << member;
     }
 
     void startIsRefusedWithoutDisturbingTheRunningShare() {
@@ -280,8 +301,10 @@ private slots:
     void aMeetingThatEndsOrAMemberWhoLeavesEndsTheShare_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("myStatus");
-        QTest::newRow("completed") << "completed" << "accepted";
-        QTest::newRow("declined") << "confirmed" << "declined";
+        QTest::newRow("completed") << "completed"
+                                   << "accepted";
+        QTest::newRow("declined") << "confirmed"
+                                  << "declined";
     }
 
     void aMeetingThatEndsOrAMemberWhoLeavesEndsTheShare() {

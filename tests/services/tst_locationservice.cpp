@@ -153,9 +153,8 @@ private slots:
         QTest::addColumn<int>("prompts");
         QTest::addColumn<int>("locationRequests");
         using A = LocationAuthorization;
-        QTest::newRow("asked and granted") << A::NotDetermined
-                                           << std::optional<A>(A::AuthorizedWhenInUse)
-                                           << "position" << 1 << 1;
+        QTest::newRow("asked and granted")
+            << A::NotDetermined << std::optional<A>(A::AuthorizedWhenInUse) << "position" << 1 << 1;
         QTest::newRow("asked and refused") << A::NotDetermined << std::optional<A>(A::Denied)
                                            << LocationService::deniedMessage() << 1 << 0;
         QTest::newRow("asked, restricted meanwhile")
@@ -163,12 +162,12 @@ private slots:
             << LocationService::deniedMessage() << 1 << 0;
         QTest::newRow("prompt left open") << A::NotDetermined << std::optional<A>()
                                           << LocationService::timedOutMessage() << 1 << 0;
-        QTest::newRow("refused before") << A::Denied << std::optional<A>()
-                                        << LocationService::accessOffMessage() << 0 << 0;
-        QTest::newRow("restricted before") << A::Restricted << std::optional<A>()
-                                           << LocationService::accessOffMessage() << 0 << 0;
-        QTest::newRow("allowed always") << A::AuthorizedAlways << std::optional<A>() << "position"
-                                        << 0 << 1;
+        QTest::newRow("refused before")
+            << A::Denied << std::optional<A>() << LocationService::accessOffMessage() << 0 << 0;
+        QTest::newRow("restricted before")
+            << A::Restricted << std::optional<A>() << LocationService::accessOffMessage() << 0 << 0;
+        QTest::newRow("allowed always")
+            << A::AuthorizedAlways << std::optional<A>() << "position" << 0 << 1;
     }
 
     void permissionDecidesHowTheRequestGoes() {

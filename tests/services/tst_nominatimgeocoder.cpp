@@ -25,7 +25,9 @@ private slots:
     void searchesTheServerWithTheSession() {
         StoreFixture f;
         f.signIn("token-1");
-        f.routes["GET /api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn%20%26%20%2B&format=jsonv2&limit=5"] =
+        f.routes
+            ["GET "
+             "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn%20%26%20%2B&format=jsonv2&limit=5"] =
             ScriptedReply{200, "[" + market + "," + market + "]"};
         NominatimGeocoder geocoder(*f.store, NominatimGeocoder::serverRoot(f.server.baseUrl()));
         QVERIFY(geocoder.usesStoreSession());
@@ -43,7 +45,9 @@ private slots:
         QCOMPARE(sent.header("Authorization").value_or(""), QByteArray("Bearer token-1"));
 
         // More than asked for is cut to the limit.
-        f.routes["GET /api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn%20%26%20%2B&format=jsonv2&limit=1"] =
+        f.routes
+            ["GET "
+             "/api/geocode/search?q=ch%E1%BB%A3%20b%E1%BA%BFn%20%26%20%2B&format=jsonv2&limit=1"] =
             ScriptedReply{200, "[" + market + "," + market + "]"};
         const auto one = await(geocoder.search("chợ bến & +", 1));
         QVERIFY(one.value);
@@ -104,7 +108,8 @@ private slots:
         QVERIFY(!geocoder.usesStoreSession());
         const auto found = await(geocoder.search("quan 3", 5));
         QVERIFY(found.value);
-        QCOMPARE(elsewhere.log(), QStringList{"GET /nominatim/search?q=quan%203&format=jsonv2&limit=5"});
+        QCOMPARE(elsewhere.log(),
+                 QStringList{"GET /nominatim/search?q=quan%203&format=jsonv2&limit=5"});
         QVERIFY(!elsewhere.requests().first().header("Authorization"));
     }
 
@@ -132,11 +137,14 @@ private slots:
     void configuredRoot_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("root");
-        QTest::newRow("unset") << "" << "https://api.example/base/api/geocode/";
-        QTest::newRow("https") << "https://nominatim.example" << "https://nominatim.example/";
+        QTest::newRow("unset") << ""
+                               << "https://api.example/base/api/geocode/";
+        QTest::newRow("https") << "https://nominatim.example"
+                               << "https://nominatim.example/";
         QTest::newRow("plain http is not used") << "http://nominatim.example"
                                                 << "https://api.example/base/api/geocode/";
-        QTest::newRow("not a URL") << "::" << "https://api.example/base/api/geocode/";
+        QTest::newRow("not a URL") << "::"
+                                   << "https://api.example/base/api/geocode/";
     }
     void configuredRoot() {
         QFETCH(QString, setting);

@@ -28,8 +28,8 @@ inline QJsonObject memberJson(const QString& userId, const QString& status) {
 inline QJsonObject meetingJson(const QString& id, const QString& title = "Meet",
                                const QString& date = "2025-03-07", const QString& time = "19:30",
                                const QString& status = "planning") {
-    return {{"id", id},         {"title", title},     {"description", ""}, {"date", date},
-            {"time", time},     {"type", "private"},  {"status", status},  {"emoji", "🍜"},
+    return {{"id", id},          {"title", title},         {"description", ""}, {"date", date},
+            {"time", time},      {"type", "private"},      {"status", status},  {"emoji", "🍜"},
             {"createdBy", "u2"}, {"members", QJsonArray{}}};
 }
 
@@ -50,30 +50,30 @@ inline QJsonObject notificationJson(const QString& id, const QString& type,
 
 inline QJsonObject squadJson(const QString& id, const QString& name, const QJsonArray& members,
                              const QString& description = "") {
-    return {{"id", id},         {"name", name},          {"emoji", "🎉"},
-            {"description", description}, {"color", "#7C3AED"}, {"members", members},
-            {"createdBy", "u1"}, {"createdAt", "2025-01-01T00:00:00Z"}};
+    return {{"id", id},           {"name", name},
+            {"emoji", "🎉"},       {"description", description},
+            {"color", "#7C3AED"}, {"members", members},
+            {"createdBy", "u1"},  {"createdAt", "2025-01-01T00:00:00Z"}};
 }
 
 class ViewFixture : public StoreFixture {
 public:
     ViewFixture() {
-        appData = QJsonObject{{"currentUser", profileJson("u1", "Linh")},
-                              {"users", QJsonArray{profileJson("u1", "Linh"),
-                                                   profileJson("u2", "Minh")}},
-                              {"friends", QJsonArray{}},
-                              {"locations", QJsonArray{}},
-                              {"meetings", QJsonArray{}},
-                              {"publicMeetings", QJsonArray{}},
-                              {"notifications", QJsonArray{}}};
+        appData =
+            QJsonObject{{"currentUser", profileJson("u1", "Linh")},
+                        {"users", QJsonArray{profileJson("u1", "Linh"), profileJson("u2", "Minh")}},
+                        {"friends", QJsonArray{}},
+                        {"locations", QJsonArray{}},
+                        {"meetings", QJsonArray{}},
+                        {"publicMeetings", QJsonArray{}},
+                        {"notifications", QJsonArray{}}};
         squadsData = QJsonObject{{"squads", QJsonArray{}}, {"messages", QJsonArray{}}};
         server.setFallback([this](const RecordedRequest& request) {
             const QString target = QString::fromLatin1(request.method + ' ' + request.target);
             if (target.startsWith("GET /api/rondevo/app-data"))
                 return ScriptedReply{200, QJsonDocument(appData).toJson(QJsonDocument::Compact)};
             if (target == "GET /api/rondevo/squads")
-                return ScriptedReply{200,
-                                     QJsonDocument(squadsData).toJson(QJsonDocument::Compact)};
+                return ScriptedReply{200, QJsonDocument(squadsData).toJson(QJsonDocument::Compact)};
             return routes.value(target, ScriptedReply{404, "{\"error\":\"No such route\"}"});
         });
     }

@@ -122,10 +122,9 @@ private slots:
         const QByteArray ok = "{\"ok\":true}";
         const QString e = "mai@example.com";
 
-        QTest::newRow("sign in")
-            << int(Mode::Login) << "pw" << login << 200 << sessionReply
-            << QJsonObject{{"email", e}, {"password", "pw"}} << int(Mode::Login) << "" << false
-            << "";
+        QTest::newRow("sign in") << int(Mode::Login) << "pw" << login << 200 << sessionReply
+                                 << QJsonObject{{"email", e}, {"password", "pw"}}
+                                 << int(Mode::Login) << "" << false << "";
         QTest::newRow("sign in refused")
             << int(Mode::Login) << "wrong-pw" << login << 401
             << errorReply("Invalid email or password")
@@ -141,10 +140,11 @@ private slots:
             << errorReply("Please verify your email first.")
             << QJsonObject{{"email", e}, {"password", "secret-pw"}} << int(Mode::Verify)
             << "Please verify your email first." << false << "";
-        QTest::newRow("sign up")
-            << int(Mode::Signup) << "12345678" << signup << 200 << ok
-            << QJsonObject{{"fullName", "Mai"}, {"email", e}, {"password", "12345678"}}
-            << int(Mode::Verify) << "" << false << "";
+        QTest::newRow("sign up") << int(Mode::Signup) << "12345678" << signup << 200 << ok
+                                 << QJsonObject{{"fullName", "Mai"},
+                                                {"email", e},
+                                                {"password", "12345678"}}
+                                 << int(Mode::Verify) << "" << false << "";
         QTest::newRow("sign up with a short password is refused on the device")
             << int(Mode::Signup) << "1234567" << signup << 200 << ok << QJsonObject{}
             << int(Mode::Signup) << passwordRule << true << "";
@@ -174,14 +174,15 @@ private slots:
         QTest::newRow("verify sends an empty code as it is")
             << int(Mode::Verify) << "" << verify << 200 << sessionReply
             << QJsonObject{{"email", e}, {"token", ""}} << int(Mode::Verify) << "" << false << "";
-        QTest::newRow("forgot")
-            << int(Mode::Forgot) << "" << forgot << 200 << ok << QJsonObject{{"email", e}}
-            << int(Mode::Reset) << "" << false << "";
-        QTest::newRow("reset")
-            << int(Mode::Reset) << "new-password" << reset << 200 << ok
-            << QJsonObject{{"email", e}, {"token", ""}, {"password", "new-password"}}
-            << int(Mode::Login) << "" << false
-            << "Password updated. Sign in with your new password.";
+        QTest::newRow("forgot") << int(Mode::Forgot) << "" << forgot << 200 << ok
+                                << QJsonObject{{"email", e}} << int(Mode::Reset) << "" << false
+                                << "";
+        QTest::newRow("reset") << int(Mode::Reset) << "new-password" << reset << 200 << ok
+                               << QJsonObject{{"email", e},
+                                              {"token", ""},
+                                              {"password", "new-password"}}
+                               << int(Mode::Login) << "" << false
+                               << "Password updated. Sign in with your new password.";
         QTest::newRow("reset with a long password is refused on the device")
             << int(Mode::Reset) << repeated("é", 37) << reset << 200 << ok << QJsonObject{}
             << int(Mode::Reset) << passwordRule << true << "";

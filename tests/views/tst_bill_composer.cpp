@@ -46,26 +46,39 @@ private slots:
         const QStringList none;
         // Squad order is u2, u1, u3: the first members in that order get the remainder.
         QTest::newRow("dong among three")
-            << "100" << "VND" << none << QStringList{"u2=₫34", "u1=₫33", "u3=₫33"};
+            << "100"
+            << "VND" << none << QStringList{"u2=₫34", "u1=₫33", "u3=₫33"};
         QTest::newRow("100.000 dong among three")
-            << "100000" << "VND" << none
-            << QStringList{"u2=₫33,334", "u1=₫33,333", "u3=₫33,333"};
+            << "100000"
+            << "VND" << none << QStringList{"u2=₫33,334", "u1=₫33,333", "u3=₫33,333"};
         QTest::newRow("dollars have cents")
-            << "10" << "USD" << none << QStringList{"u2=$3.34", "u1=$3.33", "u3=$3.33"};
+            << "10"
+            << "USD" << none << QStringList{"u2=$3.34", "u1=$3.33", "u3=$3.33"};
         QTest::newRow("yen has no minor unit")
-            << "1000.6" << "JPY" << none << QStringList{"u2=¥334", "u1=¥334", "u3=¥333"};
-        QTest::newRow("a point works") << "10.5" << "USD" << QStringList{"u3"}
-                                       << QStringList{"u2=$5.25", "u1=$5.25"};
-        QTest::newRow("a comma does not") << "10,5" << "USD" << none << none;
-        QTest::newRow("grouping does not") << "100.000.000" << "VND" << none << none;
-        QTest::newRow("blanks do not") << " 100" << "VND" << none << none;
-        QTest::newRow("zero") << "0" << "VND" << none << none;
-        QTest::newRow("negative") << "-5" << "VND" << none << none;
-        QTest::newRow("rounds to zero cents") << "0.004" << "USD" << none << none;
-        QTest::newRow("rounds to zero dong") << "0.4" << "VND" << none << none;
-        QTest::newRow("everyone off") << "100" << "VND" << QStringList{"u1", "u2", "u3"} << none;
+            << "1000.6"
+            << "JPY" << none << QStringList{"u2=¥334", "u1=¥334", "u3=¥333"};
+        QTest::newRow("a point works")
+            << "10.5"
+            << "USD" << QStringList{"u3"} << QStringList{"u2=$5.25", "u1=$5.25"};
+        QTest::newRow("a comma does not") << "10,5"
+                                          << "USD" << none << none;
+        QTest::newRow("grouping does not") << "100.000.000"
+                                           << "VND" << none << none;
+        QTest::newRow("blanks do not") << " 100"
+                                       << "VND" << none << none;
+        QTest::newRow("zero") << "0"
+                              << "VND" << none << none;
+        QTest::newRow("negative") << "-5"
+                                  << "VND" << none << none;
+        QTest::newRow("rounds to zero cents") << "0.004"
+                                              << "USD" << none << none;
+        QTest::newRow("rounds to zero dong") << "0.4"
+                                             << "VND" << none << none;
+        QTest::newRow("everyone off") << "100"
+                                      << "VND" << QStringList{"u1", "u2", "u3"} << none;
         QTest::newRow("payer off still splits")
-            << "100" << "VND" << QStringList{"u1"} << QStringList{"u2=₫50", "u3=₫50"};
+            << "100"
+            << "VND" << QStringList{"u1"} << QStringList{"u2=₫50", "u3=₫50"};
     }
 
     void previewsTheEqualSplit() {
@@ -139,7 +152,8 @@ private slots:
         const QStringList log = f.server.log();
         QCOMPARE(log.indexOf(billPath) < log.lastIndexOf("GET /api/rondevo/squads"), true);
 
-        const QJsonObject bill = bodyOf(f.server.requests()[log.indexOf(billPath)])["bill"].toObject();
+        const QJsonObject bill =
+            bodyOf(f.server.requests()[log.indexOf(billPath)])["bill"].toObject();
         QCOMPARE(bill.value("title").toString(), QString(" Lẩu ")); // untrimmed
         QCOMPARE(bill.value("total").toDouble(), 100.0);            // the rounded total
         QCOMPARE(bill.value("currency").toString(), QString("VND"));
@@ -182,9 +196,9 @@ private slots:
         QSignalSpy done(&account, &BankAccountViewModel::done);
         await(account.runSave());
         QCOMPARE(done.count(), 1);
-        const QJsonObject body =
-            bodyOf(f.server.requests()[f.server.log().indexOf(
-                "PUT /api/rondevo/profiles/u1/bank-account")]);
+        const QJsonObject body = bodyOf(
+            f.server
+                .requests()[f.server.log().indexOf("PUT /api/rondevo/profiles/u1/bank-account")]);
         QCOMPARE(body.value("bank").toString(), QString("970436"));
         QCOMPARE(body.value("accountName").toString(), QString("NGUYEN THI LAN"));
     }

@@ -65,8 +65,8 @@ class TestCreateMeeting : public QObject {
 private slots:
     void initialState() {
         FormFixture f(at("2025-03-01T00:00:00Z"));
-        QCOMPARE(f.form.emojiChoices(), (QStringList{"🎉", QString::fromUcs4(U"\u2615\uFE0F"), "🍜",
-                                                     "🍻", "🎮", "🏃", "🎬"}));
+        QCOMPARE(f.form.emojiChoices(),
+                 (QStringList{"🎉", QString::fromUcs4(U"\u2615\uFE0F"), "🍜", "🍻", "🎮", "🏃", "🎬"}));
         QCOMPARE(f.form.emoji(), QString("🎉"));
         QCOMPARE(f.form.type(), QString("private"));
         QCOMPARE(f.form.capacity(), 10);
@@ -80,13 +80,27 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("canSubmit");
-        QTest::newRow("blank title") << "   " << "private" << "" << false;
-        QTest::newRow("tabs and spaces") << " \t " << "private" << "x" << false;
-        QTest::newRow("line break is no blank") << "\n" << "private" << "" << true;
-        QTest::newRow("private needs no venue") << "Lunch" << "private" << "" << true;
-        QTest::newRow("public without address") << "Lunch" << "public" << "" << false;
-        QTest::newRow("public with address") << "Lunch" << "public" << "1 Lê Lợi" << true;
-        QTest::newRow("address of blanks passes") << "Lunch" << "public" << "  " << true;
+        QTest::newRow("blank title") << "   "
+                                     << "private"
+                                     << "" << false;
+        QTest::newRow("tabs and spaces") << " \t "
+                                         << "private"
+                                         << "x" << false;
+        QTest::newRow("line break is no blank") << "\n"
+                                                << "private"
+                                                << "" << true;
+        QTest::newRow("private needs no venue") << "Lunch"
+                                                << "private"
+                                                << "" << true;
+        QTest::newRow("public without address") << "Lunch"
+                                                << "public"
+                                                << "" << false;
+        QTest::newRow("public with address") << "Lunch"
+                                             << "public"
+                                             << "1 Lê Lợi" << true;
+        QTest::newRow("address of blanks passes") << "Lunch"
+                                                  << "public"
+                                                  << "  " << true;
     }
     void submitRule() {
         QFETCH(QString, title);
@@ -115,23 +129,34 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::newRow("default, New York, Vietnam already on the 1st")
-            << QByteArray("America/New_York") << "2025-03-31T17:30:59Z" << "" << -1 << -1
-            << "2025-04-01" << "2025-04-02" << "00:30";
+            << QByteArray("America/New_York") << "2025-03-31T17:30:59Z"
+            << "" << -1 << -1 << "2025-04-01"
+            << "2025-04-02"
+            << "00:30";
         QTest::newRow("default at a month's last second")
-            << QByteArray("America/Los_Angeles") << "2025-01-31T16:59:59Z" << "" << -1 << -1
-            << "2025-01-31" << "2025-02-01" << "23:59";
+            << QByteArray("America/Los_Angeles") << "2025-01-31T16:59:59Z"
+            << "" << -1 << -1 << "2025-01-31"
+            << "2025-02-01"
+            << "23:59";
         QTest::newRow("19:30 picked in New York")
-            << QByteArray("America/New_York") << "2025-03-01T00:00:00Z" << "2025-03-07" << 19
-            << 30 << "2025-03-01" << "2025-03-07" << "19:30";
+            << QByteArray("America/New_York") << "2025-03-01T00:00:00Z"
+            << "2025-03-07" << 19 << 30 << "2025-03-01"
+            << "2025-03-07"
+            << "19:30";
         QTest::newRow("19:30 picked at UTC+14")
-            << QByteArray("Pacific/Kiritimati") << "2025-03-01T00:00:00Z" << "2025-03-07" << 19
-            << 30 << "2025-03-01" << "2025-03-07" << "19:30";
+            << QByteArray("Pacific/Kiritimati") << "2025-03-01T00:00:00Z"
+            << "2025-03-07" << 19 << 30 << "2025-03-01"
+            << "2025-03-07"
+            << "19:30";
         QTest::newRow("just after midnight on a month's end")
-            << QByteArray("America/New_York") << "2025-04-29T10:00:00Z" << "2025-04-30" << 0
-            << 5 << "2025-04-29" << "2025-04-30" << "00:05";
-        QTest::newRow("leap day at 23:59")
-            << QByteArray("UTC") << "2028-02-01T00:00:00Z" << "2028-02-29" << 23 << 59
-            << "2028-02-01" << "2028-02-29" << "23:59";
+            << QByteArray("America/New_York") << "2025-04-29T10:00:00Z"
+            << "2025-04-30" << 0 << 5 << "2025-04-29"
+            << "2025-04-30"
+            << "00:05";
+        QTest::newRow("leap day at 23:59") << QByteArray("UTC") << "2028-02-01T00:00:00Z"
+                                           << "2028-02-29" << 23 << 59 << "2028-02-01"
+                                           << "2028-02-29"
+                                           << "23:59";
     }
     void vietnamTime() {
         QFETCH(QByteArray, zone);
@@ -173,7 +198,7 @@ private slots:
 
         f.form.selectDay("2025-03-09"); // yesterday: moved forward to now
         QVERIFY(f.form.date() == at("2025-03-10T05:20:30Z"));
-        f.form.setTime(8, 0);           // this morning: now again
+        f.form.setTime(8, 0); // this morning: now again
         QCOMPARE(f.form.timeText(), QString("12:20"));
         f.form.setTime(18, 45);
         QCOMPARE(f.form.timeText(), QString("18:45"));
@@ -285,8 +310,9 @@ private slots:
         f.form.setVenue("typed");
         f.form.placesChosen({});
         QCOMPARE(f.form.venue(), QString("typed"));
-        f.form.placesChosen({QVariantMap{{"id", "p2"}, {"name", "Phở Hòa"}, {"address", "260C Pasteur"}},
-                             QVariantMap{{"id", "p1"}, {"name", "Other"}, {"address", "x"}}});
+        f.form.placesChosen(
+            {QVariantMap{{"id", "p2"}, {"name", "Phở Hòa"}, {"address", "260C Pasteur"}},
+             QVariantMap{{"id", "p1"}, {"name", "Other"}, {"address", "x"}}});
         QCOMPARE(f.form.venue(), QString("Phở Hòa"));
         QCOMPARE(f.form.address(), QString("260C Pasteur"));
         f.form.setAddress("260C Pasteur, Q3"); // still editable

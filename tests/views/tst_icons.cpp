@@ -36,8 +36,8 @@ private slots:
                     continue;
                 ++painted;
                 QVERIFY2(pixel.lightness() < 96,
-                         qPrintable(QString("light paint at %1,%2: %3")
-                                        .arg(x).arg(y).arg(pixel.name())));
+                         qPrintable(
+                             QString("light paint at %1,%2: %3").arg(x).arg(y).arg(pixel.name())));
             }
         }
         QVERIFY(painted > 0);

@@ -116,7 +116,8 @@ private slots:
         QVERIFY(std::abs(map->latitude() - cityLat) < 1e-9);
         QVERIFY(std::abs(map->longitude() - cityLng) < 1e-9);
         QVERIFY(map->latitudeDelta() >= 1000 / 111320.0 * (1 - 1e-9));
-        QVERIFY(map->longitudeDelta() >= 1000 / (111320.0 * std::cos(cityLat * M_PI / 180)) * (1 - 1e-9));
+        QVERIFY(map->longitudeDelta() >=
+                1000 / (111320.0 * std::cos(cityLat * M_PI / 180)) * (1 - 1e-9));
         // Tall view: the width is what fits exactly, the height shows more.
         QVERIFY(map->latitudeDelta() > 1.2 * 1000 / 111320.0);
         // The circle is 1000 m across on the ground, which is the view's width.
@@ -260,7 +261,8 @@ private slots:
         QCOMPARE(ended.count(), 0);
         canvas.setSize({400, 400});
         QCOMPARE(ended.count(), 1);
-        QVERIFY(std::abs(canvas.longitudeDelta() - 3000 / (111320.0 * std::cos(cityLat * M_PI / 180))) < 1e-9);
+        QVERIFY(std::abs(canvas.longitudeDelta() -
+                         3000 / (111320.0 * std::cos(cityLat * M_PI / 180))) < 1e-9);
     }
 };
 

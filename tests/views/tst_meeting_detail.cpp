@@ -48,55 +48,82 @@ private slots:
         QTest::addColumn<bool>("showTogether");
         QTest::addColumn<bool>("pollOffered");
 
-        QTest::newRow("public, seats left")
-            << "public" << "planning" << "u2" << QStringList{"u2:accepted"} << 3 << 5 << false
-            << true << true << false << false << true;
+        QTest::newRow("public, seats left") << "public"
+                                            << "planning"
+                                            << "u2" << QStringList{"u2:accepted"} << 3 << 5 << false
+                                            << true << true << false << false << true;
         QTest::newRow("public, capacity reached")
-            << "public" << "planning" << "u2" << QStringList{"u2:accepted"} << 4 << 5 << false
-            << true << false << false << false << true;
+            << "public"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted"} << 4 << 5 << false << true << false << false
+            << false << true;
         QTest::newRow("pending and declined hold no seat")
-            << "public" << "planning" << "u2"
-            << QStringList{"u2:accepted", "u3:pending", "u4:declined"} << 0 << 2 << false << true
-            << true << false << false << true;
+            << "public"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted", "u3:pending", "u4:declined"} << 0 << 2 << false
+            << true << true << false << false << true;
         QTest::newRow("no capacity: 999 accepted leave a seat")
-            << "public" << "confirmed" << "u2" << QStringList{} << 999 << -1 << false << true
-            << true << false << false << false;
+            << "public"
+            << "confirmed"
+            << "u2" << QStringList{} << 999 << -1 << false << true << true << false << false
+            << false;
         QTest::newRow("no capacity: 1000 accepted fill it")
-            << "public" << "confirmed" << "u2" << QStringList{} << 1000 << -1 << false << true
-            << false << false << false << false;
+            << "public"
+            << "confirmed"
+            << "u2" << QStringList{} << 1000 << -1 << false << true << false << false << false
+            << false;
         QTest::newRow("completed public event")
-            << "public" << "completed" << "u2" << QStringList{"u2:accepted"} << 0 << 50 << false
-            << true << false << false << false << false;
+            << "public"
+            << "completed"
+            << "u2" << QStringList{"u2:accepted"} << 0 << 50 << false << true << false << false
+            << false << false;
         QTest::newRow("organiser not listed as accepted still sees join")
-            << "public" << "planning" << "u1" << QStringList{} << 0 << 10 << false << true
-            << true << false << true << true;
+            << "public"
+            << "planning"
+            << "u1" << QStringList{} << 0 << 10 << false << true << true << false << true << true;
         QTest::newRow("accepted member: no join")
-            << "public" << "planning" << "u2" << QStringList{"u2:accepted", "u1:accepted"} << 0
-            << 10 << false << false << true << false << true << true;
+            << "public"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted", "u1:accepted"} << 0 << 10 << false << false
+            << true << false << true << true;
         QTest::newRow("invited to a public event: join and invitation")
-            << "public" << "planning" << "u2" << QStringList{"u2:accepted", "u1:pending"} << 0
-            << 10 << false << true << true << true << true << true;
+            << "public"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted", "u1:pending"} << 0 << 10 << false << true << true
+            << true << true << true;
         QTest::newRow("private invitation")
-            << "private" << "confirmed" << "u2" << QStringList{"u2:accepted", "u1:pending"} << 0
-            << -1 << false << false << true << true << true << false;
+            << "private"
+            << "confirmed"
+            << "u2" << QStringList{"u2:accepted", "u1:pending"} << 0 << -1 << false << false << true
+            << true << true << false;
         QTest::newRow("declined: no invitation, no together")
-            << "private" << "planning" << "u2" << QStringList{"u2:accepted", "u1:declined"} << 0
-            << -1 << false << false << true << false << false << true;
-        QTest::newRow("organiser listed as pending: no invitation")
-            << "private" << "planning" << "u1" << QStringList{"u1:pending"} << 0 << -1 << false
-            << false << true << false << true << true;
-        QTest::newRow("the first row of the user decides")
-            << "private" << "planning" << "u2" << QStringList{"u1:accepted", "u1:pending"} << 0
-            << -1 << false << false << true << false << true << true;
-        QTest::newRow("not invited to a private meeting")
-            << "private" << "planning" << "u2" << QStringList{"u2:accepted"} << 0 << -1 << false
-            << false << true << false << false << true;
-        QTest::newRow("a poll is offered in any status")
-            << "private" << "completed" << "u1" << QStringList{} << 0 << -1 << true << false
-            << false << false << true << true;
-        QTest::newRow("type is compared exactly")
-            << "Public" << "planning" << "u2" << QStringList{} << 0 << -1 << false << false
+            << "private"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted", "u1:declined"} << 0 << -1 << false << false
             << true << false << false << true;
+        QTest::newRow("organiser listed as pending: no invitation")
+            << "private"
+            << "planning"
+            << "u1" << QStringList{"u1:pending"} << 0 << -1 << false << false << true << false
+            << true << true;
+        QTest::newRow("the first row of the user decides")
+            << "private"
+            << "planning"
+            << "u2" << QStringList{"u1:accepted", "u1:pending"} << 0 << -1 << false << false << true
+            << false << true << true;
+        QTest::newRow("not invited to a private meeting")
+            << "private"
+            << "planning"
+            << "u2" << QStringList{"u2:accepted"} << 0 << -1 << false << false << true << false
+            << false << true;
+        QTest::newRow("a poll is offered in any status")
+            << "private"
+            << "completed"
+            << "u1" << QStringList{} << 0 << -1 << true << false << false << false << true << true;
+        QTest::newRow("type is compared exactly")
+            << "Public"
+            << "planning"
+            << "u2" << QStringList{} << 0 << -1 << false << false << true << false << false << true;
     }
 
     void sectionsFollowTheUsersPlace() {
@@ -297,8 +324,8 @@ private slots:
         MeetingDetailViewModel model;
         model.setStore(f.store.get());
         model.setMeetingID("m1");
-        f.routes["POST /api/rondevo/meetings/m1/join-public"] = {409,
-                                                                 "{\"error\":\"This event is full\"}"};
+        f.routes["POST /api/rondevo/meetings/m1/join-public"] = {
+            409, "{\"error\":\"This event is full\"}"};
         QVERIFY(await(model.runAction("join-public")).value);
         QCOMPARE(f.store->error(), QString("This event is full"));
         QVERIFY(!model.busy());

@@ -25,8 +25,8 @@ QJsonArray meetingsOf(const QStringList& specs) {
 // The snapshot most tests of the meetings list use: out of order, one of each status, one
 // undated and one whose status no filter offers.
 const QStringList mixedMeetings{
-    "late 2025-04-01 10:00 planning",   "done 2025-02-01 10:00 completed",
-    "soon 2025-03-05 09:00 confirmed",  "nodate - 10:00 planning",
+    "late 2025-04-01 10:00 planning",  "done 2025-02-01 10:00 completed",
+    "soon 2025-03-05 09:00 confirmed", "nodate - 10:00 planning",
     "gone 2025-03-06 12:00 cancelled", "early 2025-03-02 18:00 planning",
 };
 
@@ -103,8 +103,8 @@ private slots:
         QTest::addColumn<bool>("unread");
         const QString at = "2025-02-28T10:00:00Z";
         QTest::newRow("none") << QJsonArray{} << false;
-        QTest::newRow("all read")
-            << QJsonArray{notificationJson("n1", "meeting_invite", at, at)} << false;
+        QTest::newRow("all read") << QJsonArray{notificationJson("n1", "meeting_invite", at, at)}
+                                  << false;
         QTest::newRow("empty readAt is unread")
             << QJsonArray{notificationJson("n1", "meeting_invite", at, at),
                           notificationJson("n2", "poll_closed", at, "")}
@@ -189,24 +189,28 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         const QStringList titles{"Zumba in the park", "Cafe night", "Book  club", "Phở Sunday"};
         QTest::newRow("no search: all, in snapshot order")
-            << titles << "" << "en_US" << QStringList{"Zumba in the park", "Cafe night",
-                                                       "Book  club", "Phở Sunday"};
-        QTest::newRow("other case") << titles << "CAFE" << "en_US" << QStringList{"Cafe night"};
-        QTest::newRow("substring inside a word")
-            << titles << "umb" << "en_US" << QStringList{"Zumba in the park"};
-        QTest::newRow("two blanks match only two blanks")
-            << titles << "  " << "en_US" << QStringList{"Book  club"};
-        QTest::newRow("search is not trimmed") << titles << " night " << "en_US" << QStringList{};
-        QTest::newRow("Vietnamese letters in another case")
-            << titles << "PHỞ" << "vi_VN" << QStringList{"Phở Sunday"};
-        QTest::newRow("marks still count") << titles << "pho" << "vi_VN" << QStringList{};
-        QTest::newRow("only the title is searched") << titles << "planning" << "en_US"
-                                                    << QStringList{};
+            << titles << ""
+            << "en_US"
+            << QStringList{"Zumba in the park", "Cafe night", "Book  club", "Phở Sunday"};
+        QTest::newRow("other case") << titles << "CAFE"
+                                    << "en_US" << QStringList{"Cafe night"};
+        QTest::newRow("substring inside a word") << titles << "umb"
+                                                 << "en_US" << QStringList{"Zumba in the park"};
+        QTest::newRow("two blanks match only two blanks") << titles << "  "
+                                                          << "en_US" << QStringList{"Book  club"};
+        QTest::newRow("search is not trimmed") << titles << " night "
+                                               << "en_US" << QStringList{};
+        QTest::newRow("Vietnamese letters in another case") << titles << "PHỞ"
+                                                            << "vi_VN" << QStringList{"Phở Sunday"};
+        QTest::newRow("marks still count") << titles << "pho"
+                                           << "vi_VN" << QStringList{};
+        QTest::newRow("only the title is searched") << titles << "planning"
+                                                    << "en_US" << QStringList{};
         QTest::newRow("decomposed search finds a composed title")
             << titles << QString("pho\u031B\u0309") << "vi_VN" << QStringList{"Phở Sunday"};
         QTest::newRow("Turkish dotted capital under Turkish rules")
-            << QStringList{"İstanbul trip"} << "istanbul" << "tr_TR"
-            << QStringList{"İstanbul trip"};
+            << QStringList{"İstanbul trip"} << "istanbul"
+            << "tr_TR" << QStringList{"İstanbul trip"};
     }
 
     void publicEventsSearchTheTitle() {
@@ -217,7 +221,8 @@ private slots:
         ViewFixture f;
         QJsonArray events;
         for (const QString& title : titles)
-            events.append(meetingJson(title, title, "2025-03-0" + QString::number(9 - events.size())));
+            events.append(
+                meetingJson(title, title, "2025-03-0" + QString::number(9 - events.size())));
         f.setPublicMeetings(events);
         f.load();
         PublicEventsViewModel model;

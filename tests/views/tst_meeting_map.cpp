@@ -1,9 +1,9 @@
 #include "ViewFixture.h"
 #include "meetingmap/MeetingMapViewModel.h"
 
-#include <GeographicLib/Geodesic.hpp>
-
 #include <QtTest>
+
+#include <GeographicLib/Geodesic.hpp>
 
 using namespace rondevo;
 using namespace rondevo::test;
@@ -15,9 +15,15 @@ const GeoPoint destination{10.7769, 106.7009};
 const QString partial = "GET /api/rondevo/app-data?includeLocations=false";
 
 QJsonObject placeJson(const QString& id, double lat, double lng) {
-    return {{"id", id},       {"name", "Place " + id}, {"address", "1 Lê Lợi"},
-            {"category", "cafe"}, {"lat", lat},      {"lng", lng},
-            {"image", ""},     {"rating", 4.5},        {"avgDistance", "1 km"}};
+    return {{"id", id},
+            {"name", "Place " + id},
+            {"address", "1 Lê Lợi"},
+            {"category", "cafe"},
+            {"lat", lat},
+            {"lng", lng},
+            {"image", ""},
+            {"rating", 4.5},
+            {"avgDistance", "1 km"}};
 }
 
 QJsonObject shareJson(double lat, double lng, const QString& sharedAt = "2025-03-01T01:30:00Z") {
@@ -27,8 +33,8 @@ QJsonObject shareJson(double lat, double lng, const QString& sharedAt = "2025-03
 // Due north of the destination, `metres` away along the ellipsoid.
 GeoPoint northOfDestination(double metres) {
     GeoPoint point;
-    GeographicLib::Geodesic::WGS84().Direct(destination.lat, destination.lng, 0, metres,
-                                            point.lat, point.lng);
+    GeographicLib::Geodesic::WGS84().Direct(destination.lat, destination.lng, 0, metres, point.lat,
+                                            point.lng);
     return point;
 }
 
@@ -98,8 +104,9 @@ private slots:
         QCOMPARE(f.row(1, "status"), status);
         QCOMPARE(f.model.hasDestination(), destinationInCatalogue);
         // 1 km north: the flat-earth formula elsewhere in the app would be off by metres here.
-        QVERIFY(std::abs(MeetingMapViewModel::geodesicMetres(destination, northOfDestination(1000)) -
-                         1000) < 1e-6);
+        QVERIFY(
+            std::abs(MeetingMapViewModel::geodesicMetres(destination, northOfDestination(1000)) -
+                     1000) < 1e-6);
     }
 
     void updatedTimeOnlyForAReadableSharedAt_data() {
@@ -127,12 +134,18 @@ private slots:
         QTest::addColumn<bool>("hasShare");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("sharing");
-        QTest::newRow("accepted") << "confirmed" << "accepted" << false << true << false;
-        QTest::newRow("accepted, shared") << "confirmed" << "accepted" << true << true << true;
-        QTest::newRow("pending") << "confirmed" << "pending" << false << false << false;
-        QTest::newRow("declined") << "confirmed" << "declined" << false << false << false;
-        QTest::newRow("completed") << "completed" << "accepted" << true << false << true;
-        QTest::newRow("not a participant") << "confirmed" << "" << false << false << false;
+        QTest::newRow("accepted") << "confirmed"
+                                  << "accepted" << false << true << false;
+        QTest::newRow("accepted, shared") << "confirmed"
+                                          << "accepted" << true << true << true;
+        QTest::newRow("pending") << "confirmed"
+                                 << "pending" << false << false << false;
+        QTest::newRow("declined") << "confirmed"
+                                  << "declined" << false << false << false;
+        QTest::newRow("completed") << "completed"
+                                   << "accepted" << true << false << true;
+        QTest::newRow("not a participant") << "confirmed"
+                                           << "" << false << false << false;
     }
 
     void shareButtonFollowsTheUsersMembership() {
@@ -186,8 +199,8 @@ private slots:
         QFETCH(int, total);
         MapFixture f;
         for (int i = 0; i < inView; ++i)
-            f.places.append(placeJson("q" + QString::number(i), destination.lat + i * 1e-5,
-                                      destination.lng));
+            f.places.append(
+                placeJson("q" + QString::number(i), destination.lat + i * 1e-5, destination.lng));
         f.places.append(placeJson("far", 11.5, 107.5));
         f.open();
         f.model.appeared(); // the camera goes to the destination
@@ -214,7 +227,8 @@ private slots:
         QTest::addColumn<bool>("home");
         QTest::addColumn<double>("offLat");
         QTest::addColumn<double>("offLng");
-        QTest::newRow("around the destination") << true << true << destination.lat << destination.lng;
+        QTest::newRow("around the destination")
+            << true << true << destination.lat << destination.lng;
         QTest::newRow("around the home") << false << true << 10.77 << 106.7;
         QTest::newRow("around the city") << false << false << 10.7769 << 106.7009;
     }
@@ -248,8 +262,8 @@ private slots:
         MapFixture f;
         f.open();
         f.model.appeared();
-        QTRY_COMPARE(f.count(partial), 1); // at once
-        QTRY_VERIFY(f.clock.sleepers() >= 2);  // the expiry timer and the loop's wait
+        QTRY_COMPARE(f.count(partial), 1);    // at once
+        QTRY_VERIFY(f.clock.sleepers() >= 2); // the expiry timer and the loop's wait
         f.clock.advance(10s);
         QTRY_COMPARE(f.count(partial), 2);
 
@@ -275,11 +289,12 @@ private slots:
         QVERIFY(await(f.model.runShare()).value);
         QVERIFY(!f.model.busy());
         const auto& requests = f.server.requests();
-        const auto patch = std::find_if(requests.begin(), requests.end(),
-                                        [](const RecordedRequest& r) { return r.method == "PATCH"; });
+        const auto patch =
+            std::find_if(requests.begin(), requests.end(),
+                         [](const RecordedRequest& r) { return r.method == "PATCH"; });
         QVERIFY(patch != requests.end());
-        QCOMPARE(bodyOf(*patch), (QJsonObject{{"lat", 10.78}, {"lng", 106.71},
-                                              {"label", "Current location"}}));
+        QCOMPARE(bodyOf(*patch),
+                 (QJsonObject{{"lat", 10.78}, {"lng", 106.71}, {"label", "Current location"}}));
         QCOMPARE(f.store->sharingMeetingID(), QString());
     }
 

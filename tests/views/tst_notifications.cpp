@@ -26,12 +26,18 @@ private slots:
     void typeLineSpellsTheTypeOut_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("line");
-        QTest::newRow("snake case") << "meeting_invite" << "Meeting Invite";
-        QTest::newRow("upper case") << "POLL_CLOSED" << "Poll Closed";
-        QTest::newRow("one word, mixed case") << "rEMINDER" << "Reminder";
-        QTest::newRow("doubled underscore keeps both blanks") << "a__b" << "A  B";
-        QTest::newRow("letters beyond ASCII") << "đã_xem" << "Đã Xem";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("snake case") << "meeting_invite"
+                                    << "Meeting Invite";
+        QTest::newRow("upper case") << "POLL_CLOSED"
+                                    << "Poll Closed";
+        QTest::newRow("one word, mixed case") << "rEMINDER"
+                                              << "Reminder";
+        QTest::newRow("doubled underscore keeps both blanks") << "a__b"
+                                                              << "A  B";
+        QTest::newRow("letters beyond ASCII") << "đã_xem"
+                                              << "Đã Xem";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void typeLineSpellsTheTypeOut() {
@@ -70,11 +76,10 @@ private slots:
 
     void rowsInSnapshotOrder() {
         ViewFixture f;
-        f.setNotifications({notificationJson("n2", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue()),
-                            notificationJson("n1", "meeting_invite", "not a time", start, "m1"),
-                            notificationJson("n3", "reminder", "2025-02-28T23:58:00+00:00",
-                                             "")});
+        f.setNotifications(
+            {notificationJson("n2", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue()),
+             notificationJson("n1", "meeting_invite", "not a time", start, "m1"),
+             notificationJson("n3", "reminder", "2025-02-28T23:58:00+00:00", "")});
         f.load();
         NotificationsViewModel model;
         model.setClock([] { return at(0); });
@@ -180,8 +185,8 @@ private slots:
         model.readAll();
         model.readAll();
         QTRY_COMPARE(f.count("PATCH /api/rondevo/notifications/read-all"), 2);
-        QCOMPARE(f.server.requests().at(f.server.log().indexOf(
-                                            "PATCH /api/rondevo/notifications/read-all"))
+        QCOMPARE(f.server.requests()
+                     .at(f.server.log().indexOf("PATCH /api/rondevo/notifications/read-all"))
                      .body,
                  QByteArray("{}"));
         // Each read is followed by a refresh; let both end before the store goes.

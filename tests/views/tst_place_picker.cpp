@@ -18,9 +18,9 @@ constexpr double perMetre = 1 / 111320.0;
 
 QJsonObject placeJson(const QString& id, const QString& name, double lat, double lng,
                       const QString& address = "1 Đồng Khởi") {
-    return {{"id", id},         {"name", name},  {"address", address},
-            {"category", "Quán ăn"}, {"lat", lat}, {"lng", lng},
-            {"image", ""},      {"rating", 4.5}, {"avgDistance", "1 km"}};
+    return {
+        {"id", id},   {"name", name}, {"address", address}, {"category", "Quán ăn"}, {"lat", lat},
+        {"lng", lng}, {"image", ""},  {"rating", 4.5},      {"avgDistance", "1 km"}};
 }
 
 // n places within a few hundred metres of the city centre, p0 nearest.
@@ -71,21 +71,21 @@ private slots:
         QTest::addColumn<bool>("doneEnabled");
         QTest::newRow("1: nothing chosen") << 1 << QStringList{} << QStringList{} << true << false;
         QTest::newRow("1: one") << 1 << QStringList{"p1"} << QStringList{"p1"} << true << true;
-        QTest::newRow("1: another swaps") << 1 << QStringList{"p1", "p2"} << QStringList{"p2"}
-                                          << true << true;
-        QTest::newRow("1: again unchooses") << 1 << QStringList{"p1", "p1"} << QStringList{}
-                                            << true << false;
+        QTest::newRow("1: another swaps")
+            << 1 << QStringList{"p1", "p2"} << QStringList{"p2"} << true << true;
+        QTest::newRow("1: again unchooses")
+            << 1 << QStringList{"p1", "p1"} << QStringList{} << true << false;
         QTest::newRow("3: full") << 3 << QStringList{"p1", "p2", "p3"}
                                  << QStringList{"p1", "p2", "p3"} << false << true;
         QTest::newRow("3: a fourth is ignored") << 3 << QStringList{"p1", "p2", "p3", "p4"}
                                                 << QStringList{"p1", "p2", "p3"} << false << true;
-        QTest::newRow("3: unchoosing frees a place") << 3 << QStringList{"p1", "p2", "p3", "p2"}
-                                                     << QStringList{"p1", "p3"} << true << true;
+        QTest::newRow("3: unchoosing frees a place")
+            << 3 << QStringList{"p1", "p2", "p3", "p2"} << QStringList{"p1", "p3"} << true << true;
         QTest::newRow("20: full") << 20 << ids("p", 0, 20) << ids("p", 0, 20) << false << true;
         QTest::newRow("20: the 21st is ignored")
             << 20 << ids("p", 0, 21) << ids("p", 0, 20) << false << true;
-        QTest::newRow("20: none chosen, done allowed") << 20 << QStringList{} << QStringList{}
-                                                       << true << true;
+        QTest::newRow("20: none chosen, done allowed")
+            << 20 << QStringList{} << QStringList{} << true << true;
     }
     void limitRules() {
         QFETCH(int, limit);
@@ -114,10 +114,10 @@ private slots:
     // reopening starts from the caller's choice, focused on its first place.
     void doneGivesCatalogueOrder() {
         PickerFixture f;
-        f.appData["locations"] = QJsonArray{
-            placeJson("C", "Cơm tấm", cityLat, cityLng, "9 Lý Tự Trọng"),
-            placeJson("B", "Bún chả", cityLat + 0.001, cityLng),
-            placeJson("A", "Ăn vặt", cityLat + 0.002, cityLng + 0.002, "3 Pasteur")};
+        f.appData["locations"] =
+            QJsonArray{placeJson("C", "Cơm tấm", cityLat, cityLng, "9 Lý Tự Trọng"),
+                       placeJson("B", "Bún chả", cityLat + 0.001, cityLng),
+                       placeJson("A", "Ăn vặt", cityLat + 0.002, cityLng + 0.002, "3 Pasteur")};
         f.open(3, {"A", "gone"});
         QCOMPARE(f.picker.draft(), (QStringList{"A", "gone"}));
         QCOMPARE(f.picker.focusedID(), QString("A"));
@@ -139,9 +139,9 @@ private slots:
     // only focuses; the first search run, 300 ms on, clears the focus without moving the map.
     void appearingAndPins() {
         PickerFixture f;
-        f.appData["locations"] = QJsonArray{
-            placeJson("nowhere", "Không chỗ", 0, 0), placeJson("far", "Xa", 10.80, 106.65),
-            placeJson("near", "Gần", cityLat, cityLng)};
+        f.appData["locations"] = QJsonArray{placeJson("nowhere", "Không chỗ", 0, 0),
+                                            placeJson("far", "Xa", 10.80, 106.65),
+                                            placeJson("near", "Gần", cityLat, cityLng)};
         f.load();
         f.picker.setStore(f.store.get());
         f.picker.setLimit(20);

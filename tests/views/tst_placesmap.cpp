@@ -24,9 +24,15 @@ constexpr double perMetre = 1 / 111320.0;
 QJsonObject placeJson(const QString& id, const QString& name, double lat, double lng,
                       const QString& category = "Quán ăn", double rating = 4.5,
                       const QJsonValue& ratingLabel = QJsonValue::Undefined) {
-    QJsonObject json{{"id", id},          {"name", name},  {"address", "1 Đồng Khởi"},
-                     {"category", category}, {"lat", lat}, {"lng", lng},
-                     {"image", ""},       {"rating", rating}, {"avgDistance", "1 km"}};
+    QJsonObject json{{"id", id},
+                     {"name", name},
+                     {"address", "1 Đồng Khởi"},
+                     {"category", category},
+                     {"lat", lat},
+                     {"lng", lng},
+                     {"image", ""},
+                     {"rating", rating},
+                     {"avgDistance", "1 km"}};
     if (!ratingLabel.isUndefined())
         json["ratingLabel"] = ratingLabel;
     return json;
@@ -178,7 +184,8 @@ private slots:
         MapFixture f;
         // The user and one friend 1 km apart: midpoint between them, radius 275 m... at least 250.
         f.appData["currentUser"] = profileAt("u1", "Linh", cityLat, cityLng);
-        f.appData["friends"] = QJsonArray{profileAt("u2", "Minh", cityLat + 1000 * perMetre, cityLng)};
+        f.appData["friends"] =
+            QJsonArray{profileAt("u2", "Minh", cityLat + 1000 * perMetre, cityLng)};
         f.appData["locations"] = QJsonArray{
             placeJson("pho-centre", "Phở ngon", cityLat + 500 * perMetre, cityLng + 50 * perMetre),
             placeJson("pho-closer", "Phở gần", cityLat + 1500 * perMetre, cityLng),
@@ -395,8 +402,10 @@ private slots:
 
     // Directions name the destination only: the start is wherever the user is.
     void directionsLinks() {
-        QCOMPARE(MapLinks::geoLink(10.7769, 106.7009, "Phở (Hòa) & Co").toString(QUrl::FullyEncoded),
-                 QString("geo:10.776900,106.700900?q=10.776900,106.700900(Ph%E1%BB%9F%20H%C3%B2a%20%26%20Co)"));
+        QCOMPARE(
+            MapLinks::geoLink(10.7769, 106.7009, "Phở (Hòa) & Co").toString(QUrl::FullyEncoded),
+            QString("geo:10.776900,106.700900?q=10.776900,106.700900(Ph%E1%BB%9F%20H%C3%B2a%20%26%"
+                    "20Co)"));
         QCOMPARE(MapLinks::webDirections(10.7769, 106.7009).toString(QUrl::FullyEncoded),
                  QString("https://www.openstreetmap.org/directions?engine=fossgis_osrm_car"
                          "&route=%3B10.776900%2C106.700900"));

@@ -16,8 +16,14 @@ const QString closedAt = "2025-03-01T00:00:00Z"; // closed from that very instan
 
 QJsonObject placeJson(const QString& id, const QString& name, const QString& address = "1 Lê Lợi",
                       const QString& category = "Quán ăn") {
-    return {{"id", id},          {"name", name},   {"address", address}, {"category", category},
-            {"lat", 10.77},      {"lng", 106.70},  {"image", ""},        {"rating", 4.5},
+    return {{"id", id},
+            {"name", name},
+            {"address", address},
+            {"category", category},
+            {"lat", 10.77},
+            {"lng", 106.70},
+            {"image", ""},
+            {"rating", 4.5},
             {"avgDistance", "1 km"}};
 }
 
@@ -34,7 +40,10 @@ QJsonObject option(const QString& locationId, const QJsonArray& votes) {
 
 QJsonObject pollJson(const QString& endsAt, const QJsonArray& options,
                      const QString& id = "poll/1") {
-    return {{"id", id}, {"meetingId", "m1"}, {"options", options}, {"endsAt", endsAt},
+    return {{"id", id},
+            {"meetingId", "m1"},
+            {"options", options},
+            {"endsAt", endsAt},
             {"createdBy", "u2"}};
 }
 
@@ -88,23 +97,41 @@ private slots:
         QTest::addColumn<QString>("header");
         const QString open = "Vote for your favorite", closed = "Poll closed";
         QTest::newRow("planning, no poll, organiser")
-            << "planning" << "none" << "organiser" << false << true << true << false << "";
+            << "planning"
+            << "none"
+            << "organiser" << false << true << true << false << "";
         QTest::newRow("planning, open, accepted")
-            << "planning" << "open" << "accepted" << true << true << true << false << open;
+            << "planning"
+            << "open"
+            << "accepted" << true << true << true << false << open;
         QTest::newRow("planning, open, pending")
-            << "planning" << "open" << "pending" << false << true << false << true << open;
+            << "planning"
+            << "open"
+            << "pending" << false << true << false << true << open;
         QTest::newRow("planning, open, declined")
-            << "planning" << "open" << "declined" << false << true << false << true << open;
+            << "planning"
+            << "open"
+            << "declined" << false << true << false << true << open;
         QTest::newRow("planning, open, outsider")
-            << "planning" << "open" << "outsider" << false << true << false << true << open;
+            << "planning"
+            << "open"
+            << "outsider" << false << true << false << true << open;
         QTest::newRow("planning, closed, organiser")
-            << "planning" << "closed" << "organiser" << false << true << false << false << closed;
+            << "planning"
+            << "closed"
+            << "organiser" << false << true << false << false << closed;
         QTest::newRow("confirmed, open, accepted")
-            << "confirmed" << "open" << "accepted" << true << false << false << false << open;
+            << "confirmed"
+            << "open"
+            << "accepted" << true << false << false << false << open;
         QTest::newRow("confirmed, closed, accepted")
-            << "confirmed" << "closed" << "accepted" << false << false << false << false << closed;
+            << "confirmed"
+            << "closed"
+            << "accepted" << false << false << false << false << closed;
         QTest::newRow("completed, open, organiser")
-            << "completed" << "open" << "organiser" << false << false << false << false << open;
+            << "completed"
+            << "open"
+            << "organiser" << false << false << false << false << open;
     }
     void enableRules() {
         QFETCH(QString, status);
@@ -116,10 +143,10 @@ private slots:
         QFETCH(bool, notice);
         QFETCH(QString, header);
         PollFixture f;
-        const QJsonValue poll =
-            pollState == "none" ? QJsonValue()
-                                : pollJson(pollState == "open" ? openUntil : closedAt,
-                                           {option("p0", {"u2"}), option("p1", {})});
+        const QJsonValue poll = pollState == "none"
+                                    ? QJsonValue()
+                                    : pollJson(pollState == "open" ? openUntil : closedAt,
+                                               {option("p0", {"u2"}), option("p1", {})});
         f.open(pollMeeting(status, poll, role));
         QVERIFY(f.poll.available());
         QCOMPARE(f.poll.hasPoll(), pollState != "none");
@@ -146,7 +173,8 @@ private slots:
         PollFixture f;
         f.open(pollMeeting("planning", pollJson(openUntil, {option("p0", {})}), "accepted"));
         f.poll.toggle("p1");
-        f.routes["POST /api/rondevo/polls/poll%2F1/vote"] = {409, "{\"error\":\"The poll is closed\"}"};
+        f.routes["POST /api/rondevo/polls/poll%2F1/vote"] = {409,
+                                                             "{\"error\":\"The poll is closed\"}"};
         f.server.pause();
         f.poll.vote("p0");
         QTRY_VERIFY(f.poll.busy());
@@ -162,8 +190,8 @@ private slots:
     // followed by a refresh that shows the new counts.
     void voteAndMoveTheVote() {
         PollFixture f;
-        f.open(pollMeeting("planning", pollJson(openUntil, {option("p0", {"u2"}), option("p1", {})}),
-                           "accepted"));
+        f.open(pollMeeting(
+            "planning", pollJson(openUntil, {option("p0", {"u2"}), option("p1", {})}), "accepted"));
         const QString path = "POST /api/rondevo/polls/poll%2F1/vote";
         f.routes[path] = {200, "{\"ok\":true}"};
         QCOMPARE(f.optionRow("p0").value("votes").toInt(), 1);
@@ -262,7 +290,9 @@ private slots:
         QCOMPARE(f.poll.selected().size(), 20); // filtered out, still chosen
 
         const QString path = "POST /api/rondevo/meetings/m%2F1/poll";
-        f.routes[path] = {403, "{\"error\":\"Only the organizer or accepted members can take part in the poll\"}"};
+        f.routes[path] = {
+            403,
+            "{\"error\":\"Only the organizer or accepted members can take part in the poll\"}"};
         QVERIFY(await(f.poll.runAdd()).value);
         QCOMPARE(f.poll.selected().size(), 20);
         QVERIFY(f.store->hasError() && !f.poll.busy());
@@ -288,8 +318,8 @@ private slots:
     void closedPollAndMissingPlace() {
         PollFixture f;
         QJsonObject meeting = pollMeeting(
-            "confirmed",
-            pollJson(closedAt, {option("p1", {"u1", "u2"}), option("gone", {"u3"})}), "accepted");
+            "confirmed", pollJson(closedAt, {option("p1", {"u1", "u2"}), option("gone", {"u3"})}),
+            "accepted");
         meeting["confirmedLocationId"] = "p1";
         f.open(meeting);
         QCOMPARE(f.poll.voteHeader(), QString("Poll closed"));

@@ -23,8 +23,7 @@ const QString avatarPath = "PATCH /api/rondevo/profiles/u1/avatar";
 const ScriptedReply ok{200, "{\"ok\":true}"};
 
 GeocodedPlace place(const QString& name, const QString& title, double lat = 10.77,
-                    double lng = 106.7, const QString& locality = {},
-                    const QString& area = {}) {
+                    double lng = 106.7, const QString& locality = {}, const QString& area = {}) {
     return {name, title, lat, lng, locality, area};
 }
 
@@ -224,7 +223,8 @@ private slots:
         ProfileViewModel& m = s.model;
         m.currentLocation(); // waits for a position the test delivers later
         QVERIFY(m.busy());
-        ScriptedLocationManager* screenLocation = f.location.managers.back(); // the store has its own
+        ScriptedLocationManager* screenLocation =
+            f.location.managers.back(); // the store has its own
         QCOMPARE(screenLocation->locationRequests, 1);
         m.saveName();
         QTRY_COMPARE(f.count("GET /api/rondevo/app-data?includeLocations=false"), 1);
@@ -243,9 +243,8 @@ private slots:
         Screen s(f);
         ProfileViewModel& m = s.model;
         for (int i = 0; i < 8; ++i)
-            s.geocoder.searchAnswer.push_back(place("Place " + QString::number(i),
-                                                    "Title " + QString::number(i),
-                                                    10.5 + i, 106.25));
+            s.geocoder.searchAnswer.push_back(place(
+                "Place " + QString::number(i), "Title " + QString::number(i), 10.5 + i, 106.25));
         m.setAddress("quan 3");
         QVERIFY(m.canFindAddress());
         QVERIFY(await(m.runFindAddress()).value);
@@ -287,10 +286,10 @@ private slots:
             << std::vector{place("", "", 0, 0, "Quận 3")} << false << "Quận 3";
         QTest::newRow("first of several")
             << std::vector{place("A", ""), place("B", "")} << false << "A";
-        QTest::newRow("nothing named") << std::vector{place("", "")} << false
-                                       << "Current location (10.77250, 106.69800)";
-        QTest::newRow("nothing there") << std::vector<GeocodedPlace>{} << false
-                                       << "Current location (10.77250, 106.69800)";
+        QTest::newRow("nothing named")
+            << std::vector{place("", "")} << false << "Current location (10.77250, 106.69800)";
+        QTest::newRow("nothing there")
+            << std::vector<GeocodedPlace>{} << false << "Current location (10.77250, 106.69800)";
         QTest::newRow("geocoder fails, silently")
             << std::vector<GeocodedPlace>{} << true << "Current location (10.77250, 106.69800)";
     }
@@ -330,11 +329,16 @@ private slots:
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("numbers") << "10.7725" << "106.698" << true;
-        QTest::newRow("comma") << "10,7725" << "106.698" << false;
-        QTest::newRow("nan") << "10.7725" << "nan" << false;
-        QTest::newRow("1e400") << "1e400" << "106.698" << false;
-        QTest::newRow("empty") << "" << "106.698" << false;
+        QTest::newRow("numbers") << "10.7725"
+                                 << "106.698" << true;
+        QTest::newRow("comma") << "10,7725"
+                               << "106.698" << false;
+        QTest::newRow("nan") << "10.7725"
+                             << "nan" << false;
+        QTest::newRow("1e400") << "1e400"
+                               << "106.698" << false;
+        QTest::newRow("empty") << ""
+                               << "106.698" << false;
     }
 
     void saveLocation() {

@@ -32,16 +32,15 @@ using Mode = AuthViewModel::Mode;
 
 const QString readN1 = "PATCH /api/rondevo/notifications/n1/read";
 
-
 QJsonObject squadMessage(int n, const QString& type, const QString& content) {
-    return {{"id", QString("m%1").arg(n)},
-            {"squadId", "s1"},
-            {"userId", n % 2 ? "u1" : "u2"},
-            {"type", type},
-            {"content", content},
-            {"timestamp", QDateTime(QDate(2025, 3, 1), QTime(5, 0), Qt::UTC)
-                              .addSecs(60 * n)
-                              .toString(Qt::ISODate)}};
+    return {
+        {"id", QString("m%1").arg(n)},
+        {"squadId", "s1"},
+        {"userId", n % 2 ? "u1" : "u2"},
+        {"type", type},
+        {"content", content},
+        {"timestamp",
+         QDateTime(QDate(2025, 3, 1), QTime(5, 0), Qt::UTC).addSecs(60 * n).toString(Qt::ISODate)}};
 }
 
 } // namespace
@@ -52,7 +51,7 @@ class TestQmlInteraction : public QObject {
 
     QSettings settings{QDir::temp().filePath("tst_qml_interaction.ini"), QSettings::IniFormat};
     Preferences preferences{settings};
-    InterfacePreferences interface{preferences};
+    InterfacePreferences interface { preferences };
     ScriptedSignInSheets sheets;
     // The window goes before the store its screens point at.
     std::unique_ptr<ViewFixture> fixture;
@@ -71,7 +70,8 @@ class TestQmlInteraction : public QObject {
         StoreSingleton::setInstance(f.store.get());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
-        QQmlComponent component(engine.get(), QUrl::fromLocalFile(QFINDTESTDATA("InteractionHost.qml")));
+        QQmlComponent component(engine.get(),
+                                QUrl::fromLocalFile(QFINDTESTDATA("InteractionHost.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
             {{"screen", QUrl("qrc:/qt/qml/Rondevo/" + screen)},
              {"screenProperties", properties},
@@ -84,9 +84,7 @@ class TestQmlInteraction : public QObject {
         return QTest::qWaitForWindowExposed(window.get());
     }
 
-    int stackDepth() const {
-        return driver->find("host.stack")->property("depth").toInt();
-    }
+    int stackDepth() const { return driver->find("host.stack")->property("depth").toInt(); }
 
 private slots:
     void initTestCase() {
@@ -106,8 +104,8 @@ private slots:
     // unread until "Read" is chosen in the menu.
     void rightClickOpensOnlyTheContextMenu() {
         ViewFixture& f = freshFixture();
-        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue())});
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
         QVERIFY(show(f, "notifications/NotificationsView.qml"));
 
@@ -126,8 +124,8 @@ private slots:
     // A left click opens the notification, which marks it read.
     void leftClickOpensTheNotification() {
         ViewFixture& f = freshFixture();
-        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue())});
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
         QVERIFY(show(f, "notifications/NotificationsView.qml"));
 
@@ -145,8 +143,8 @@ private slots:
         QSKIP("a drag leaves the QML engine's objects unreleased at exit under LeakSanitizer");
 #endif
         ViewFixture& f = freshFixture();
-        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue())});
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
         QVERIFY(show(f, "notifications/NotificationsView.qml"));
 
@@ -202,11 +200,16 @@ private slots:
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("create a meet") << "planning/CreateMeetingView.qml" << "meeting.";
-        QTest::newRow("choose on map") << "planning/MeetingPlacePickerView.qml" << "picker.";
-        QTest::newRow("sign in") << "auth/AuthView.qml" << "auth.";
-        QTest::newRow("home") << "home/HomeView.qml" << "home.";
-        QTest::newRow("public events") << "events/PublicEventsView.qml" << "events.";
+        QTest::newRow("create a meet") << "planning/CreateMeetingView.qml"
+                                       << "meeting.";
+        QTest::newRow("choose on map") << "planning/MeetingPlacePickerView.qml"
+                                       << "picker.";
+        QTest::newRow("sign in") << "auth/AuthView.qml"
+                                 << "auth.";
+        QTest::newRow("home") << "home/HomeView.qml"
+                              << "home.";
+        QTest::newRow("public events") << "events/PublicEventsView.qml"
+                                       << "events.";
     }
 
     void formsFitTheSmallestWindow() {
@@ -264,9 +267,9 @@ private slots:
         ViewFixture& f = freshFixture();
         f.load();
         // The first screens of the tabs show no "back"; every other screen is reached from one.
-        const bool pushed = !QStringList{"home/HomeView.qml", "meetings/MeetingsView.qml",
-                                         "squads/SquadsView.qml"}
-                                 .contains(screen);
+        const bool pushed =
+            !QStringList{"home/HomeView.qml", "meetings/MeetingsView.qml", "squads/SquadsView.qml"}
+                 .contains(screen);
         QVERIFY(show(f, screen, {}, pushed));
         driver->settle(std::chrono::milliseconds(500));
         QStringList cut;
@@ -409,8 +412,8 @@ private slots:
     }
     void escapeClosesAMenuFirst() {
         ViewFixture& f = freshFixture();
-        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue())});
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
         QVERIFY(show(f, "notifications/NotificationsView.qml", {}, true));
         QTRY_VERIFY(!driver->find("host.stack")->property("busy").toBool());
@@ -431,8 +434,8 @@ private slots:
                               << QStringList{"home.publicEvents", "home.placesMap",
                                              "home.meeting.m1"}
                               << QVariantMap{};
-        QTest::newRow("meets") << "meetings/MeetingsView.qml"
-                               << QStringList{"meetings.meeting.m1"} << QVariantMap{};
+        QTest::newRow("meets") << "meetings/MeetingsView.qml" << QStringList{"meetings.meeting.m1"}
+                               << QVariantMap{};
         QTest::newRow("meeting detail")
             << "meetings/MeetingDetailView.qml"
             << QStringList{"meeting.mapLink", "meeting.share", "meeting.addToCalendar"}
@@ -441,8 +444,7 @@ private slots:
                                        << QStringList{"notification.n1"} << QVariantMap{};
         QTest::newRow("profile") << "profile/ProfileView.qml"
                                  << QStringList{"profile.shareMyLocation", "profile.meetingInvites",
-                                                "profile.pollReminders",
-                                                "profile.privateAccount"}
+                                                "profile.pollReminders", "profile.privateAccount"}
                                  << QVariantMap{};
     }
     void tabReachesEveryControl() {
@@ -453,8 +455,8 @@ private slots:
         QJsonObject meeting = meetingJson("m1", "Meet", "2025-03-07", "19:30", "confirmed");
         meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
         f.appData["meetings"] = QJsonArray{meeting};
-        f.setNotifications({notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z",
-                                             QJsonValue())});
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
         QVERIFY(show(f, screen, properties));
 
@@ -549,10 +551,10 @@ private slots:
         QTest::addColumn<QVariantMap>("properties");
         QTest::newRow("meeting description") << "planning/CreateMeetingView.qml"
                                              << "meeting.descriptionField" << QVariantMap{};
-        QTest::newRow("squad description")
-            << "squads/CreateSquadView.qml" << "squad.description" << QVariantMap{};
-        QTest::newRow("chat message")
-            << "squads/SquadDetailView.qml" << "chat.message" << QVariantMap{{"squadID", "s1"}};
+        QTest::newRow("squad description") << "squads/CreateSquadView.qml"
+                                           << "squad.description" << QVariantMap{};
+        QTest::newRow("chat message") << "squads/SquadDetailView.qml"
+                                      << "chat.message" << QVariantMap{{"squadID", "s1"}};
     }
     void tabLeavesAManyLineField() {
         QFETCH(QString, screen);
@@ -580,7 +582,8 @@ private slots:
         QQuickItem* empty = driver->waitFor("notifications.empty");
         QVERIFY(empty);
         QVERIFY(driver->click(empty));
-        const QRectF inWindow = empty->mapRectToScene(QRectF(0, 0, empty->width(), empty->height()));
+        const QRectF inWindow =
+            empty->mapRectToScene(QRectF(0, 0, empty->width(), empty->height()));
         QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() <= window->height(),
                  qPrintable(QString("the header moved to %1").arg(inWindow.top())));
     }
@@ -620,9 +623,9 @@ private slots:
         const QStringList boxes{"auth.name", "auth.email", "auth.code", "auth.password"};
         for (const QString& box : boxes) {
             if (driver->find(box))
-                QVERIFY(driver->type(box, box == "auth.email" ? "mai@example.com"
-                                          : box == "auth.code"  ? "123456"
-                                                                : "correct horse"));
+                QVERIFY(driver->type(box, box == "auth.email"  ? "mai@example.com"
+                                          : box == "auth.code" ? "123456"
+                                                               : "correct horse"));
         }
         QVERIFY(driver->click(field));
         QVERIFY(driver->find(field)->hasActiveFocus());

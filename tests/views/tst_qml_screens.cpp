@@ -47,7 +47,7 @@ class TestQmlScreens : public QObject {
     StoreFixture f;
     QSettings settings{QDir::temp().filePath("tst_qml_screens.ini"), QSettings::IniFormat};
     Preferences preferences{settings};
-    InterfacePreferences interface{preferences};
+    InterfacePreferences interface { preferences };
     ScriptedSignInSheets sheets;
 
 private slots:
@@ -62,75 +62,75 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("identifiers");
         QTest::newRow("sign-in") << "auth/AuthView.qml"
-                                 << QStringList{"auth.title", "auth.email", "auth.password",
+                                 << QStringList{"auth.title",  "auth.email",  "auth.password",
                                                 "auth.submit", "auth.google", "auth.apple",
-                                                "auth.signup", "auth.name", "auth.code"};
+                                                "auth.signup", "auth.name",   "auth.code"};
         QTest::newRow("tabs") << "shell/MainTabs.qml"
                               << QStringList{"tabs.home", "tabs.meets", "tabs.squads",
                                              "tabs.profile", "tabs.liveStrip"};
         QTest::newRow("loading") << "shell/LoadingView.qml" << QStringList{"root.loading"};
         QTest::newRow("home") << "home/HomeView.qml"
-                              << QStringList{"home", "home.notifications", "home.publicEvents", "home.placesMap",
-                                             "home.refresh", "home.create"};
+                              << QStringList{
+                                     "home",           "home.notifications", "home.publicEvents",
+                                     "home.placesMap", "home.refresh",       "home.create"};
         QTest::newRow("meets") << "meetings/MeetingsView.qml"
                                << QStringList{"meetings", "meetings.filter", "meetings.refresh",
                                               "meetings.create"};
         QTest::newRow("meeting detail")
             << "meetings/MeetingDetailView.qml" << QStringList{"meeting", "meeting.unavailable"};
-        QTest::newRow("public events") << "events/PublicEventsView.qml"
-                                       << QStringList{"events", "events.search"};
+        QTest::newRow("public events")
+            << "events/PublicEventsView.qml" << QStringList{"events", "events.search"};
         QTest::newRow("notifications") << "notifications/NotificationsView.qml"
                                        << QStringList{"notifications", "notifications.readAll"};
-        QTest::newRow("places map") << "map/PlacesMapView.qml"
-                                    << QStringList{"places", "places.search", "places.locate",
-                                                   "places.map", "map.result-count",
-                                                   "places.midpointOnly", "map.zoomIn",
-                                                   "map.attribution"};
+        QTest::newRow("places map")
+            << "map/PlacesMapView.qml"
+            << QStringList{"places",     "places.search",    "places.locate",
+                           "places.map", "map.result-count", "places.midpointOnly",
+                           "map.zoomIn", "map.attribution"};
         QTest::newRow("meeting map")
             << "meetingmap/MeetingMapView.qml"
-            << QStringList{"meeting.mapScreen", "meeting.map", "meeting.map.result-count",
+            << QStringList{"meeting.mapScreen",    "meeting.map",       "meeting.map.result-count",
                            "meeting.map.midpoint", "meeting.map.share", "map.zoomIn"};
         QTest::newRow("squads") << "squads/SquadsView.qml"
                                 << QStringList{"squads", "squads.create"};
         QTest::newRow("create squad")
             << "squads/CreateSquadView.qml"
-            << QStringList{"squad.create", "squad.name", "squad.emoji", "squad.description",
-                           "squad.submit", "squad.cancel"};
+            << QStringList{"squad.create",      "squad.name",   "squad.emoji",
+                           "squad.description", "squad.submit", "squad.cancel"};
         QTest::newRow("create meeting")
             << "planning/CreateMeetingView.qml"
-            << QStringList{"meeting.create", "meeting.title", "meeting.descriptionField",
-                           "meeting.emojiPicker", "meeting.when", "meeting.hour",
-                           "meeting.minute", "meeting.visibility", "meeting.choose-map",
-                           "meeting.venue", "meeting.address", "meeting.capacity",
-                           "meeting.submit", "meeting.cancel", "memberPicker.email"};
+            << QStringList{"meeting.create",      "meeting.title",      "meeting.descriptionField",
+                           "meeting.emojiPicker", "meeting.when",       "meeting.hour",
+                           "meeting.minute",      "meeting.visibility", "meeting.choose-map",
+                           "meeting.venue",       "meeting.address",    "meeting.capacity",
+                           "meeting.submit",      "meeting.cancel",     "memberPicker.email"};
         QTest::newRow("place picker")
             << "planning/MeetingPlacePickerView.qml"
-            << QStringList{"picker", "picker.search", "picker.map", "picker.done",
-                           "picker.cancel", "picker.header", "picker.empty",
-                           "picker.selected-count"};
+            << QStringList{"picker",       "picker.search",        "picker.map",
+                           "picker.done",  "picker.cancel",        "picker.header",
+                           "picker.empty", "picker.selected-count"};
         QTest::newRow("place poll")
-            << "planning/PollView.qml"
-            << QStringList{"poll", "poll.list", "poll.refresh"};
+            << "planning/PollView.qml" << QStringList{"poll", "poll.list", "poll.refresh"};
         QTest::newRow("profile") << "profile/ProfileView.qml"
-                                 << QStringList{"profile.theme", "profile.language",
+                                 << QStringList{"profile.theme",       "profile.language",
                                                 "profile.bankAccount", "profile.logout",
-                                                "profile.avatar", "profile.name", "profile.save",
-                                                "profile.address", "profile.latitude",
-                                                "profile.longitude", "profile.refresh"};
+                                                "profile.avatar",      "profile.name",
+                                                "profile.save",        "profile.address",
+                                                "profile.latitude",    "profile.longitude",
+                                                "profile.refresh"};
         QTest::newRow("squad conversation")
             << "squads/SquadDetailView.qml"
-            << QStringList{"chat", "chat.list", "chat.message", "chat.send", "chat.attachments",
-                           "chat.members"};
+            << QStringList{"chat",      "chat.list",        "chat.message",
+                           "chat.send", "chat.attachments", "chat.members"};
         QTest::newRow("bill composer")
             << "squads/BillComposer.qml"
-            << QStringList{"bill", "bill.title", "bill.total", "bill.currency", "bill.payer",
-                           "bill.submit", "bill.cancel"};
-        QTest::newRow("bank account")
-            << "squads/BankAccountView.qml"
-            << QStringList{"bankAccount.bank", "bankAccount.number", "bankAccount.name",
-                           "bankAccount.save"};
-        QTest::newRow("settle up") << "squads/SettleUpView.qml"
-                                   << QStringList{"settle", "settle.code", "settle.markPaid"};
+            << QStringList{"bill",       "bill.title",  "bill.total", "bill.currency",
+                           "bill.payer", "bill.submit", "bill.cancel"};
+        QTest::newRow("bank account") << "squads/BankAccountView.qml"
+                                      << QStringList{"bankAccount.bank", "bankAccount.number",
+                                                     "bankAccount.name", "bankAccount.save"};
+        QTest::newRow("settle up")
+            << "squads/SettleUpView.qml" << QStringList{"settle", "settle.code", "settle.markPaid"};
     }
 
     void screenLoads() {

@@ -119,12 +119,24 @@ private slots:
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("language");
-        QTest::newRow("English, US") << "en_US" << "" << "en";
-        QTest::newRow("English, UK") << "en_GB" << "" << "en";
-        QTest::newRow("Vietnamese") << "vi_VN" << "" << "vi";
-        QTest::newRow("French") << "fr_FR" << "" << "vi";
-        QTest::newRow("C") << "C" << "" << "vi";
-        QTest::newRow("chosen over the desktop") << "en_US" << "vi" << "vi";
+        QTest::newRow("English, US") << "en_US"
+                                     << ""
+                                     << "en";
+        QTest::newRow("English, UK") << "en_GB"
+                                     << ""
+                                     << "en";
+        QTest::newRow("Vietnamese") << "vi_VN"
+                                    << ""
+                                    << "vi";
+        QTest::newRow("French") << "fr_FR"
+                                << ""
+                                << "vi";
+        QTest::newRow("C") << "C"
+                           << ""
+                           << "vi";
+        QTest::newRow("chosen over the desktop") << "en_US"
+                                                 << "vi"
+                                                 << "vi";
     }
     void firstStartFollowsTheDesktopLanguage() {
         QFETCH(QString, desktop);
@@ -145,11 +157,16 @@ private slots:
         QTest::addColumn<int>("desktop");
         QTest::addColumn<int>("shown");
         using P = DesktopColorScheme::Preference;
-        QTest::newRow("system, desktop dark") << "system" << int(P::Dark) << int(InterfacePreferences::Dark);
-        QTest::newRow("system, desktop light") << "system" << int(P::Light) << int(InterfacePreferences::Light);
-        QTest::newRow("system, no preference") << "system" << int(P::None) << int(InterfacePreferences::System);
-        QTest::newRow("light chosen, desktop dark") << "light" << int(P::Dark) << int(InterfacePreferences::Light);
-        QTest::newRow("dark chosen, desktop light") << "dark" << int(P::Light) << int(InterfacePreferences::Dark);
+        QTest::newRow("system, desktop dark")
+            << "system" << int(P::Dark) << int(InterfacePreferences::Dark);
+        QTest::newRow("system, desktop light")
+            << "system" << int(P::Light) << int(InterfacePreferences::Light);
+        QTest::newRow("system, no preference")
+            << "system" << int(P::None) << int(InterfacePreferences::System);
+        QTest::newRow("light chosen, desktop dark")
+            << "light" << int(P::Dark) << int(InterfacePreferences::Light);
+        QTest::newRow("dark chosen, desktop light")
+            << "dark" << int(P::Light) << int(InterfacePreferences::Dark);
     }
     void shownSchemeFollowsTheDesktop() {
         QFETCH(QString, appearance);

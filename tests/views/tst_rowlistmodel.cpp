@@ -42,8 +42,8 @@ private slots:
             << QStringList{"a", "b", "c"} << QStringList{"c", "a", "b"} << false;
         QTest::newRow("first row moved to the end")
             << QStringList{"a", "b", "c"} << QStringList{"b", "c", "a"} << false;
-        QTest::newRow("reversed")
-            << QStringList{"a", "b", "c", "d"} << QStringList{"d", "c", "b", "a"} << false;
+        QTest::newRow("reversed") << QStringList{"a", "b", "c", "d"}
+                                  << QStringList{"d", "c", "b", "a"} << false;
         QTest::newRow("moved, changed, removed and inserted at once")
             << QStringList{"a", "b", "c", "d"} << QStringList{"x", "d*", "b", "y"} << false;
         QTest::newRow("emptied") << QStringList{"a", "b"} << QStringList{} << false;

@@ -11,8 +11,8 @@ namespace {
 
 QJsonObject message(const QString& id, const QString& userId, const QString& type,
                     const QString& content, const QString& squadId = "s1") {
-    return {{"id", id},           {"squadId", squadId}, {"userId", userId},
-            {"type", type},       {"content", content}, {"timestamp", "2025-03-01T05:30:00Z"}};
+    return {{"id", id},     {"squadId", squadId}, {"userId", userId},
+            {"type", type}, {"content", content}, {"timestamp", "2025-03-01T05:30:00Z"}};
 }
 
 QJsonObject split(const QString& userId, double amount, bool paid) {
@@ -22,13 +22,13 @@ QJsonObject split(const QString& userId, double amount, bool paid) {
 // A bill of 150000 dong that u2 paid; u1 owes 50000, u3 has paid.
 QJsonObject billMessage(const QString& id, const QString& currency = "VND", bool u1Paid = false) {
     QJsonObject json = message(id, "u2", "bill", "Lẩu");
-    json["bill"] = QJsonObject{{"title", "Lẩu"},
-                               {"total", 150000},
-                               {"currency", currency},
-                               {"paidBy", "u2"},
-                               {"splits", QJsonArray{split("u1", 50000, u1Paid),
-                                                     split("u2", 50000, true),
-                                                     split("u3", 50000, true)}}};
+    json["bill"] =
+        QJsonObject{{"title", "Lẩu"},
+                    {"total", 150000},
+                    {"currency", currency},
+                    {"paidBy", "u2"},
+                    {"splits", QJsonArray{split("u1", 50000, u1Paid), split("u2", 50000, true),
+                                          split("u3", 50000, true)}}};
     return json;
 }
 
@@ -59,9 +59,9 @@ private slots:
     void rowsShowEachKindOfMessage() {
         Conversation f;
         QJsonObject reacted = message("m1", "u1", "text", "hi");
-        reacted["reactions"] = QJsonArray{
-            QJsonObject{{"emoji", "👍"}, {"userIds", QJsonArray{"u2", "u1"}}},
-            QJsonObject{{"emoji", "🔥"}, {"userIds", QJsonArray{"u2"}}}};
+        reacted["reactions"] =
+            QJsonArray{QJsonObject{{"emoji", "👍"}, {"userIds", QJsonArray{"u2", "u1"}}},
+                       QJsonObject{{"emoji", "🔥"}, {"userIds", QJsonArray{"u2"}}}};
         QJsonObject billAsText = billMessage("m5");
         billAsText["type"] = "text";
         f.setMessages({reacted, message("m2", "u2", "image", "https://example.com/a.jpg"),
@@ -136,7 +136,8 @@ private slots:
         f.reload();
         QCOMPARE(jumps.count(), 0);
 
-        f.setMessages({message("m1", "u2", "text", "a"), reacted, message("m3", "u2", "text", "c")});
+        f.setMessages(
+            {message("m1", "u2", "text", "a"), reacted, message("m3", "u2", "text", "c")});
         f.reload();
         QCOMPARE(jumps.count(), 1);
         QCOMPARE(jumps.takeFirst().at(0).toBool(), true); // animated afterwards

@@ -34,9 +34,8 @@ class TestSquads : public QObject {
 private slots:
     void squadRows() {
         ViewFixture f;
-        f.squadsData["squads"] =
-            QJsonArray{squadJson("s2", "Runners", {"u1"}, "Sunday 6am"),
-                       squadJson("s1", "Gamers", {"u1", "u2", "u3"})};
+        f.squadsData["squads"] = QJsonArray{squadJson("s2", "Runners", {"u1"}, "Sunday 6am"),
+                                            squadJson("s1", "Gamers", {"u1", "u2", "u3"})};
         f.load();
         SquadsViewModel model;
         model.setStore(f.store.get());
@@ -183,8 +182,8 @@ private slots:
         QTest::newRow("oneself: nothing added, no error")
             << 200 << profileReply("u1", "Linh") << QStringList{"u2"} << QStringList{"u5"} << "";
         QTest::newRow("someone listed: picked, not listed twice")
-            << 200 << profileReply("u2", "Minh") << QStringList{"u2"}
-            << QStringList{"u5", "u2"} << "";
+            << 200 << profileReply("u2", "Minh") << QStringList{"u2"} << QStringList{"u5", "u2"}
+            << "";
         QTest::newRow("unknown address: message, picks kept")
             << 404 << QByteArray("{\"error\":\"No account uses this e-mail address\"}")
             << QStringList{"u2"} << QStringList{"u5"} << "No account uses this e-mail address";

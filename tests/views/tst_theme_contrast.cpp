@@ -15,7 +15,6 @@ using namespace rondevo;
 
 namespace {
 
-
 double channel(double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }

@@ -74,7 +74,8 @@ private slots:
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
         lupdate.start(QStringLiteral("/usr/lib/qt6/bin/lupdate"),
                       QStringList{"-silent", "-no-obsolete", "-locations", "none",
-                                  sourceDir + "/src/views", "-ts"} + tables);
+                                  sourceDir + "/src/views", "-ts"} +
+                          tables);
         QVERIFY2(lupdate.waitForFinished(120000), qPrintable(lupdate.errorString()));
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
 
@@ -90,12 +91,18 @@ private slots:
     void recordValuesFollowTheLanguage_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("vietnamese");
-        QTest::newRow("meeting status") << "planning" << "Đang bàn";
-        QTest::newRow("meeting status in capitals") << "CONFIRMED" << "Đã chốt";
-        QTest::newRow("member status") << "accepted" << "Đã nhận lời";
-        QTest::newRow("visibility") << "public" << "Công khai";
-        QTest::newRow("notification type") << "meeting invite" << "Lời mời gặp mặt";
-        QTest::newRow("unknown value") << "on the way" << "On The Way";
+        QTest::newRow("meeting status") << "planning"
+                                        << "Đang bàn";
+        QTest::newRow("meeting status in capitals") << "CONFIRMED"
+                                                    << "Đã chốt";
+        QTest::newRow("member status") << "accepted"
+                                       << "Đã nhận lời";
+        QTest::newRow("visibility") << "public"
+                                    << "Công khai";
+        QTest::newRow("notification type") << "meeting invite"
+                                           << "Lời mời gặp mặt";
+        QTest::newRow("unknown value") << "on the way"
+                                       << "On The Way";
     }
 
     void recordValuesFollowTheLanguage() {

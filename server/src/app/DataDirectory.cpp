@@ -49,8 +49,8 @@ std::string serverSecret(const fs::path& directory) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return serverSecret(directory);
-    const bool written = ::write(fd, secret.data(), secret.size()) ==
-                         static_cast<ssize_t>(secret.size());
+    const bool written =
+        ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
     ::close(fd);
     if (!written)
         throw std::runtime_error("cannot write " + file.string());

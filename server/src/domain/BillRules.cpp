@@ -26,9 +26,9 @@ void requireValidBill(const Bill& bill, const Squad& squad) {
     requireText(bill.title, "Bill title", limits::billTitle);
     if (bill.meetingTitle)
         requireOptionalText(*bill.meetingTitle, "Meeting title", limits::meetingTitle);
-    const bool isoCode = bill.currency.size() == 3 &&
-                         std::all_of(bill.currency.begin(), bill.currency.end(),
-                                     [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool isoCode =
+        bill.currency.size() == 3 && std::all_of(bill.currency.begin(), bill.currency.end(),
+                                                 [](char c) { return c >= 'A' && c <= 'Z'; });
     if (!isoCode)
         throw HttpError(400, "Currency must be a three-letter ISO 4217 code such as \"VND\"");
     // At least one unit of the currency (0.001 USD cannot be paid), at most a trillion units:

@@ -34,8 +34,7 @@ void requireOptionalText(std::string_view text, std::string_view field, std::siz
             throw HttpError(400, std::string(field) + " must not contain control characters");
 }
 
-void requireText(std::string_view text, std::string_view field, std::size_t maxBytes,
-                 Lines lines) {
+void requireText(std::string_view text, std::string_view field, std::size_t maxBytes, Lines lines) {
     const bool blank =
         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
     if (blank)

@@ -24,9 +24,9 @@ void deflateInto(std::string& out, std::string_view text, int windowBits, int fl
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(out.size());
     const int result = deflate(&stream, flush);
-    const bool done = flush == Z_FINISH ? result == Z_STREAM_END
-                                        : result == Z_OK && stream.avail_in == 0 &&
-                                              stream.avail_out > 0;
+    const bool done = flush == Z_FINISH
+                          ? result == Z_STREAM_END
+                          : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     out.resize(out.size() - stream.avail_out);
     // An unfinished stream ends with Z_DATA_ERROR here; its output is complete all the same.
     deflateEnd(&stream);

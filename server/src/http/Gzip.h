@@ -25,8 +25,8 @@ std::string gzip(std::string_view text);
 // the pieces' deflate data concatenate into one valid stream; the CRCs combine without the
 // text. See GzipSplice.
 struct DeflatePiece {
-    std::string deflated; // raw deflate data
-    std::uint32_t crc = 0; // CRC-32 of the text
+    std::string deflated;   // raw deflate data
+    std::uint32_t crc = 0;  // CRC-32 of the text
     std::size_t length = 0; // bytes of text
 };
 

@@ -42,7 +42,8 @@ Response addPlaces(ServerContext& context, const Request& request, const std::st
         throw HttpError(400, "Every place must come from the catalogue");
 
     const std::string pollId = context.storage.rondevo.addPollOptions(
-        meeting.id, newId(), formatTimestamp(pollEnd(meeting, caller.now, context.options.pollDuration)), caller.userId,
+        meeting.id, newId(),
+        formatTimestamp(pollEnd(meeting, caller.now, context.options.pollDuration)), caller.userId,
         locationIds);
     JsonWriter reply;
     reply.beginObject();

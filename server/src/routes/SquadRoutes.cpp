@@ -52,8 +52,7 @@ Response createSquad(ServerContext& context, const Request& request) {
                 caller.timestamp};
     requireText(squad.name, "Squad name", limits::squadName);
     requireOptionalText(squad.emoji, "Emoji", limits::emoji);
-    requireOptionalText(squad.description, "Description", limits::squadDescription,
-                        Lines::Several);
+    requireOptionalText(squad.description, "Description", limits::squadDescription, Lines::Several);
     static const std::regex colour("#[0-9A-Fa-f]{6}");
     if (!std::regex_match(squad.color, colour))
         throw HttpError(400, "color must be a colour written #RRGGBB");

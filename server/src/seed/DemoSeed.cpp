@@ -80,8 +80,7 @@ void seedDemoCity(ServerContext& context) {
     storage.atomically([&] {
         storage.addPlaces(places);
         const Instant now = context.now();
-        const std::vector<std::string> people =
-            createPeople(context, random, formatTimestamp(now));
+        const std::vector<std::string> people = createPeople(context, random, formatTimestamp(now));
         seedDemoCommunity(storage, people, places, now, random);
     });
 

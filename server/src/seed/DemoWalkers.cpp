@@ -31,17 +31,17 @@ std::map<std::string, GeoPoint> placePositions(RondevoStorage& storage) {
 
 DemoWalkers::DemoWalkers(ServerContext& context, std::chrono::milliseconds every)
     : thread_([this, &context, every] {
-          std::unique_lock lock(mutex_);
-          while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
-              lock.unlock();
-              try {
-                  step(context);
-              } catch (const std::exception& error) {
-                  std::cerr << "demo walkers: " << error.what() << '\n';
-              }
-              lock.lock();
-          }
-      }) {}
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
+            lock.unlock();
+            try {
+                step(context);
+            } catch (const std::exception& error) {
+                std::cerr << "demo walkers: " << error.what() << '\n';
+            }
+            lock.lock();
+        }
+    }) {}
 
 DemoWalkers::~DemoWalkers() {
     {

@@ -10,8 +10,7 @@ bool SessionCache::isCurrent(std::uint64_t version) {
     return version == version_;
 }
 
-std::optional<StoredSession> SessionCache::find(std::string_view tokenHash,
-                                                std::uint64_t version) {
+std::optional<StoredSession> SessionCache::find(std::string_view tokenHash, std::uint64_t version) {
     std::lock_guard guard(mutex_);
     if (!isCurrent(version))
         return std::nullopt;

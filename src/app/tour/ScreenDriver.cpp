@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-
-#include <algorithm>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace rondevo {
 
@@ -120,7 +120,8 @@ void ScreenDriver::bringIntoView(QQuickItem* item) {
     // A control further down a scrolling form may be off screen: bring it into view first.
     for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
         if (parent->inherits("QQuickFlickable")) {
-            const QRectF inView = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+            const QRectF inView =
+                item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
             // Already in view (a list's header or footer, a field at the top): leave it.
             if (inView.top() >= 0 && inView.bottom() <= parent->height())
                 break;

@@ -38,8 +38,8 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     driver_.click(QStringLiteral("auth.submit"));
     if (!driver_.waitFor(QStringLiteral("tabs.bar"))) {
         if (QQuickItem* message = driver_.find(QStringLiteral("root.alert.message")))
-            return fail(QStringLiteral("signing in failed: %1")
-                            .arg(message->property("text").toString()));
+            return fail(
+                QStringLiteral("signing in failed: %1").arg(message->property("text").toString()));
         return fail(QStringLiteral("signing in did not reach the tabs"));
     }
     // Let the first snapshot arrive and the pictures load.
@@ -58,8 +58,8 @@ bool ScreenTour::run(const QString& email, const QString& password) {
     };
     for (const auto& step : fromHome) {
         const QString open = QLatin1String(step.open);
-        QQuickItem* link = open.endsWith(QLatin1Char('.')) ? driver_.findFirst(open)
-                                                           : driver_.waitFor(open);
+        QQuickItem* link =
+            open.endsWith(QLatin1Char('.')) ? driver_.findFirst(open) : driver_.waitFor(open);
         if (!driver_.click(link))
             return fail(QStringLiteral("home has no %1").arg(open));
         if (!driver_.waitFor(QLatin1String(step.back)))
@@ -152,8 +152,8 @@ void ScreenTour::scrollIntoView(QQuickItem* item) {
             return;
         const qreal bottom = item->mapToItem(content, QPointF(0, item->height())).y();
         const qreal room = view->property("contentHeight").toReal() - view->height();
-        view->setProperty("contentY", std::clamp(bottom + 16 - view->height(), 0.0,
-                                                 std::max(0.0, room)));
+        view->setProperty("contentY",
+                          std::clamp(bottom + 16 - view->height(), 0.0, std::max(0.0, room)));
         return;
     }
 }
@@ -272,7 +272,8 @@ bool ScreenTour::tourPlanning() {
         return fail(QStringLiteral("no planning filter on the meets tab"));
     driver_.settle();
     QList<QQuickItem*> rows;
-    collect(driver_.find(QStringLiteral("meetings.list")), QStringLiteral("meetings.meeting."), rows);
+    collect(driver_.find(QStringLiteral("meetings.list")), QStringLiteral("meetings.meeting."),
+            rows);
     QStringList ids;
     for (QQuickItem* row : rows)
         ids << row->objectName();
@@ -280,10 +281,10 @@ bool ScreenTour::tourPlanning() {
         if (!driver_.click(row) || !driver_.waitFor(QStringLiteral("meeting.back")))
             continue;
         driver_.settle();
-        const bool hasPoll = driver_.click(QStringLiteral("meeting.pollLink")) &&
-                             driver_.waitFor(QStringLiteral("poll.back")) &&
-                             driver_.waitFor(QStringLiteral("poll.voteHeader"),
-                                             std::chrono::milliseconds(1500));
+        const bool hasPoll =
+            driver_.click(QStringLiteral("meeting.pollLink")) &&
+            driver_.waitFor(QStringLiteral("poll.back")) &&
+            driver_.waitFor(QStringLiteral("poll.voteHeader"), std::chrono::milliseconds(1500));
         if (hasPoll) {
             driver_.settle(std::chrono::milliseconds(800));
             const bool shot = shoot(QStringLiteral("place-poll"));

@@ -1,6 +1,6 @@
 #include "json/Codec.h"
-#include "json/ParserMemory.h"
 
+#include "json/ParserMemory.h"
 #include "json/WideNumbers.h"
 #include "records/Snapshot.h"
 

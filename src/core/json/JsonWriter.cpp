@@ -100,7 +100,8 @@ void JsonWriter::number(double value) {
     constexpr double firstBeyondInt64 = 9223372036854775808.0;
     if (std::abs(value) >= firstBeyondInt64 &&
         std::string_view(buffer, result.ptr).find_first_of(".e") == std::string_view::npos)
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     out_.append(buffer, result.ptr);
     needsComma_ = true;
 }

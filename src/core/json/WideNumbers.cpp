@@ -101,8 +101,9 @@ Rewrite rewriteFor(std::string_view text, double& value) {
     if (!literal)
         return Rewrite::none; // not a number the parser could accept in any form
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const bool overflow = (error == std::errc::result_out_of_range && leadingExponent(*literal) > 0) ||
-                          (error == std::errc() && std::isinf(value));
+    const bool overflow =
+        (error == std::errc::result_out_of_range && leadingExponent(*literal) > 0) ||
+        (error == std::errc() && std::isinf(value));
     if (overflow)
         return Rewrite::beyondRange;
     if (error != std::errc() || end != text.data() + text.size())

@@ -17,8 +17,18 @@ struct Rule {
 };
 
 const std::array<Rule, 6> rules{{
-    {PlaceStyle::Group::Cafe, {"cafe", "coffee", "ca phe"}, "cup.and.saucer.fill", 0.57, 0.36, 0.23},
-    {PlaceStyle::Group::Bakery, {"banh", "bakery", "dessert"}, "birthday.cake.fill", 0.76, 0.36, 0.48},
+    {PlaceStyle::Group::Cafe,
+     {"cafe", "coffee", "ca phe"},
+     "cup.and.saucer.fill",
+     0.57,
+     0.36,
+     0.23},
+    {PlaceStyle::Group::Bakery,
+     {"banh", "bakery", "dessert"},
+     "birthday.cake.fill",
+     0.76,
+     0.36,
+     0.48},
     {PlaceStyle::Group::Bar, {"bar", "pub", "nhau"}, "wineglass.fill", 0.48, 0.35, 0.65},
     {PlaceStyle::Group::Drinks, {"nuoc", "tea", "tra sua"}, "mug.fill", 0.20, 0.51, 0.47},
     {PlaceStyle::Group::Vegetarian, {"chay"}, "leaf.fill", 0.31, 0.52, 0.31},

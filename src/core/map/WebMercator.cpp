@@ -48,8 +48,7 @@ TileId tileAt(const GeoPoint& point, int z) {
     return {z, index(wrapUnit(world.x)), index(world.y)};
 }
 
-PlaceViewport regionAround(const GeoPoint& center, double northSouthMetres,
-                           double eastWestMetres) {
+PlaceViewport regionAround(const GeoPoint& center, double northSouthMetres, double eastWestMetres) {
     const double latitudeDelta = northSouthMetres / geo::metresPerDegree;
     const double cosine = std::cos(center.lat * pi / 180);
     const double longitudeDelta =
@@ -64,8 +63,8 @@ double zoomToFit(const PlaceViewport& region, double width, double height) {
     const double north = region.center.lat + region.latitudeDelta / 2;
     const double south = region.center.lat - region.latitudeDelta / 2;
     const double spanY = std::max(worldY(south) - worldY(north), 1e-12);
-    const double zoom = std::min(std::log2(width / (spanX * tileSize)),
-                                 std::log2(height / (spanY * tileSize)));
+    const double zoom =
+        std::min(std::log2(width / (spanX * tileSize)), std::log2(height / (spanY * tileSize)));
     return std::clamp(zoom, double(minZoom), double(maxZoom));
 }
 

@@ -109,8 +109,8 @@ std::string formatMoney(double amount, std::string_view currency, std::string_vi
     }
 
     std::vector<UChar> out(64, 0);
-    int32_t length = unum_formatDouble(format.get(), amount, out.data(), int32_t(out.size()),
-                                       nullptr, &status);
+    int32_t length =
+        unum_formatDouble(format.get(), amount, out.data(), int32_t(out.size()), nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         status = U_ZERO_ERROR;
         out.assign(std::size_t(length) + 1, 0);

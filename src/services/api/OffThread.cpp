@@ -29,8 +29,7 @@ QCoro::Task<> runOffThread(std::function<void()> work, QPointer<Cancellation> ca
     const std::unique_ptr<Completion, decltype(deleteLater)> done(new Completion, deleteLater);
     const std::unique_ptr<QFutureWatcher<void>, decltype(deleteLater)> watcher(
         new QFutureWatcher<void>, deleteLater);
-    QObject::connect(watcher.get(), &QFutureWatcherBase::finished, done.get(),
-                     &Completion::finish);
+    QObject::connect(watcher.get(), &QFutureWatcherBase::finished, done.get(), &Completion::finish);
     for (const auto& source : {cancellation, shutdown})
         if (source)
             QObject::connect(source, &Cancellation::cancelled, done.get(), &Completion::finish);

@@ -9,8 +9,9 @@ namespace rondevo {
 
 // One place a geocoder knows: what a search lists and what a reverse lookup names.
 struct GeocodedPlace {
-    QString name;  // the place's own name; may be empty
-    QString title; // the full line a person reads ("Chợ Bến Thành, Phường Bến Thành, ..."); may be empty
+    QString name; // the place's own name; may be empty
+    QString title; // the full line a person reads ("Chợ Bến Thành, Phường Bến Thành, ..."); may be
+                   // empty
     double latitude = 0;
     double longitude = 0;
     QString locality;           // the town or city district the place lies in; may be empty

@@ -11,7 +11,7 @@ QCoro::Task<std::vector<GeocodedPlace>> ScriptedGeocoder::search(QString query, 
 }
 
 QCoro::Task<std::vector<GeocodedPlace>> ScriptedGeocoder::reverse(double latitude,
-                                                                   double longitude) {
+                                                                  double longitude) {
     reversed.emplace_back(latitude, longitude);
     if (reverseError)
         std::rethrow_exception(reverseError);

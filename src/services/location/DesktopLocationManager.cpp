@@ -118,7 +118,8 @@ void DesktopLocationManager::positionUpdated(const QGeoPositionInfo& info) {
     wanted_ = false;
     ++asks_;
     if (delegate())
-        delegate()->didUpdateLocations({{info.coordinate().latitude(), info.coordinate().longitude()}});
+        delegate()->didUpdateLocations(
+            {{info.coordinate().latitude(), info.coordinate().longitude()}});
 }
 
 void DesktopLocationManager::errorOccurred(int error) {

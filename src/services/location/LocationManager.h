@@ -17,7 +17,13 @@ struct Position {
 };
 
 // Where the user stands on letting this app read the position.
-enum class LocationAuthorization { NotDetermined, Restricted, Denied, AuthorizedWhenInUse, AuthorizedAlways };
+enum class LocationAuthorization {
+    NotDetermined,
+    Restricted,
+    Denied,
+    AuthorizedWhenInUse,
+    AuthorizedAlways
+};
 
 // A failure the platform reports while finding the position. LocationService passes it on to
 // its caller as it is; its message is what a person reads.

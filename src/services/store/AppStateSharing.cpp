@@ -1,9 +1,8 @@
 // Live location sharing: one meeting at a time, the device position posted to it every 10
 // seconds while the app is in the foreground, and the status line the screens show.
 
-#include "store/AppState.h"
-
 #include "geo/GeoPoint.h"
+#include "store/AppState.h"
 #include "time/Wakeup.h"
 
 #include <QJsonObject>
@@ -190,7 +189,8 @@ QCoro::Task<> AppState::locationLoop(QString meetingId, bool initial, QUuid gene
                         co_await self->refresh(false);
                         if (!self || stopped(task))
                             co_return;
-                        self->setSharing(self->sharingMeetingID_, near ? nearDestination() : onTheWay());
+                        self->setSharing(self->sharingMeetingID_,
+                                         near ? nearDestination() : onTheWay());
                         initial = false;
                     }
                 }

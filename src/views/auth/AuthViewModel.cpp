@@ -184,8 +184,9 @@ QCoro::Task<> AuthViewModel::runSubmit() {
             if (alive) {
                 change(Login);
                 // The notice keeps its English key; the screen shows it in the interface language.
-                setNotice(QString::fromUtf8(QT_TRANSLATE_NOOP(
-                    "rondevo::AuthViewModel", "Password updated. Sign in with your new password.")));
+                setNotice(QString::fromUtf8(
+                    QT_TRANSLATE_NOOP("rondevo::AuthViewModel",
+                                      "Password updated. Sign in with your new password.")));
             }
             break;
         }

@@ -86,7 +86,8 @@ void CircleImage::paint(QPainter* painter) {
     circle.addEllipse(bounds);
     painter->setClipPath(circle);
     // Scaled to fill: the shorter side fits, the rest is cut off evenly.
-    const QSizeF scaled = QSizeF(image_.size()).scaled(bounds.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled =
+        QSizeF(image_.size()).scaled(bounds.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(bounds.center().x() - scaled.width() / 2,
                         bounds.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -93,7 +93,8 @@ void SoftShadow::paint(QPainter* painter) {
     for (int i = 0; i < steps; ++i) {
         const qreal inset = blur_ * (1.0 - qreal(i + 1) / steps);
         const QRectF ring = outer.adjusted(inset, inset, -inset, -inset);
-        const qreal r = std::min(radius_ + (blur_ - inset), std::min(ring.width(), ring.height()) / 2);
+        const qreal r =
+            std::min(radius_ + (blur_ - inset), std::min(ring.width(), ring.height()) / 2);
         painter->drawRoundedRect(ring, r, r);
     }
 }

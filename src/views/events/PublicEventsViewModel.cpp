@@ -47,8 +47,8 @@ bool PublicEventsViewModel::titleMatches(const QString& title, const QString& se
 void PublicEventsViewModel::rebuild() {
     const AppData& data = store() ? store()->data() : AppData::empty;
     std::vector<Meeting> shown;
-    std::copy_if(data.publicMeetings.begin(), data.publicMeetings.end(),
-                 std::back_inserter(shown), [&](const Meeting& meeting) {
+    std::copy_if(data.publicMeetings.begin(), data.publicMeetings.end(), std::back_inserter(shown),
+                 [&](const Meeting& meeting) {
                      return titleMatches(QString::fromStdString(meeting.title), search_, locale_);
                  });
     events_->setMeetings(shown);

@@ -7,7 +7,8 @@
 
 namespace rondevo {
 
-DesktopPositionSource::DesktopPositionSource(QObject* parent) : QObject(parent) {
+DesktopPositionSource::DesktopPositionSource(QObject* parent)
+    : QObject(parent) {
     source_ = QGeoPositionInfoSource::createDefaultSource(this);
     if (!source_)
         return;

@@ -4,7 +4,8 @@
 
 namespace rondevo {
 
-MapAnnotation::MapAnnotation(QQuickItem* parent) : QQuickItem(parent) {}
+MapAnnotation::MapAnnotation(QQuickItem* parent)
+    : QQuickItem(parent) {}
 
 void MapAnnotation::setLatitude(double latitude) {
     if (latitude == latitude_)

@@ -16,8 +16,8 @@ class MapAnnotation : public QQuickItem {
     Q_PROPERTY(double latitude READ latitude WRITE setLatitude NOTIFY coordinateChanged)
     Q_PROPERTY(double longitude READ longitude WRITE setLongitude NOTIFY coordinateChanged)
     Q_PROPERTY(Anchor anchor READ anchor WRITE setAnchor NOTIFY anchorChanged)
-    Q_PROPERTY(double radiusMetres READ radiusMetres WRITE setRadiusMetres NOTIFY
-                   radiusMetresChanged)
+    Q_PROPERTY(
+        double radiusMetres READ radiusMetres WRITE setRadiusMetres NOTIFY radiusMetresChanged)
 
 public:
     enum Anchor { Bottom, Center };

@@ -36,10 +36,10 @@ class MapCanvas : public QQuickPaintedItem {
     // The scale bar: a round distance and its length in pixels, at most 100.
     Q_PROPERTY(double scaleBarMetres READ scaleBarMetres NOTIFY cameraChanged)
     Q_PROPERTY(double scaleBarPixels READ scaleBarPixels NOTIFY cameraChanged)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY
-                   colorsChanged)
-    Q_PROPERTY(QColor graticuleColor READ graticuleColor WRITE setGraticuleColor NOTIFY
-                   colorsChanged)
+    Q_PROPERTY(
+        QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY colorsChanged)
+    Q_PROPERTY(
+        QColor graticuleColor READ graticuleColor WRITE setGraticuleColor NOTIFY colorsChanged)
     // How long programmatic camera moves and button zooms animate, and how long a wheel burst
     // or key presses must pause before the movement counts as ended (milliseconds).
     Q_PROPERTY(int animationDuration MEMBER animationDuration_ NOTIFY timingChanged)

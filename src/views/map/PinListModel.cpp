@@ -2,10 +2,10 @@
 
 #include "map/PlaceStyle.h"
 
-
 namespace rondevo {
 
-PinListModel::PinListModel(QObject* parent) : QAbstractListModel(parent) {}
+PinListModel::PinListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
 
 int PinListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -17,22 +17,36 @@ QVariant PinListModel::data(const QModelIndex& index, int role) const {
     const Row& row = rows_[std::size_t(index.row())];
     const Place& place = *row.place;
     switch (role) {
-    case Id: return QString::fromStdString(place.id);
-    case Name: return QString::fromStdString(place.name);
-    case Category: return QString::fromStdString(place.category);
-    case Latitude: return place.lat;
-    case Longitude: return place.lng;
-    case Symbol: return row.style->symbol;
-    case Color: return row.style->color;
-    case Teal: return row.style->teal;
-    default: return {};
+    case Id:
+        return QString::fromStdString(place.id);
+    case Name:
+        return QString::fromStdString(place.name);
+    case Category:
+        return QString::fromStdString(place.category);
+    case Latitude:
+        return place.lat;
+    case Longitude:
+        return place.lng;
+    case Symbol:
+        return row.style->symbol;
+    case Color:
+        return row.style->color;
+    case Teal:
+        return row.style->teal;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> PinListModel::roleNames() const {
-    return {{Id, "id"},           {Name, "name"},     {Category, "category"},
-            {Latitude, "latitude"}, {Longitude, "longitude"}, {Symbol, "symbol"},
-            {Color, "color"},     {Teal, "teal"}};
+    return {{Id, "id"},
+            {Name, "name"},
+            {Category, "category"},
+            {Latitude, "latitude"},
+            {Longitude, "longitude"},
+            {Symbol, "symbol"},
+            {Color, "color"},
+            {Teal, "teal"}};
 }
 
 QStringList PinListModel::ids() const {
@@ -90,7 +104,8 @@ void PinListModel::setPlaces(std::vector<Place> places) {
             --begin;
         beginRemoveRows({}, int(begin), int(end - 1));
         rows_.erase(rows_.begin() + std::ptrdiff_t(begin), rows_.begin() + std::ptrdiff_t(end));
-        matched.erase(matched.begin() + std::ptrdiff_t(begin), matched.begin() + std::ptrdiff_t(end));
+        matched.erase(matched.begin() + std::ptrdiff_t(begin),
+                      matched.begin() + std::ptrdiff_t(end));
         endRemoveRows();
         end = begin;
     }

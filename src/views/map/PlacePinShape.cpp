@@ -6,7 +6,8 @@
 
 namespace rondevo {
 
-PlacePinShape::PlacePinShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
+PlacePinShape::PlacePinShape(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     connect(this, &PlacePinShape::appearanceChanged, this, [this] { update(); });
 }

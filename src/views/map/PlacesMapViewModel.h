@@ -27,8 +27,7 @@ class PlacesMapViewModel : public ScreenModel {
     QML_ELEMENT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString selected READ selected WRITE setSelected NOTIFY selectedChanged)
-    Q_PROPERTY(bool midpointOnly READ midpointOnly WRITE setMidpointOnly NOTIFY
-                   midpointOnlyChanged)
+    Q_PROPERTY(bool midpointOnly READ midpointOnly WRITE setMidpointOnly NOTIFY midpointOnlyChanged)
     Q_PROPERTY(bool locating READ locating NOTIFY locatingChanged)
     Q_PROPERTY(QString locationMessage READ locationMessage NOTIFY positionChanged)
     Q_PROPERTY(bool hasCurrentPosition READ hasCurrentPosition NOTIFY positionChanged)

@@ -4,9 +4,9 @@
 #include "store/RecordValues.h"
 #include "time/DateTools.h"
 
-#include <GeographicLib/Geodesic.hpp>
-
 #include <QJsonObject>
+
+#include <GeographicLib/Geodesic.hpp>
 
 #include <cmath>
 
@@ -212,11 +212,12 @@ void MeetingMapViewModel::rebuild() {
                 const LocationShare& share = *member.locationShare;
                 positions.push_back({share.lat, share.lng});
                 if (GeoPoint{share.lat, share.lng}.isUsable())
-                    markers.append({{"id", id}, {"name", name}, {"lat", share.lat},
-                                    {"lng", share.lng}});
+                    markers.append(
+                        {{"id", id}, {"name", name}, {"lat", share.lat}, {"lng", share.lng}});
                 if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt))
                     updatedAt = QDateTime::fromMSecsSinceEpoch(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch())
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            at->time_since_epoch())
                             .count());
             } else {
                 for (const Profile& user : store->data().users)

@@ -103,8 +103,9 @@ bool MeetingDetailViewModel::showInvitation() const {
     if (meeting_->createdBy == me)
         return false;
     const auto& members = meeting_->participants();
-    const auto mine = std::find_if(members.begin(), members.end(),
-                                   [&](const MeetingMember& member) { return member.userId == me; });
+    const auto mine =
+        std::find_if(members.begin(), members.end(),
+                     [&](const MeetingMember& member) { return member.userId == me; });
     return mine != members.end() && mine->status == "pending";
 }
 

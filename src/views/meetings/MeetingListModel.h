@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/RowListModel.h"
 #include "records/Meeting.h"
+#include "screen/RowListModel.h"
 
 #include <vector>
 

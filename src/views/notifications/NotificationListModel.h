@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/RowListModel.h"
 #include "records/Snapshot.h"
+#include "screen/RowListModel.h"
 #include "time/Instant.h"
 
 #include <vector>

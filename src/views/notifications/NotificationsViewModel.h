@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/ScreenModel.h"
 #include "notifications/NotificationListModel.h"
+#include "screen/ScreenModel.h"
 
 #include <QTimer>
 

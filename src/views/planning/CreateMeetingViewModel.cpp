@@ -78,8 +78,9 @@ void CreateMeetingViewModel::setEmoji(const QString& emoji) {
 }
 
 QStringList CreateMeetingViewModel::emojiChoices() {
-    return {QStringLiteral("🎉"), QStringLiteral("\u2615\uFE0F"), QStringLiteral("🍜"),
-            QStringLiteral("🍻"), QStringLiteral("🎮"), QStringLiteral("🏃"),
+    return {QStringLiteral("🎉"), QStringLiteral("\u2615\uFE0F"),
+            QStringLiteral("🍜"), QStringLiteral("🍻"),
+            QStringLiteral("🎮"), QStringLiteral("🏃"),
             QStringLiteral("🎬")};
 }
 

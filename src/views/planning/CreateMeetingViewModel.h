@@ -25,8 +25,7 @@ class CreateMeetingViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY
-                   descriptionChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged)
     Q_PROPERTY(QStringList emojiChoices READ emojiChoices CONSTANT)
     Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)

@@ -163,8 +163,8 @@ void MeetingPlacePickerViewModel::confirm() {
         if (!chosen.contains(id) || ids.contains(id))
             continue;
         ids.append(id);
-        places.append(QVariantMap{
-            {"id", id}, {"name", text(place.name)}, {"address", text(place.address)}});
+        places.append(
+            QVariantMap{{"id", id}, {"name", text(place.name)}, {"address", text(place.address)}});
     }
     emit confirmed(ids, places);
 }

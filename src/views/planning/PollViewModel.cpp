@@ -28,8 +28,8 @@ const Place* findPlace(const PlaceCatalogue& catalogue, const std::string& id) {
 
 PollViewModel::PollViewModel(QObject* parent)
     : ScreenModel(parent)
-    , options_(new RowListModel({"id", "name", "address", "votes", "voted", "enabled", "winner"},
-                                this))
+    , options_(
+          new RowListModel({"id", "name", "address", "votes", "voted", "enabled", "winner"}, this))
     , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {}
 
 PollViewModel::~PollViewModel() = default;
@@ -131,8 +131,8 @@ void PollViewModel::updateOptions() {
     QList<QVariantMap> rows;
     if (hasPoll()) {
         const std::string user = store()->userID().toStdString();
-        const bool enabled = !busy_ && pollOpen() && meeting_->status != "completed" &&
-                             canParticipate();
+        const bool enabled =
+            !busy_ && pollOpen() && meeting_->status != "completed" && canParticipate();
         const bool closed = !pollOpen();
         for (const PollOption& option : meeting_->poll->options) {
             const Place* place = findPlace(store()->catalogue(), option.locationId);
@@ -252,8 +252,8 @@ QCoro::Task<> PollViewModel::runVote(QString locationId) {
         co_return;
     const QPointer<PollViewModel> alive(this);
     // Ids are escaped like every path segment, so that no id can name another route.
-    QString path = QStringLiteral("/api/rondevo/polls/") + APIClient::segment(text(meeting_->poll->id)) +
-                   QStringLiteral("/vote");
+    QString path = QStringLiteral("/api/rondevo/polls/") +
+                   APIClient::segment(text(meeting_->poll->id)) + QStringLiteral("/vote");
     const QJsonObject body{{QStringLiteral("locationId"), locationId}};
     setBusy(true);
     try {

@@ -28,8 +28,7 @@ QByteArray jpegFrom(QIODevice& device) {
     // The header's size, read before any pixel: a few bytes can claim a gigantic canvas.
     const QSize claimed = reader.size();
     if (!claimed.isValid() || claimed.isEmpty() || claimed.width() > largestSide ||
-        claimed.height() > largestSide ||
-        qint64(claimed.width()) * claimed.height() > largestArea)
+        claimed.height() > largestSide || qint64(claimed.width()) * claimed.height() > largestArea)
         throw APIError(0, unreadableMessage());
     // Decoded straight at the final size: a 48-megapixel photo never sits in memory whole.
     // The factor applies to both sides, so it holds before and after the EXIF rotation.

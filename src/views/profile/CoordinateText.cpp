@@ -9,9 +9,8 @@ namespace rondevo::CoordinateText {
 QString format(double value) {
     std::array<char, 400> buffer{};
     // Fixed notation, shortest round trip: a coordinate never needs an exponent.
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                      std::chars_format::fixed);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed);
     if (error != std::errc())
         return QString::number(value, 'g', 17);
     QString text = QString::fromLatin1(buffer.data(), int(end - buffer.data()));

@@ -310,7 +310,8 @@ void ProfileViewModel::enableReminders() {
 void ProfileViewModel::updateAvatar(const QUrl& file) {
     if (file.isEmpty())
         return;
-    runDetached(store(), runUpdateAvatar(file.isLocalFile() ? file.toLocalFile() : file.toString()));
+    runDetached(store(),
+                runUpdateAvatar(file.isLocalFile() ? file.toLocalFile() : file.toString()));
 }
 
 void ProfileViewModel::disableReminders() {

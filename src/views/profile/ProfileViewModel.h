@@ -36,7 +36,8 @@ class ProfileViewModel : public ScreenModel {
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY formChanged)
     Q_PROPERTY(QString latitude READ latitude WRITE setLatitude NOTIFY formChanged)
     Q_PROPERTY(QString longitude READ longitude WRITE setLongitude NOTIFY formChanged)
-    Q_PROPERTY(bool shareMyLocation READ shareMyLocation WRITE setShareMyLocation NOTIFY formChanged)
+    Q_PROPERTY(
+        bool shareMyLocation READ shareMyLocation WRITE setShareMyLocation NOTIFY formChanged)
     Q_PROPERTY(bool meetingInvites READ meetingInvites WRITE setMeetingInvites NOTIFY formChanged)
     Q_PROPERTY(bool pollReminders READ pollReminders WRITE setPollReminders NOTIFY formChanged)
     Q_PROPERTY(bool privateAccount READ privateAccount WRITE setPrivateAccount NOTIFY formChanged)

@@ -18,8 +18,7 @@ void TypingPause::restart(Clock& clock, std::function<void()> action) {
 }
 
 QCoro::Task<> TypingPause::wait(Clock& clock, std::chrono::milliseconds delay,
-                                QPointer<Cancellation> cancellation,
-                                std::function<void()> action) {
+                                QPointer<Cancellation> cancellation, std::function<void()> action) {
     try {
         co_await clock.sleep(delay, cancellation);
     } catch (const std::exception&) {

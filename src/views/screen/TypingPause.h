@@ -18,7 +18,8 @@ class Clock;
 // by hand). Destroying this object cancels the wait, and the action never runs afterwards.
 class TypingPause {
 public:
-    explicit TypingPause(std::chrono::milliseconds delay) : delay_(delay) {}
+    explicit TypingPause(std::chrono::milliseconds delay)
+        : delay_(delay) {}
     ~TypingPause();
     TypingPause(const TypingPause&) = delete;
     TypingPause& operator=(const TypingPause&) = delete;

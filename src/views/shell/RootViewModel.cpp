@@ -17,8 +17,7 @@ void RootViewModel::setStore(AppState* store) {
         connect(store_, &AppState::restoringChanged, this, &RootViewModel::contentChanged);
         connect(store_, &AppState::sessionChanged, this, &RootViewModel::contentChanged);
         connect(store_, &AppState::errorChanged, this, &RootViewModel::alertChanged);
-        connect(store_, &AppState::confirmLogoutChanged, this,
-                &RootViewModel::confirmationChanged);
+        connect(store_, &AppState::confirmLogoutChanged, this, &RootViewModel::confirmationChanged);
     }
     emit storeChanged();
     emit contentChanged();

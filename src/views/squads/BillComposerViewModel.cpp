@@ -102,9 +102,8 @@ std::optional<Bill> BillComposerViewModel::bill() const {
     for (const std::string& member : squad->members)
         if (selected_.contains(text(member)))
             members.push_back(member);
-    std::optional<Bill> bill = Bill::equalSplit(title_.toStdString(), *total,
-                                                currency_.toStdString(), payer_.toStdString(),
-                                                members);
+    std::optional<Bill> bill = Bill::equalSplit(
+        title_.toStdString(), *total, currency_.toStdString(), payer_.toStdString(), members);
     // A total that rounds to nothing (0.004 dollars) splits into shares of nothing: no bill
     // anyone could pay, and one the server refuses.
     if (bill && bill->total <= 0)
@@ -149,11 +148,11 @@ void BillComposerViewModel::update() {
         language_ == QLatin1String("en") ? std::string("en_US") : language_.toStdString();
     if (const auto bill = this->bill())
         for (const BillSplit& split : bill->splits)
-            shareRows.append({{QStringLiteral("id"), text(split.userId)},
-                              {QStringLiteral("name"), store()->name(text(split.userId))},
-                              {QStringLiteral("amount"),
-                               QString::fromStdString(
-                                   formatMoney(split.amount, bill->currency, locale))}});
+            shareRows.append(
+                {{QStringLiteral("id"), text(split.userId)},
+                 {QStringLiteral("name"), store()->name(text(split.userId))},
+                 {QStringLiteral("amount"),
+                  QString::fromStdString(formatMoney(split.amount, bill->currency, locale))}});
     shares_->setRows(std::move(shareRows));
     emit formChanged();
 }

@@ -19,8 +19,7 @@ class CreateSquadViewModel : public QObject {
     Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY
-                   descriptionChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QStringList members READ members WRITE setMembers NOTIFY membersChanged)
     Q_PROPERTY(QStringList emojiChoices READ emojiChoices CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)

@@ -1,7 +1,6 @@
 #include "squads/QrCodeImage.h"
 
 #include <QPainter>
-
 #include <qrencode.h>
 
 #include <memory>

@@ -153,12 +153,12 @@ void SquadDetailViewModel::rebuild() {
         for (const Reaction& reaction : message.reactions.value_or(std::vector<Reaction>{})) {
             const bool mine = std::find(reaction.userIds.begin(), reaction.userIds.end(), me) !=
                               reaction.userIds.end();
-            reactions.append(QVariantMap{
-                {QStringLiteral("emoji"), qs(reaction.emoji)},
-                {QStringLiteral("label"),
-                 qs(reaction.emoji) + u' ' + QString::number(reaction.userIds.size())},
-                {QStringLiteral("count"), int(reaction.userIds.size())},
-                {QStringLiteral("mine"), mine}});
+            reactions.append(
+                QVariantMap{{QStringLiteral("emoji"), qs(reaction.emoji)},
+                            {QStringLiteral("label"),
+                             qs(reaction.emoji) + u' ' + QString::number(reaction.userIds.size())},
+                            {QStringLiteral("count"), int(reaction.userIds.size())},
+                            {QStringLiteral("mine"), mine}});
         }
         row.insert(QStringLiteral("reactions"), reactions);
 
@@ -171,11 +171,11 @@ void SquadDetailViewModel::rebuild() {
             row.insert(QStringLiteral("billPaidBy"), store->name(qs(bill.paidBy)));
             QVariantList splits;
             for (const BillSplit& split : bill.splits)
-                splits.append(QVariantMap{
-                    {QStringLiteral("userId"), qs(split.userId)},
-                    {QStringLiteral("name"), store->name(qs(split.userId))},
-                    {QStringLiteral("amount"), money(split.amount, bill.currency)},
-                    {QStringLiteral("paid"), split.paid}});
+                splits.append(
+                    QVariantMap{{QStringLiteral("userId"), qs(split.userId)},
+                                {QStringLiteral("name"), store->name(qs(split.userId))},
+                                {QStringLiteral("amount"), money(split.amount, bill.currency)},
+                                {QStringLiteral("paid"), split.paid}});
             row.insert(QStringLiteral("splits"), splits);
             const BillSplit* mine = shareOf(bill, me);
             row.insert(QStringLiteral("canMarkPaid"), mine && !mine->paid);
@@ -183,8 +183,8 @@ void SquadDetailViewModel::rebuild() {
             row.insert(QStringLiteral("canSettle"), !settle.isEmpty());
             row.insert(QStringLiteral("settleAmount"), settle.value(QStringLiteral("amount")));
         } else {
-            row.insert(QStringLiteral("kind"), isPhotoLink(message) ? QStringLiteral("image")
-                                                                    : QStringLiteral("text"));
+            row.insert(QStringLiteral("kind"),
+                       isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text"));
             row.insert(QStringLiteral("canMarkPaid"), false);
             row.insert(QStringLiteral("canSettle"), false);
         }
@@ -217,8 +217,7 @@ QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
     const Bill& bill = *message->bill;
     // Transfers by code are in dong, between two people, for a share still owed.
     const BillSplit* share = shareOf(bill, me);
-    if (bill.currency != "VND" || bill.paidBy == me || !share || share->paid ||
-        share->amount < 1)
+    if (bill.currency != "VND" || bill.paidBy == me || !share || share->paid || share->amount < 1)
         return {};
     const BankAccount* account = store->squads().bankAccountOf(bill.paidBy);
     const VietQrBank* bank = account ? vietQrBank(account->bank) : nullptr;
@@ -227,8 +226,8 @@ QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
     const std::string payload = vietQrPayload(
         {account->bank, account->accountNumber, std::llround(share->amount), bill.title});
     return {{QStringLiteral("payload"), QString::fromStdString(payload)},
-            {QStringLiteral("bank"), QString::fromUtf8(bank->shortName.data(),
-                                                       qsizetype(bank->shortName.size()))},
+            {QStringLiteral("bank"),
+             QString::fromUtf8(bank->shortName.data(), qsizetype(bank->shortName.size()))},
             {QStringLiteral("accountNumber"), qs(account->accountNumber)},
             {QStringLiteral("accountName"), qs(account->accountName)},
             {QStringLiteral("payee"), store->name(qs(bill.paidBy))},
@@ -243,9 +242,8 @@ QString SquadDetailViewModel::timeOfDay(const std::string& timestamp) const {
     const std::optional<Instant> instant = DateTools::isoDate(timestamp);
     if (!instant)
         return {};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        instant->time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(instant->time_since_epoch()).count();
     const QLocale locale(language_ == QLatin1String("en") ? QStringLiteral("en_US") : language_);
     return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
                            QLocale::ShortFormat);
@@ -325,8 +323,7 @@ QCoro::Task<> SquadDetailViewModel::runSendImage() {
     const QPointer<SquadDetailViewModel> alive(this);
     setBusy(true);
     const QString link = imageURL_;
-    const QString target =
-        path(APIClient::segment(squadID_) + QStringLiteral("/messages/image"));
+    const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/image"));
     try {
         const QJsonObject body{{QStringLiteral("imageUrl"), link}};
         co_await store->mutate(target, "POST", body);

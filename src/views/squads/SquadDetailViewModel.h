@@ -105,8 +105,7 @@ protected:
     void rebuild() override;
 
 private:
-    QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method,
-                              QJsonObject body);
+    QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method, QJsonObject body);
     QString path(const QString& tail) const;
     QString money(double amount, const std::string& currency) const;
     QString timeOfDay(const std::string& timestamp) const;

@@ -4,8 +4,7 @@ namespace rondevo {
 
 namespace {
 
-QCoro::Task<> guarded(QPointer<AppState> store, QCoro::Task<> task,
-                      std::function<void()> finally) {
+QCoro::Task<> guarded(QPointer<AppState> store, QCoro::Task<> task, std::function<void()> finally) {
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {

@@ -26,7 +26,6 @@ namespace {
 
 } // namespace
 
-
 QVariantMap profile(const Profile& profile) {
     return {
         {QStringLiteral("id"), text(profile.id)},

@@ -30,7 +30,9 @@ QString titleCase(const QString& text);
 // no table knows appears as the record gives it, in the title-case form.
 inline constexpr const char* translationContext = "RecordValue";
 
-inline QString text(const std::string& value) { return QString::fromStdString(value); }
+inline QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 inline QString text(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
 }
