@@ -288,6 +288,41 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: rondevo [options] [address]
+Plan meet-ups with your squads.
+
+Options:
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+Arguments:
+  address        A sign-in address (com.tessiva.rondevo://…) as the browser
+                 hands it over; a running window takes it.
+</source>
+        <translation>Usage: rondevo [options] [address]
+Plan meet-ups with your squads.
+
+Options:
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+Arguments:
+  address        A sign-in address (com.tessiva.rondevo://…) as the browser
+                 hands it over; a running window takes it.
+</translation>
+    </message>
+    <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: unknown option “%1”. See “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+</context>
+<context>
     <name>CreateMeetingView</name>
     <message>
         <source>Create a meet</source>

@@ -288,6 +288,41 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: rondevo [options] [address]
+Plan meet-ups with your squads.
+
+Options:
+  -h, --help     Show this help and exit.
+  -v, --version  Show the version and exit.
+
+Arguments:
+  address        A sign-in address (com.tessiva.rondevo://…) as the browser
+                 hands it over; a running window takes it.
+</source>
+        <translation>Cách dùng: rondevo [tùy chọn] [địa chỉ]
+Lên kế hoạch gặp mặt cùng các nhóm của bạn.
+
+Tùy chọn:
+  -h, --help     Hiện trợ giúp này rồi thoát.
+  -v, --version  Hiện phiên bản rồi thoát.
+
+Đối số:
+  địa chỉ        Địa chỉ đăng nhập (com.tessiva.rondevo://…) do trình duyệt
+                 chuyển đến; cửa sổ đang chạy sẽ nhận nó.
+</translation>
+    </message>
+    <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: không có tùy chọn “%1”. Xem “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+</context>
+<context>
     <name>CreateMeetingView</name>
     <message>
         <source>Create a meet</source>

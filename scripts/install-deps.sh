@@ -32,6 +32,8 @@ packages=(
   libbenchmark-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   # calendar files read back by an independent parser
   python3-icalendar
+  # packages: man pages from --help, the Debian packages and their validators
+  help2man dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 # PostgreSQL's own cluster is not started: the tests start a private one.

@@ -2,6 +2,7 @@
 #include "app/ServerApplication.h"
 #include "http/RequestLog.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
@@ -12,14 +13,18 @@
 using namespace rondevo::server;
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end()) {
+        std::cout << "rondevo-server " << RONDEVO_VERSION << '\n';
+        return 0;
+    }
     std::optional<Options> options;
     try {
         const auto environment = [](const char* name) {
             const char* value = std::getenv(name);
             return value ? std::optional<std::string>(value) : std::nullopt;
         };
-        options = Options::fromCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                           environment("RONDEVO_DEMO_PASSWORD"),
+        options = Options::fromCommandLine(arguments, environment("RONDEVO_DEMO_PASSWORD"),
                                            environment("RONDEVO_GOOGLE_CLIENT_SECRET"));
     } catch (const OptionError& error) {
         std::cerr << "rondevo-server: " << error.what() << '\n';

@@ -1,4 +1,5 @@
 #include "shell/AppAssembly.h"
+#include "shell/CommandLine.h"
 #include "social/CallbackRelay.h"
 
 #include <QGuiApplication>
@@ -13,9 +14,12 @@ int main(int argc, char* argv[]) {
     // X11 names the window's class after this; docks match it with the desktop entry's id.
     if (!qEnvironmentVariableIsSet("RESOURCE_NAME"))
         qputenv("RESOURCE_NAME", "com.tessiva.rondevo");
-    QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tessiva"));
     QGuiApplication::setApplicationName(QStringLiteral("Rondevo"));
+    // --help and --version answer on the terminal, also where there is no display.
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
+    QGuiApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tessiva.rondevo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.tessiva.rondevo.svg")));
 

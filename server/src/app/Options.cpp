@@ -336,6 +336,7 @@ Limits:
   --threads N                worker threads (default: 0, one per processor core)
 
   -h, --help                 show this help and exit
+      --version              show the version and exit
 
 Exit status: 0 after a clean stop (SIGINT or SIGTERM), 1 when the server cannot start,
 2 for a bad command line.

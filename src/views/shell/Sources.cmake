@@ -3,6 +3,7 @@ list(APPEND views_sources
   shell/InterfacePreferences.cpp shell/InterfacePreferences.h
   shell/AppAssembly.cpp shell/AppAssembly.h
   shell/WindowPlacement.cpp shell/WindowPlacement.h
+  shell/CommandLine.cpp shell/CommandLine.h
 )
 list(APPEND views_qml
   shell/Main.qml
