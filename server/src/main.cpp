@@ -42,8 +42,14 @@ int main(int argc, char** argv) {
 
         ServerApplication server(*options, rondevo::currentInstant, standardErrorLog());
         // On standard output, for scripts that start the server and need to trust it.
-        std::cout << "CA certificate: " << server.tlsFiles().caCertificate.string() << '\n'
-                  << "Listening on " << server.context().options.baseUrl() << std::endl;
+        const TlsFiles& tls = server.tlsFiles();
+        if (tls.operatorsOwn())
+            std::cout << "Certificate: " << tls.serverCertificate.string() << '\n';
+        else
+            std::cout << "CA certificate: " << tls.caCertificate.string() << '\n';
+        std::cout << "Listening on " << server.context().options.baseUrl() << std::endl;
+        if (tls.warning)
+            std::cerr << "Warning: " << *tls.warning << '\n';
         if (!options->devOutbox)
             std::cerr << "No mail transport: verification and reset codes cannot be sent "
                          "(--dev-outbox keeps them in the data directory for development)\n";

@@ -24,7 +24,8 @@ boost::asio::ssl::context serverTlsContext(const TlsFiles& files) {
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression |
                         ssl::context::single_dh_use);
     SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
-    // The chain file holds only the server certificate: clients trust the CA file directly.
+    // The server's own certificate comes alone (clients trust the CA file directly); an
+    // operator's may carry its intermediates after it.
     context.use_certificate_chain_file(files.serverCertificate.string());
     context.use_private_key_file(files.serverKey.string(), ssl::context::pem);
     return context;

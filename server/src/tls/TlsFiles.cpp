@@ -174,21 +174,72 @@ bool needsRenewal(const std::filesystem::path& certificateFile) {
            days > serverCertificateDays + 1;
 }
 
+// Whether the local authority in tls/ signed the server certificate there.
+bool signedByAuthority(const TlsFiles& files) {
+    const Certificate ca = readCertificate(files.caCertificate);
+    const Certificate leaf = readCertificate(files.serverCertificate);
+    EVP_PKEY* authorityKey = X509_get0_pubkey(ca.get());
+    const bool issued = X509_check_issued(ca.get(), leaf.get()) == X509_V_OK && authorityKey &&
+                        X509_verify(leaf.get(), authorityKey) == 1;
+    ERR_clear_error();
+    return issued;
+}
+
+// Operators renew their certificates themselves: a month ahead is time enough to do so.
+constexpr long operatorWarningDays = 30;
+
+void useOperatorsOwn(TlsFiles& files) {
+    const Certificate certificate = readCertificate(files.serverCertificate);
+    const Key key = readKey(files.serverKey);
+    if (X509_check_private_key(certificate.get(), key.get()) != 1) {
+        ERR_clear_error();
+        throw std::runtime_error("TLS set-up failed: " + files.serverKey.string() +
+                                 " is not the key of " + files.serverCertificate.string());
+    }
+    int days = 0;
+    int seconds = 0;
+    if (ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(certificate.get())) != 1)
+        fail("reading the expiry of " + files.serverCertificate.string());
+    if (days < 0 || seconds < 0)
+        files.warning = "the certificate " + files.serverCertificate.string() +
+                        " has expired: clients refuse it until it is replaced";
+    else if (days < operatorWarningDays)
+        files.warning = "the certificate " + files.serverCertificate.string() + " expires in " +
+                        std::to_string(days) + (days == 1 ? " day" : " days") +
+                        ": replace it and restart the server";
+    files.caCertificate.clear();
+    files.caKey.clear();
+}
+
 } // namespace
 
 TlsFiles TlsFiles::ensureIn(const std::filesystem::path& dataDirectory) {
-    const std::filesystem::path directory = dataDirectory / "tls";
-    std::filesystem::create_directories(directory);
-    const TlsFiles files{directory / "ca.pem", directory / "ca-key.pem", directory / "server.pem",
-                         directory / "server-key.pem"};
-
     namespace fs = std::filesystem;
-    const bool newAuthority = !fs::exists(files.caCertificate) || !fs::exists(files.caKey);
-    if (newAuthority)
+    const fs::path directory = dataDirectory / "tls";
+    fs::create_directories(directory);
+    TlsFiles files{directory / "ca.pem", directory / "ca-key.pem", directory / "server.pem",
+                   directory / "server-key.pem", std::nullopt};
+
+    const bool haveAuthority = fs::exists(files.caCertificate) && fs::exists(files.caKey);
+    const bool haveCertificate = fs::exists(files.serverCertificate);
+    const bool haveKey = fs::exists(files.serverKey);
+    // A certificate the local authority did not sign is the operator's, whatever else is here.
+    if (haveCertificate && !(haveAuthority && signedByAuthority(files))) {
+        if (!haveKey)
+            throw std::runtime_error("TLS set-up failed: " + files.serverCertificate.string() +
+                                     " has no key beside it in " + files.serverKey.string());
+        useOperatorsOwn(files);
+        return files;
+    }
+    if (!haveAuthority) {
+        if (haveKey)
+            throw std::runtime_error("TLS set-up failed: " + files.serverKey.string() +
+                                     " has no certificate beside it in " +
+                                     files.serverCertificate.string());
         createAuthority(files);
+    }
     // A new authority needs a new server certificate; so does one about to expire.
-    if (newAuthority || !fs::exists(files.serverCertificate) || !fs::exists(files.serverKey) ||
-        needsRenewal(files.serverCertificate))
+    if (!haveAuthority || !haveCertificate || !haveKey || needsRenewal(files.serverCertificate))
         createServerCertificate(files);
     return files;
 }
