@@ -1,6 +1,9 @@
+#include "app/DataDirectory.h"
 #include "app/Options.h"
 #include "app/ServerApplication.h"
 #include "http/RequestLog.h"
+#include "storage/Backup.h"
+#include "storage/Database.h"
 
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
@@ -12,11 +15,48 @@
 
 using namespace rondevo::server;
 
+namespace {
+
+int backUp(const Options& options, const std::filesystem::path& destination) {
+    const bool inPostgres = isPostgresUrl(options.database);
+    try {
+        const BackupReport report = backupDataDirectory(
+            options.dataDirectory,
+            inPostgres ? std::nullopt : std::optional(sqliteDatabaseFile(options.dataDirectory)),
+            destination);
+        std::string copied = report.databaseCopied ? "the database" : "";
+        for (const std::string& entry : report.otherEntries)
+            copied += (copied.empty() ? "" : ", ") + entry;
+        std::cout << "Backed up " << options.dataDirectory.string() << " into "
+                  << destination.string() << ": " << copied << '\n';
+        if (inPostgres)
+            std::cout << "The data itself is in PostgreSQL: back it up with pg_dump, for "
+                         "example pg_dump --format=custom --file=rondevo.dump <database>\n";
+    } catch (const std::exception& error) {
+        std::cerr << "rondevo-server: backup failed: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end()) {
         std::cout << "rondevo-server " << RONDEVO_VERSION << '\n';
         return 0;
+    }
+    // "rondevo-server backup DIR [OPTION]...": the options say whose data to copy.
+    std::optional<std::filesystem::path> backupDestination;
+    if (!arguments.empty() && arguments.front() == "backup") {
+        if (arguments.size() < 2 || arguments[1].starts_with('-')) {
+            std::cerr << "rondevo-server: backup needs the new folder to write the copy into "
+                         "(see --help)\n";
+            return 2;
+        }
+        backupDestination = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
     std::optional<Options> options;
     try {
@@ -34,6 +74,8 @@ int main(int argc, char** argv) {
         std::cout << Options::help();
         return 0;
     }
+    if (backupDestination)
+        return backUp(*options, *backupDestination);
 
     try {
         // Registered before start-up, so that even an early SIGTERM stops the server cleanly.

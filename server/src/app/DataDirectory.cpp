@@ -57,4 +57,8 @@ std::string serverSecret(const fs::path& directory) {
     return secret;
 }
 
+std::filesystem::path sqliteDatabaseFile(const std::filesystem::path& directory) {
+    return directory / "rondevo.db";
+}
+
 } // namespace rondevo::server

@@ -11,6 +11,9 @@ namespace rondevo::server {
 // for files. The database, its journal, the mail outbox and the avatars hold personal data.
 void preparePrivateDataDirectory(const std::filesystem::path& directory);
 
+// The SQLite database of a data directory (unless the data is in PostgreSQL).
+std::filesystem::path sqliteDatabaseFile(const std::filesystem::path& directory);
+
 // The server's own secret (32 random bytes, in `<directory>/secret.key`, made on first use):
 // the key of the hashes that stand for e-mail codes, so that a copy of the database alone does
 // not give the codes away.

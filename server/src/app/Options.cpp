@@ -252,6 +252,7 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
 
 std::string Options::help() {
     return R"(Usage: rondevo-server [OPTION]...
+  or:  rondevo-server backup DIR [OPTION]...
 The Rondevo backend: HTTPS only, with its data (SQLite database, TLS material, avatars,
 development mail outbox) in one directory, or its database in PostgreSQL.
 
@@ -281,6 +282,14 @@ Demo city:
   --demo-places N            places in the demo catalogue (default: 2000; up to 1000000)
   --demo-walkers             the demo members who share their position walk toward their
                              confirmed meeting, a step every few seconds
+
+Backups:
+  backup DIR                 write a consistent copy of the data into the new folder DIR, also
+                             while a server runs on it: the SQLite database, the server's
+                             secret (secret.key), tls/ and avatars/; --data-dir and --database
+                             say whose. With --database the database itself is left to
+                             pg_dump. To restore, stop the server and make DIR its data
+                             directory (with pg_restore first for PostgreSQL)
 
 Map tiles:
   --tiles FILE.mbtiles       serve the map tiles of this MBTiles file at

@@ -25,7 +25,7 @@ const Options& withDataDirectory(const Options& options) {
 ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     : options_(std::move(options))
     , tls_(TlsFiles::ensureIn(withDataDirectory(options_).dataDirectory))
-    , database_(openDatabase(options_.database, options_.dataDirectory / "rondevo.db"))
+    , database_(openDatabase(options_.database, sqliteDatabaseFile(options_.dataDirectory)))
     , accounts_(*database_)
     , rondevo_(*database_)
     , auth_(accounts_, *database_, options_, now)
