@@ -30,6 +30,8 @@ packages=(
   libjpeg62-turbo-dev
   # tests and benchmarks: headless display, Secret Service, Google Benchmark
   libbenchmark-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
+  # the accessibility tree read as a screen reader reads it: the AT-SPI bus and its Python client
+  at-spi2-core python3-pyatspi
   # calendar files read back by an independent parser
   python3-icalendar
   # packages: man pages from --help, the Debian packages and their validators

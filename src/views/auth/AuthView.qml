@@ -8,6 +8,7 @@ import Rondevo
 Page {
     id: screen
     objectName: "auth"
+    Accessible.name: titles[model.mode]
 
     readonly property bool dark: Material.theme === Material.Dark
     readonly property var titles: [qsTr("Welcome back"), qsTr("Create your account"),

@@ -1,5 +1,6 @@
 #include "shell/AppAssembly.h"
 
+#include "components/AccessibleItems.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 
@@ -13,6 +14,7 @@ AppAssembly::AppAssembly()
     : store_(ApiConfiguration::fromBuildAndEnvironment(),
              {&network_, credentials_, clock_, notifications_, preferences_, location_}) {
     useControlsStyle();
+    AccessibleItems::install();
     interface_.followDesktop(desktopScheme_);
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);

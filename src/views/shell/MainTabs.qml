@@ -8,6 +8,7 @@ import Rondevo
 Page {
     id: tabs
     objectName: "tabs"
+    Accessible.name: titleOf(selectedTab)
 
     readonly property var tags: ["home", "meets", "squads", "profile"]
     property string selectedTab: "home"

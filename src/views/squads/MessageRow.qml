@@ -19,7 +19,10 @@ Pane {
     objectName: "chat.message." + message.id
     padding: 16
     Accessible.role: Accessible.ListItem
-    Accessible.name: message.author + ": " + (message.kind === "bill" ? message.billTitle : message.content)
+    // A photo is read as one, not as the address it is loaded from.
+    Accessible.name: message.author + ": " + (message.kind === "bill" ? message.billTitle
+                                              : message.kind === "image" ? qsTr("Photo")
+                                              : message.content)
 
     background: Rectangle {
         radius: 18
