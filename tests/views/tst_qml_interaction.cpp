@@ -574,6 +574,72 @@ private slots:
         }
     }
 
+    // The month grid is one stop of the Tab chain; the arrows, Home, End and the page keys move
+    // between its days, and Return or Space picks the day, which keeps the keyboard.
+    void monthGridByKeyboard_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<int>("days");    // from Thursday of the month's third week
+        QTest::addColumn<bool>("picked"); // the day is chosen
+        QTest::newRow("Right") << QKeySequence(Qt::Key_Right) << 1 << false;
+        QTest::newRow("Left") << QKeySequence(Qt::Key_Left) << -1 << false;
+        QTest::newRow("Down") << QKeySequence(Qt::Key_Down) << 7 << false;
+        QTest::newRow("Up") << QKeySequence(Qt::Key_Up) << -7 << false;
+        QTest::newRow("Home") << QKeySequence(Qt::Key_Home) << -3 << false;
+        QTest::newRow("End") << QKeySequence(Qt::Key_End) << 3 << false;
+        QTest::newRow("Return") << QKeySequence(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Space") << QKeySequence(Qt::Key_Space) << 0 << true;
+        QTest::newRow("Right, Return") << QKeySequence(Qt::Key_Right, Qt::Key_Return) << 1 << true;
+    }
+    void monthGridByKeyboard() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(int, days);
+        QFETCH(bool, picked);
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "planning/CreateMeetingView.qml"));
+        const QString prefix = "meeting.day.";
+        const auto focusedDay = [&] {
+            QQuickItem* item = window->activeFocusItem();
+            const QString name = item ? item->objectName() : QString();
+            return name.startsWith(prefix) ? QDate::fromString(name.mid(prefix.size()), Qt::ISODate)
+                                           : QDate();
+        };
+        QSet<QDate> stops;
+        for (int step = 0; step < 60; ++step) {
+            driver->key(Qt::Key_Tab);
+            if (focusedDay().isValid())
+                stops.insert(focusedDay());
+        }
+        QCOMPARE(stops.size(), 1);
+        while (!focusedDay().isValid())
+            driver->key(Qt::Key_Tab);
+        QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+
+        // Next month, where every day can be chosen: the keyboard goes along, on the same row.
+        const QString monthBefore =
+            driver->find("meeting.month.title")->property("text").toString();
+        driver->key(Qt::Key_PageDown);
+        QTRY_VERIFY(focusedDay().isValid());
+        QVERIFY(driver->find("meeting.month.title")->property("text").toString() != monthBefore);
+        for (int i = 0; i < 6; ++i)
+            driver->key(Qt::Key_Up);
+        driver->key(Qt::Key_Down);
+        driver->key(Qt::Key_Down);
+        driver->key(Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            driver->key(Qt::Key_Right);
+        const QDate start = focusedDay();
+        QCOMPARE(start.dayOfWeek(), 4);
+
+        for (int i = 0; i < keys.count(); ++i)
+            QTest::keyClick(window.get(), keys[i].key(), keys[i].keyboardModifiers());
+        const QDate expected = start.addDays(days);
+        QTRY_COMPARE(focusedDay(), expected);
+        QQuickItem* day = driver->find(prefix + expected.toString(Qt::ISODate));
+        QTRY_COMPARE(day->property("modelData").toMap().value("selected").toBool(), picked);
+        QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+    }
+
     // The empty card sits in the list's header; the driver reaches it without scrolling it away.
     void controlsInAListHeaderAreReached() {
         ViewFixture& f = freshFixture();
