@@ -162,6 +162,9 @@ Page {
                     objectName: "meeting.decline"
                     Layout.fillWidth: true
                     text: qsTr("Decline")
+                    // The red reads on the page itself, not on a grey button (under 4.5:1 in
+                    // either scheme).
+                    flat: true
                     Material.foreground: Theme.danger
                     Accessible.name: text
                     onClicked: vm.decline()

@@ -37,7 +37,8 @@ Page {
             Accessible.onPressAction: if (enabled) clicked()
             objectName: "meetings.create"
             icon.source: Theme.icon("plus")
-            icon.color: Material.toolTextColor
+            // White on the accent bar, as the bar's title and its other symbols.
+            icon.color: Theme.textOnAccent
             Accessible.name: qsTr("Create meeting")
             ToolTip.visible: hovered
             ToolTip.delay: 600
