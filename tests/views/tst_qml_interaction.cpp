@@ -424,8 +424,8 @@ private slots:
         QCOMPARE(stackDepth(), 2);
     }
 
-    // Tab alone reaches every row and link of a screen, in order, and a screen reader's
-    // "press" works the control it reads out as a person's click does.
+    // Tab alone reaches every control of a screen, in the order the screen shows them, and the
+    // control it reached is ringed and in sight.
     void tabReachesEveryControl_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QStringList>("reached");
@@ -446,6 +446,51 @@ private slots:
                                  << QStringList{"profile.shareMyLocation", "profile.meetingInvites",
                                                 "profile.pollReminders", "profile.privateAccount"}
                                  << QVariantMap{};
+        QTest::newRow("sign-in") << "auth/AuthView.qml"
+                                 << QStringList{"auth.email",  "auth.password", "auth.forgot",
+                                                "auth.submit", "auth.google",   "auth.apple",
+                                                "auth.signup"}
+                                 << QVariantMap{};
+        QTest::newRow("squads") << "squads/SquadsView.qml"
+                                << QStringList{"squads.create", "squads.squad.s1"} << QVariantMap{};
+        QTest::newRow("conversation")
+            << "squads/SquadDetailView.qml"
+            << QStringList{"chat.members", "chat.attachments", "chat.message"}
+            << QVariantMap{{"squadID", "s1"}};
+        QTest::newRow("poll") << "planning/PollView.qml"
+                              << QStringList{"poll.option.p1", "poll.choose-map", "poll.search",
+                                             "poll.suggest.p1"}
+                              << QVariantMap{{"meetingID", "m2"}};
+        QTest::newRow("public events")
+            << "events/PublicEventsView.qml" << QStringList{"events.search"} << QVariantMap{};
+        QTest::newRow("create a meet") << "planning/CreateMeetingView.qml"
+                                       << QStringList{"meeting.cancel",
+                                                      "meeting.title",
+                                                      "meeting.descriptionField",
+                                                      "meeting.emojiPicker",
+                                                      "meeting.month.next",
+                                                      "meeting.hour",
+                                                      "meeting.minute",
+                                                      "meeting.visibility.private",
+                                                      "meeting.visibility.public",
+                                                      "meeting.choose-map",
+                                                      "meeting.venue",
+                                                      "meeting.address",
+                                                      "memberPicker.email"}
+                                       << QVariantMap{};
+        QTest::newRow("create a squad")
+            << "squads/CreateSquadView.qml"
+            << QStringList{"squad.cancel", "squad.name", "squad.description", "squad.emoji",
+                           "memberPicker.email"}
+            << QVariantMap{};
+        QTest::newRow("places map")
+            << "map/PlacesMapView.qml"
+            << QStringList{"places.search", "map.zoomIn", "map.zoomOut", "places.midpointOnly"}
+            << QVariantMap{};
+        QTest::newRow("meeting map")
+            << "meetingmap/MeetingMapView.qml"
+            << QStringList{"map.zoomIn", "map.zoomOut", "meeting.map.share"}
+            << QVariantMap{{"meetingID", "m1"}};
     }
     void tabReachesEveryControl() {
         QFETCH(QString, screen);
@@ -455,6 +500,25 @@ private slots:
         QJsonObject meeting = meetingJson("m1", "Meet", "2025-03-07", "19:30", "confirmed");
         meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
         f.appData["meetings"] = QJsonArray{meeting};
+        QJsonObject planning = meetingJson("m2", "Cà phê", "2025-03-08", "09:00", "planning");
+        planning["members"] = QJsonArray{memberJson("u1", "accepted")};
+        planning["poll"] = QJsonObject{
+            {"id", "poll/1"},
+            {"meetingId", "m2"},
+            {"options", QJsonArray{QJsonObject{{"locationId", "p1"}, {"votes", QJsonArray{}}}}},
+            {"endsAt", "2025-03-05T00:00:00Z"},
+            {"createdBy", "u2"}};
+        f.appData["meetings"] = QJsonArray{meeting, planning};
+        f.appData["locations"] = QJsonArray{QJsonObject{{"id", "p1"},
+                                                        {"name", "Cộng"},
+                                                        {"address", "1 Lê Lợi"},
+                                                        {"category", "Cà phê"},
+                                                        {"lat", 10.77},
+                                                        {"lng", 106.70},
+                                                        {"image", ""},
+                                                        {"rating", 4.5},
+                                                        {"avgDistance", "1 km"}}};
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
         f.setNotifications(
             {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
         f.load();
@@ -487,6 +551,14 @@ private slots:
         for (const QString& control : reached)
             QVERIFY2(seen.contains(control),
                      qPrintable(control + " never had the focus; reached: " + seen.join(", ")));
+        // In the order listed, wherever the chain started: going round once, the order
+        // turns back at most once.
+        int turns = 0;
+        for (qsizetype i = 0; i < reached.size(); ++i) {
+            if (seen.indexOf(reached[(i + 1) % reached.size()]) < seen.indexOf(reached[i]))
+                ++turns;
+        }
+        QVERIFY2(turns <= 1, qPrintable("out of order: " + seen.join(", ")));
     }
 
     // A screen reader's "press" works a row, a switch and a button as a click does.

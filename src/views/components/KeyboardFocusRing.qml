@@ -37,10 +37,15 @@ Item {
     }
 
     onTargetChanged: if (byKeyboard) scrollIntoView(target)
+    // Some controls learn that the keyboard brought them the focus only after they have it.
+    onByKeyboardChanged: if (byKeyboard) scrollIntoView(target)
 
     function scrollIntoView(item) {
         for (let view = item.parent; view; view = view.parent) {
             if (view.contentY === undefined || view.flicking === undefined)
+                continue
+            // A row of tabs or chips scrolls sideways only: the page around it scrolls.
+            if (view.contentHeight <= view.height + 0.5)
                 continue
             const margin = 8
             const top = item.mapToItem(view.contentItem, 0, 0).y
