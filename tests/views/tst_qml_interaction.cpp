@@ -561,6 +561,78 @@ private slots:
         QVERIFY2(turns <= 1, qPrintable("out of order: " + seen.join(", ")));
     }
 
+    // What Tab reached works from the keyboard: Space on any control, Return on rows and links
+    // as well, as a click does.
+    void keyboardWorksTheControl_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        // What shows it worked: a page opened over the screen, the control's switch turned,
+        // or this identifier appeared.
+        QTest::addColumn<QString>("outcome");
+        const QVariantMap none;
+        const QVariantMap m1{{"meetingID", "m1"}};
+        const int space = Qt::Key_Space, ret = Qt::Key_Return;
+        QTest::newRow("home row, Return")
+            << "home/HomeView.qml" << none << "home.publicEvents" << ret << "opens";
+        QTest::newRow("home row, Space")
+            << "home/HomeView.qml" << none << "home.placesMap" << space << "opens";
+        QTest::newRow("meeting row, Return")
+            << "meetings/MeetingsView.qml" << none << "meetings.meeting.m1" << ret << "opens";
+        QTest::newRow("meeting filter, Space") << "meetings/MeetingsView.qml" << none
+                                               << "meetings.filter.planning" << space << "turns";
+        QTest::newRow("notification, Return")
+            << "notifications/NotificationsView.qml" << none << "notification.n1" << ret << "opens";
+        QTest::newRow("meeting link, Return")
+            << "meetings/MeetingDetailView.qml" << m1 << "meeting.mapLink" << ret << "opens";
+        QTest::newRow("calendar menu, Space")
+            << "meetings/MeetingDetailView.qml" << m1 << "meeting.addToCalendar" << space
+            << "meeting.calendarOpen";
+        QTest::newRow("squad row, Return")
+            << "squads/SquadsView.qml" << none << "squads.squad.s1" << ret << "opens";
+        QTest::newRow("switch, Space")
+            << "profile/ProfileView.qml" << none << "profile.privateAccount" << space << "turns";
+        QTest::newRow("sign-up, Space")
+            << "auth/AuthView.qml" << none << "auth.signup" << space << "auth.name";
+    }
+    void keyboardWorksTheControl() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1", "Meet", "2025-03-07", "19:30", "confirmed");
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.appData["meetings"] = QJsonArray{meeting};
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.setNotifications(
+            {notificationJson("n1", "poll_closed", "2025-02-28T23:00:00Z", QJsonValue())});
+        f.load();
+        QVERIFY(show(f, screen, properties));
+        QQuickItem* target = driver->waitFor(control);
+        QVERIFY(target);
+        const auto reached = [&] {
+            for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+                if (item == target)
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 80 && !reached(); ++step)
+            driver->key(Qt::Key_Tab);
+        QVERIFY2(reached(), qPrintable(control + " never had the focus"));
+        const bool checked = target->property("checked").toBool();
+        const int depth = stackDepth();
+        driver->key(Qt::Key(key));
+        if (outcome == "opens")
+            QTRY_COMPARE(stackDepth(), depth + 1);
+        else if (outcome == "turns")
+            QTRY_COMPARE(target->property("checked").toBool(), !checked);
+        else
+            QVERIFY(driver->waitFor(outcome, std::chrono::seconds(3)));
+    }
+
     // A screen reader's "press" works a row, a switch and a button as a click does.
     void pressActionWorksTheControl() {
         ViewFixture& f = freshFixture();

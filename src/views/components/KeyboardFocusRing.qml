@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 
 // Where the keyboard is: a ring of two contrasting lines drawn over the control that Tab (or
 // another key) reached, so that one of them stands out against any background, light or dark,
@@ -34,6 +35,21 @@ Item {
         radius: 3
         border.width: 1
         border.color: Theme.dark ? "#141414" : "white"
+    }
+
+    // Return and Enter work a row or a link the keyboard reached, as Space does: the desktop's
+    // way with a focused row (Qt's rows take Space only).
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: ring.byKeyboard && ring.target instanceof T.ItemDelegate && ring.target.enabled
+        onActivated: {
+            if (ring.target.checkable) {
+                ring.target.toggle()
+                ring.target.toggled()
+            } else {
+                ring.target.clicked()
+            }
+        }
     }
 
     onTargetChanged: if (byKeyboard) scrollIntoView(target)
