@@ -76,8 +76,8 @@ QJsonObject messageJson(int n, const QString& userId, const QString& type, const
 
 // The app's main screens read the way a screen reader reads them: over AT-SPI, from another
 // process, on a private accessibility bus. Every control a person acts on has a name, the ones
-// worked by pressing do what a click does, a control that is not enabled says so, no name reads
-// out a web address, and each screen carries its identifier.
+// worked by pressing do what a click does, a control that is not enabled says so, a switch says
+// whether it is on, no name reads out a web address, and each screen carries its identifier.
 class TestAccessibilityTree : public QObject {
     Q_OBJECT
 
@@ -196,6 +196,15 @@ private slots:
         QTest::newRow("notifications")
             << "notifications/NotificationsView.qml" << QVariantMap{} << true << "notifications";
         QTest::newRow("places map") << "map/PlacesMapView.qml" << QVariantMap{} << true << "places";
+        QTest::newRow("meeting map")
+            << "meetingmap/MeetingMapView.qml" << QVariantMap{{"meetingID", "m1"}} << true
+            << "meeting.mapScreen";
+        QTest::newRow("public events")
+            << "events/PublicEventsView.qml" << QVariantMap{} << true << "events";
+        QTest::newRow("create a meet")
+            << "planning/CreateMeetingView.qml" << QVariantMap{} << false << "meeting.create";
+        QTest::newRow("create a squad")
+            << "squads/CreateSquadView.qml" << QVariantMap{} << false << "squad.create";
     }
 
     void screenReads() {
@@ -243,6 +252,11 @@ private slots:
             if (item && node.has("enabled") != item->isEnabled())
                 faults << QString("reported %1: %2")
                               .arg(node.has("enabled") ? "enabled" : "disabled", describe(node));
+            const QStringList checkable{"check box", "toggle button", "radio button"};
+            if (item && checkable.contains(node.role) &&
+                node.has("checked") != item->property("checked").toBool())
+                faults << QString("reported %1: %2")
+                              .arg(node.has("checked") ? "checked" : "unchecked", describe(node));
             // Qt makes a node of its own for a link inside a text, with no control behind it to
             // work; the text's control is checked instead.
             QAccessibleInterface* accessible = QAccessible::accessibleInterface(node.id.toUInt());

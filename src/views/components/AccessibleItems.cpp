@@ -48,6 +48,13 @@ public:
         // names it instead.
         if (t == QAccessible::Name && inner_->state().passwordEdit)
             return item_->property("placeholderText").toString();
+        // The box inside a combo box, which shows its choice, goes by the combo box's name.
+        QQuickItem* holder = item_->parentItem();
+        if (t == QAccessible::Name && holder && holder->inherits("QQuickComboBox") &&
+            holder->property("contentItem").value<QQuickItem*>() == item_) {
+            if (QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(holder))
+                return combo->text(QAccessible::Name);
+        }
         return text;
     }
     void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
