@@ -247,6 +247,8 @@ private slots:
             QQuickItem* item = itemOf(node);
             if (actionable.contains(node.role) && node.name.trimmed().isEmpty())
                 faults << "no name: " + describe(node);
+            if (actionable.contains(node.role) && node.has("enabled") && !node.has("focusable"))
+                faults << "out of the keyboard's reach: " + describe(node);
             if (node.name.contains("://"))
                 faults << "a web address for a name: " + describe(node);
             if (item && node.has("enabled") != item->isEnabled())
