@@ -45,6 +45,8 @@ const QStringList actionable{"push button",   "toggle button", "check box",     
                              "list item",     "menu item",     "link",           "text",
                              "password text", "entry",         "combo box",      "spin button",
                              "slider",        "page tab",      "check menu item"};
+// Roles that are on or off.
+const QStringList switched{"check box", "toggle button", "radio button"};
 // Roles worked by pressing: each offers Press (or Toggle) and it does what a click does.
 const QStringList pressed{"push button", "toggle button", "check box", "radio button",
                           "list item",   "menu item",     "link",      "check menu item"};
@@ -254,8 +256,7 @@ private slots:
             if (item && node.has("enabled") != item->isEnabled())
                 faults << QString("reported %1: %2")
                               .arg(node.has("enabled") ? "enabled" : "disabled", describe(node));
-            const QStringList checkable{"check box", "toggle button", "radio button"};
-            if (item && checkable.contains(node.role) &&
+            if (item && switched.contains(node.role) &&
                 node.has("checked") != item->property("checked").toBool())
                 faults << QString("reported %1: %2")
                               .arg(node.has("checked") ? "checked" : "unchecked", describe(node));
