@@ -917,6 +917,102 @@ Arguments:
         <source>The server redirected the request too many times.</source>
         <translation>The server redirected the request too many times.</translation>
     </message>
+    <message>
+        <source>Positioning is not available on this computer.</source>
+        <translation>Positioning is not available on this computer.</translation>
+    </message>
+    <message>
+        <source>Current location unavailable.</source>
+        <translation>Current location unavailable.</translation>
+    </message>
+    <message>
+        <source>Positioning is not available.</source>
+        <translation>Positioning is not available.</translation>
+    </message>
+    <message>
+        <source>Request failed (%1)</source>
+        <translation>Request failed (%1)</translation>
+    </message>
+    <message>
+        <source>The server refused the connection.</source>
+        <translation>The server refused the connection.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>The server closed the connection.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s address could not be found.</source>
+        <translation>The server&apos;s address could not be found.</translation>
+    </message>
+    <message>
+        <source>A secure connection to the server could not be made.</source>
+        <translation>A secure connection to the server could not be made.</translation>
+    </message>
+    <message>
+        <source>The network is not available.</source>
+        <translation>The network is not available.</translation>
+    </message>
+    <message>
+        <source>The proxy could not be reached.</source>
+        <translation>The proxy could not be reached.</translation>
+    </message>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>The server could not be reached.</translation>
+    </message>
+    <message>
+        <source>No certificate authority found in %1</source>
+        <translation>No certificate authority found in %1</translation>
+    </message>
+    <message>
+        <source>Configure RONDEVO_API_URL before running this build.</source>
+        <translation>Configure RONDEVO_API_URL before running this build.</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple is not available on this computer.</source>
+        <translation>Sign in with Apple is not available on this computer.</translation>
+    </message>
+    <message>
+        <source>Unable to open secure sign-in.</source>
+        <translation>Unable to open secure sign-in.</translation>
+    </message>
+    <message>
+        <source>The sign-in was cancelled.</source>
+        <translation>The sign-in was cancelled.</translation>
+    </message>
+    <message>
+        <source>Unable to create a secure sign-in request.</source>
+        <translation>Unable to create a secure sign-in request.</translation>
+    </message>
+    <message>
+        <source>Sign-in did not return a result.</source>
+        <translation>Sign-in did not return a result.</translation>
+    </message>
+    <message>
+        <source>Invalid sign-in callback.</source>
+        <translation>Invalid sign-in callback.</translation>
+    </message>
+    <message>
+        <source>Sign-in is already in progress.</source>
+        <translation>Sign-in is already in progress.</translation>
+    </message>
+    <message>
+        <source>Apple did not return a valid identity.</source>
+        <translation>Apple did not return a valid identity.</translation>
+    </message>
+    <message>
+        <source>Unable to load places. Pull to refresh to retry.</source>
+        <translation>Unable to load places. Pull to refresh to retry.</translation>
+    </message>
+    <message>
+        <source>Your meeting starts in 30 minutes.</source>
+        <translation>Your meeting starts in 30 minutes.</translation>
+    </message>
+    <message>
+        <source>Unable to access secure session storage (%1).</source>
+        <translation>Unable to access secure session storage (%1).</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>

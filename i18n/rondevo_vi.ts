@@ -916,6 +916,102 @@ Tùy chọn:
         <source>The server redirected the request too many times.</source>
         <translation>Máy chủ chuyển hướng yêu cầu quá nhiều lần.</translation>
     </message>
+    <message>
+        <source>Positioning is not available on this computer.</source>
+        <translation>Máy tính này không hỗ trợ định vị.</translation>
+    </message>
+    <message>
+        <source>Current location unavailable.</source>
+        <translation>Không xác định được vị trí hiện tại.</translation>
+    </message>
+    <message>
+        <source>Positioning is not available.</source>
+        <translation>Không thể định vị.</translation>
+    </message>
+    <message>
+        <source>Request failed (%1)</source>
+        <translation>Yêu cầu không thành công (%1)</translation>
+    </message>
+    <message>
+        <source>The server refused the connection.</source>
+        <translation>Máy chủ từ chối kết nối.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>Máy chủ đã đóng kết nối.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s address could not be found.</source>
+        <translation>Không tìm thấy địa chỉ máy chủ.</translation>
+    </message>
+    <message>
+        <source>A secure connection to the server could not be made.</source>
+        <translation>Không thể tạo kết nối bảo mật tới máy chủ.</translation>
+    </message>
+    <message>
+        <source>The network is not available.</source>
+        <translation>Mạng hiện không khả dụng.</translation>
+    </message>
+    <message>
+        <source>The proxy could not be reached.</source>
+        <translation>Không kết nối được tới máy chủ proxy.</translation>
+    </message>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>Không kết nối được tới máy chủ.</translation>
+    </message>
+    <message>
+        <source>No certificate authority found in %1</source>
+        <translation>Không tìm thấy chứng chỉ gốc nào trong %1</translation>
+    </message>
+    <message>
+        <source>Configure RONDEVO_API_URL before running this build.</source>
+        <translation>Hãy đặt RONDEVO_API_URL trước khi chạy bản dựng này.</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple is not available on this computer.</source>
+        <translation>Máy tính này không hỗ trợ đăng nhập bằng Apple.</translation>
+    </message>
+    <message>
+        <source>Unable to open secure sign-in.</source>
+        <translation>Không mở được trang đăng nhập bảo mật.</translation>
+    </message>
+    <message>
+        <source>The sign-in was cancelled.</source>
+        <translation>Đã hủy đăng nhập.</translation>
+    </message>
+    <message>
+        <source>Unable to create a secure sign-in request.</source>
+        <translation>Không tạo được yêu cầu đăng nhập bảo mật.</translation>
+    </message>
+    <message>
+        <source>Sign-in did not return a result.</source>
+        <translation>Đăng nhập không trả về kết quả.</translation>
+    </message>
+    <message>
+        <source>Invalid sign-in callback.</source>
+        <translation>Phản hồi đăng nhập không hợp lệ.</translation>
+    </message>
+    <message>
+        <source>Sign-in is already in progress.</source>
+        <translation>Đang đăng nhập, vui lòng chờ.</translation>
+    </message>
+    <message>
+        <source>Apple did not return a valid identity.</source>
+        <translation>Apple không trả về danh tính hợp lệ.</translation>
+    </message>
+    <message>
+        <source>Unable to load places. Pull to refresh to retry.</source>
+        <translation>Không tải được danh sách địa điểm. Kéo xuống để thử lại.</translation>
+    </message>
+    <message>
+        <source>Your meeting starts in 30 minutes.</source>
+        <translation>Buổi gặp của bạn bắt đầu sau 30 phút nữa.</translation>
+    </message>
+    <message>
+        <source>Unable to access secure session storage (%1).</source>
+        <translation>Không truy cập được kho lưu phiên bảo mật (%1).</translation>
+    </message>
 </context>
 <context>
     <name>MonthGrid</name>

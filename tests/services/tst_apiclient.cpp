@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(outcome.apiError->message(), message);
     }
 
-    void transportFailuresPassThrough() {
+    void transportFailuresPassThroughInTheAppsWords() {
         QTcpServer closed; // a port that was just free: nothing listens there any more
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
@@ -189,6 +189,8 @@ private slots:
         const auto outcome = await(client.request<OKResponse>("/api/x", "GET"));
         QVERIFY(outcome.transportError);
         QCOMPARE(outcome.transportError->code(), QNetworkReply::ConnectionRefusedError);
+        // In this app's words, which the tables translate, not the network stack's English.
+        QCOMPARE(outcome.transportError->message(), QString("The server refused the connection."));
     }
 
     void silentServerTimesOut() {

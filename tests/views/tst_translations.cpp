@@ -1,8 +1,11 @@
 #include "store/RecordValues.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -50,6 +53,121 @@ QStringList untranslated(const QString& path) {
     return missing;
 }
 
+// The folders whose C++ can put a text in front of a person; the update script reads the same.
+const QStringList translatedFolders{QStringLiteral("src/views"), QStringLiteral("src/services")};
+
+// The source texts of a table, in any context.
+QSet<QString> sourcesOf(const QString& path) {
+    QSet<QString> sources;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sources;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"source")
+            sources.insert(xml.readElementText());
+    }
+    return sources;
+}
+
+// A C++ string literal's text, with the escapes this code base uses.
+QString unescaped(QStringView literal) {
+    QString text;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (literal[i] != u'\\' || i + 1 == literal.size()) {
+            text.append(literal[i]);
+            continue;
+        }
+        const QChar next = literal[++i];
+        if (next == u'u' && i + 4 < literal.size()) {
+            text.append(QChar(literal.mid(i + 1, 4).toString().toUShort(nullptr, 16)));
+            i += 4;
+        } else if (next == u'n') {
+            text.append(u'\n');
+        } else {
+            text.append(next);
+        }
+    }
+    return text;
+}
+
+// Statements of a C++ file with comments, raw strings and character literals taken out.
+QStringList statementsOf(const QString& source) {
+    QString code;
+    qsizetype i = 0;
+    while (i < source.size()) {
+        if (source.mid(i, 2) == u"//") {
+            i = source.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else if (source.mid(i, 2) == u"/*") {
+            const qsizetype end = source.indexOf(u"*/", i);
+            i = end < 0 ? source.size() : end + 2;
+        } else if (source.mid(i, 2) == u"R\"") {
+            const qsizetype open = source.indexOf(u'(', i);
+            const QString close = u')' + source.mid(i + 2, open - i - 2) + u'"';
+            const qsizetype end = source.indexOf(close, open);
+            i = end < 0 ? source.size() : end + close.size();
+        } else if (source[i] == u'"' || source[i] == u'\'') {
+            const QChar quote = source[i];
+            const qsizetype start = i++;
+            while (i < source.size() && source[i] != quote && source[i] != u'\n')
+                i += source[i] == u'\\' ? 2 : 1;
+            ++i;
+            if (quote == u'"')
+                code.append(source.mid(start, i - start));
+        } else {
+            code.append(source[i++]);
+        }
+    }
+    return code.split(u';');
+}
+
+// Literals in C++ that read as words for a person (a capital, then a space and more words)
+// and are not handed to a translation or to the log. Each has to be in a table, so that the
+// screen that shows it (the alert, a status line) finds it in the interface language.
+QStringList sentencesInCpp(const QString& folder) {
+    static const QRegularExpression skipped(
+        QStringLiteral("\\bq(C?)(Warning|Debug|Info|Critical)\\b|QT_TRANSLATE_NOOP|\\btr\\(|"
+                       "translate\\("));
+    static const QRegularExpression literals(
+        QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\"(?:\\s*\"((?:[^\"\\\\\\n]|\\\\.)*)\")*"));
+    static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    static const QRegularExpression sentence(QStringLiteral("^[A-Z][a-z]*[ '\u2019]\\S"));
+    QStringList found;
+    QDirIterator files(sourceDir + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        // The scripted doubles stand in for the platform in tests; no person reads them.
+        if (files.next().contains(QStringLiteral("/Scripted")))
+            continue;
+        QFile file(files.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+            if (skipped.match(statement).hasMatch())
+                continue;
+            for (const auto& joined : literals.globalMatch(statement)) {
+                QString text;
+                for (const auto& part : piece.globalMatch(joined.captured(0)))
+                    text += unescaped(part.captured(1));
+                if (sentence.match(text).hasMatch())
+                    found.append(QDir(sourceDir).relativeFilePath(files.filePath()) + ": " + text);
+            }
+        }
+    }
+    return found;
+}
+
+// Words in C++ that are not the interface's: what goes to another program or to the server.
+const QSet<QString> notForPeople{
+    QStringLiteral("Bearer "),       // the authorization scheme
+    QStringLiteral("Live location"), // the labels a shared position is stored under
+    QStringLiteral("Current location"),
+    QStringLiteral("Invalid email or password"), // a server message recognised by its key
+};
+
 } // namespace
 
 // One language at a time: every text the interface can show is in both tables, finished.
@@ -72,10 +190,16 @@ private slots:
         }
         QProcess lupdate;
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
-        lupdate.start(QStringLiteral("/usr/lib/qt6/bin/lupdate"),
-                      QStringList{"-silent", "-no-obsolete", "-locations", "none",
-                                  sourceDir + "/src/views", "-ts"} +
-                          tables);
+        lupdate.start(
+            QStringLiteral("/usr/lib/qt6/bin/lupdate"),
+            QStringList{"-silent", "-no-obsolete", "-locations", "none"} +
+                [] {
+                    QStringList folders;
+                    for (const QString& folder : translatedFolders)
+                        folders.append(sourceDir + u'/' + folder);
+                    return folders;
+                }() +
+                QStringList{"-ts"} + tables);
         QVERIFY2(lupdate.waitForFinished(120000), qPrintable(lupdate.errorString()));
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
 
@@ -84,6 +208,18 @@ private slots:
             QVERIFY2(missing.isEmpty(),
                      qPrintable(QFileInfo(table).fileName() + " lacks: " + missing.join(" | ")));
         }
+
+        // Words made in C++ outside a translation reach no table unless the same text is
+        // registered for one; then the screen showing it translates it.
+        const QSet<QString> known = sourcesOf(tables.first());
+        QStringList outside;
+        for (const QString& folder : translatedFolders)
+            for (const QString& found : sentencesInCpp(folder)) {
+                const QString text = found.section(QStringLiteral(": "), 1);
+                if (!known.contains(text) && !notForPeople.contains(text))
+                    outside.append(found);
+            }
+        QVERIFY2(outside.isEmpty(), qPrintable("not in a table: " + outside.join(" | ")));
     }
 
     // Record values are shown through the table when it knows them, and as the record gives

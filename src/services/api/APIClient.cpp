@@ -5,6 +5,7 @@
 #include "api/TranslatedAPIError.h"
 #include "records/Replies.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ namespace rondevo {
 namespace {
 
 // The texts this client words itself, for the translation tables: the alert looks every error
-// up in the "Messages" context. (The failure with a status number passes as it is.)
+// up in the "Messages" context. (The failure with a status number is worded where it is made.)
 [[maybe_unused]] constexpr const char* clientMessages[] = {
     QT_TRANSLATE_NOOP("Messages", "The server returned an unexpected response."),
     QT_TRANSLATE_NOOP("Messages", "The server's reply is too large."),
@@ -135,6 +136,11 @@ QUrl APIClient::resolve(const QString& path) const {
     if (!sameOrigin(resolved))
         throw APIError(0, QStringLiteral("Invalid API URL"));
     return resolved;
+}
+
+// Worded where it is made: the status number in it keeps it from being a key of the table.
+QString APIClient::requestFailed(int status) {
+    return QCoreApplication::translate("Messages", "Request failed (%1)").arg(status);
 }
 
 QString APIClient::replyTooLarge() {
@@ -247,7 +253,7 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
             // A failure body is a few hundred bytes at most: inflated here, within its limit.
             QByteArray plain;
             if (inflateGzip(data, failureBodyLimit, plain) != Inflated::Complete)
-                throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+                throw APIError(status, requestFailed(status));
             data = std::move(plain);
         }
         std::optional<Failure> failure;
@@ -265,7 +271,7 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
                                          key.toString());
             throw APIError(status, QString::fromStdString(failure->error));
         }
-        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+        throw APIError(status, requestFailed(status));
     }
 }
 
@@ -402,13 +408,13 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
     case Ending::FailureTooLong: {
         const int status = statusOf();
         data = QByteArray();
-        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+        throw APIError(status, requestFailed(status));
     }
     case Ending::Normal:
         break;
     }
     if (isTransportFailure(reply->error()))
-        throw TransportError(reply->error(), reply->errorString());
+        throw TransportError(reply->error(), TransportError::textFor(reply->error()));
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid())
@@ -418,15 +424,14 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
     if (data.size() > limitFor(status)) {
         if (isSuccess(status))
             throw APIError(0, replyTooLarge());
-        throw APIError(status, QStringLiteral("Request failed (%1)").arg(status));
+        throw APIError(status, requestFailed(status));
     }
     // Only what was asked for: gzip, or the body as it is.
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const bool gzip = encoding == "gzip" || encoding == "x-gzip";
     if (!gzip && !encoding.isEmpty() && encoding != "identity")
         throw APIError(isSuccess(status) ? 0 : status,
-                       isSuccess(status) ? unexpectedResponse()
-                                         : QStringLiteral("Request failed (%1)").arg(status));
+                       isSuccess(status) ? unexpectedResponse() : requestFailed(status));
     co_return Exchange{status, std::move(data), reply->rawHeader("Location"), gzip};
 }
 

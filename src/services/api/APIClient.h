@@ -155,6 +155,7 @@ public:
     static QByteArray multipartJPEG(const QByteArray& jpeg, const QString& boundary);
 
     static QString unexpectedResponse();
+    static QString requestFailed(int status);
     static QString replyTooLarge();
     static QString timedOut();
     static QString signInAgain();

@@ -24,11 +24,15 @@ private:
     QByteArray utf8_;
 };
 
-// A failure of the transport itself (no connection, TLS, time-out), passed on as the network
-// stack reported it rather than dressed up as an APIError.
+// A failure of the transport itself (no connection, TLS, time-out), passed on with the network
+// stack's code rather than dressed up as an APIError.
 class TransportError : public std::exception {
 public:
     TransportError(QNetworkReply::NetworkError code, QString message);
+
+    // This app's own words for a failure of the network stack, a key of the "Messages" table:
+    // the stack's own text is English whatever the interface language.
+    static QString textFor(QNetworkReply::NetworkError code);
 
     QNetworkReply::NetworkError code() const { return code_; }
     const QString& message() const { return message_; }

@@ -2,6 +2,7 @@
 
 #include "config/BuildSettings.h"
 
+#include <QCoreApplication>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -36,7 +37,8 @@ ApiConfiguration ApiConfiguration::fromBuildAndEnvironment() {
 std::optional<QString> trustCertificateAuthorities(const QString& pemFile) {
     const QList<QSslCertificate> authorities = QSslCertificate::fromPath(pemFile);
     if (authorities.isEmpty())
-        return QStringLiteral("No certificate authority found in %1").arg(pemFile);
+        return QCoreApplication::translate("Messages", "No certificate authority found in %1")
+            .arg(pemFile);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);

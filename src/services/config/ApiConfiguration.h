@@ -22,7 +22,8 @@ struct ApiConfiguration {
 
     static QString placeholder() { return QStringLiteral("https://rondevo-api.invalid"); }
     static QString notConfiguredMessage() {
-        return QStringLiteral("Configure RONDEVO_API_URL before running this build.");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("Messages", "Configure RONDEVO_API_URL before running this build."));
     }
 };
 

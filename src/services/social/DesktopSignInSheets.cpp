@@ -59,7 +59,8 @@ DesktopSignInSheets::BrowserOpener DesktopSignInSheets::systemBrowser() {
 }
 
 QString DesktopSignInSheets::appleUnavailableMessage() {
-    return QStringLiteral("Sign in with Apple is not available on this computer.");
+    return QStringLiteral(
+        QT_TRANSLATE_NOOP("Messages", "Sign in with Apple is not available on this computer."));
 }
 
 DesktopSignInSheets::DesktopSignInSheets(QObject* parent)
@@ -131,7 +132,8 @@ QCoro::Task<> DesktopSignInSheets::openAppleSheet(quint64 id, AppleIDRequest req
             endApple({std::nullopt, std::make_exception_ptr(SignInSheetError(
                                         SignInSheetError::Domain::AppleAuthorization,
                                         SignInSheetError::appleFailed,
-                                        QStringLiteral("Unable to open secure sign-in.")))});
+                                        QStringLiteral(QT_TRANSLATE_NOOP(
+                                            "Messages", "Unable to open secure sign-in."))))});
             co_return;
         }
         apple_->opened = true;

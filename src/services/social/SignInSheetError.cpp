@@ -10,12 +10,12 @@ SignInSheetError::SignInSheetError(Domain domain, int code, QString message)
 
 SignInSheetError SignInSheetError::webCancelled() {
     return {Domain::WebAuthentication, webCancelledLogin,
-            QStringLiteral("The sign-in was cancelled.")};
+            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The sign-in was cancelled."))};
 }
 
 SignInSheetError SignInSheetError::appleCancelled() {
     return {Domain::AppleAuthorization, appleCanceled,
-            QStringLiteral("The sign-in was cancelled.")};
+            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The sign-in was cancelled."))};
 }
 
 bool SignInSheetError::isCancellation() const {

@@ -19,22 +19,23 @@ namespace rondevo {
 namespace {
 
 QString cannotCreateRequest() {
-    return QStringLiteral("Unable to create a secure sign-in request.");
+    return QStringLiteral(
+        QT_TRANSLATE_NOOP("Messages", "Unable to create a secure sign-in request."));
 }
 QString cannotOpen() {
-    return QStringLiteral("Unable to open secure sign-in.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Unable to open secure sign-in."));
 }
 QString noResult() {
-    return QStringLiteral("Sign-in did not return a result.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Sign-in did not return a result."));
 }
 QString invalidCallback() {
-    return QStringLiteral("Invalid sign-in callback.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Invalid sign-in callback."));
 }
 QString alreadyInProgress() {
-    return QStringLiteral("Sign-in is already in progress.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Sign-in is already in progress."));
 }
 QString invalidAppleIdentity() {
-    return QStringLiteral("Apple did not return a valid identity.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Apple did not return a valid identity."));
 }
 
 // Runs `handler` at most once; if every copy of the returned callback is dropped without a

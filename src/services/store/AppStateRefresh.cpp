@@ -174,8 +174,9 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             if (owner && owner->id != session_->user.id)
                 throw APIError(0, APIClient::unexpectedResponse());
             if (full && !catalogueIncluded)
-                throw APIError(0,
-                               QStringLiteral("Unable to load places. Pull to refresh to retry."));
+                throw APIError(
+                    0, QStringLiteral(QT_TRANSLATE_NOOP(
+                           "Messages", "Unable to load places. Pull to refresh to retry.")));
             if (catalogueIncluded) {
                 PlaceCatalogue prepared = co_await prepareCatalogue(snapshots.app.locations);
                 catalogue = std::move(prepared);

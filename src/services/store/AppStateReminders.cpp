@@ -1,6 +1,8 @@
 #include "store/AppState.h"
 #include "time/DateTools.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace rondevo {
@@ -25,7 +27,8 @@ NotificationRequest reminderFor(const Meeting& meeting, Instant fireAt) {
     const QString id = QString::fromStdString(meeting.id);
     request.identifier = QStringLiteral("meeting:") + id;
     request.title = QString::fromStdString(meeting.emoji + " " + meeting.title);
-    request.body = QStringLiteral("Your meeting starts in 30 minutes.");
+    // The desktop shows the body as it is given: it is worded here, in the interface language.
+    request.body = QCoreApplication::translate("Messages", "Your meeting starts in 30 minutes.");
     request.userInfo = {{QStringLiteral("meetingId"), id}};
     // The wall-clock minute in Vietnam, whatever zone the device is in.
     const std::string minute = DateTools::formatter(DateTools::dayTimePattern).format(fireAt);

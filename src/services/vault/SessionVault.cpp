@@ -2,13 +2,16 @@
 
 #include "api/APIError.h"
 
+#include <QCoreApplication>
+
 namespace rondevo {
 
 namespace {
 
 APIError storageError(const CredentialStoreFailure& failure) {
     return APIError(
-        0, QStringLiteral("Unable to access secure session storage (%1).").arg(failure.code()));
+        0, QCoreApplication::translate("Messages", "Unable to access secure session storage (%1).")
+               .arg(failure.code()));
 }
 
 } // namespace

@@ -28,11 +28,13 @@ DesktopPositionSource::~DesktopPositionSource() {
 
 QCoro::Task<GeoPoint> DesktopPositionSource::current() {
     if (!source_)
-        throw APIError(0, QStringLiteral("Positioning is not available on this computer."));
+        throw APIError(0, QStringLiteral(QT_TRANSLATE_NOOP(
+                              "Messages", "Positioning is not available on this computer.")));
     source_->requestUpdate(20000);
     const auto [ok, latitude, longitude] = co_await qCoro(this, &DesktopPositionSource::answered);
     if (!ok)
-        throw APIError(0, QStringLiteral("Current location unavailable."));
+        throw APIError(
+            0, QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Current location unavailable.")));
     co_return GeoPoint{latitude, longitude};
 }
 

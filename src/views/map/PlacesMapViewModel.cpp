@@ -152,7 +152,8 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
             positionSourceChosen_ = true;
         }
         if (!positionSource_)
-            throw APIError(0, QStringLiteral("Positioning is not available."));
+            throw APIError(
+                0, QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Positioning is not available.")));
         const GeoPoint found = co_await positionSource_->current();
         position = found;
     } catch (const std::exception&) {
