@@ -1,4 +1,5 @@
 #include "money/Money.h"
+#include "money/TypedAmount.h"
 
 #include <QtTest>
 
@@ -50,6 +51,100 @@ private slots:
         QCOMPARE(parsed.has_value(), parses);
         if (parses)
             QCOMPARE(*parsed, value);
+    }
+
+    // An amount is read the way the interface language writes it, or refused with a reason;
+    // never read another way.
+    void readsAmountsTypedInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<double>("value");
+        const int none = int(AmountProblem::None);
+        const int malformed = int(AmountProblem::Malformed);
+        const int decimals = int(AmountProblem::TooManyDecimals);
+
+        QTest::newRow("vi: grouped thousands") << "vi"
+                                               << "VND"
+                                               << "185.000" << none << 185000.0;
+        QTest::newRow("vi: plain digits") << "vi"
+                                          << "VND"
+                                          << "185000" << none << 185000.0;
+        QTest::newRow("vi: millions") << "vi"
+                                      << "VND"
+                                      << "1.250.000" << none << 1250000.0;
+        QTest::newRow("vi: decimal comma") << "vi"
+                                           << "USD"
+                                           << "10,5" << none << 10.5;
+        QTest::newRow("vi: both") << "vi"
+                                  << "USD"
+                                  << "1.234,56" << none << 1234.56;
+        QTest::newRow("vi: blanks around") << "vi"
+                                           << "VND"
+                                           << " 50.000 " << none << 50000.0;
+        QTest::newRow("vi: a point before decimals") << "vi"
+                                                     << "USD"
+                                                     << "10.5" << malformed << 0.0;
+        QTest::newRow("vi: English grouping") << "vi"
+                                              << "VND"
+                                              << "185,000" << decimals << 0.0;
+        QTest::newRow("vi: groups of two") << "vi"
+                                           << "VND"
+                                           << "1.85.000" << malformed << 0.0;
+        QTest::newRow("vi: dong take no decimals") << "vi"
+                                                   << "VND"
+                                                   << "10,5" << decimals << 0.0;
+        QTest::newRow("vi: two decimal commas") << "vi"
+                                                << "USD"
+                                                << "1,2,3" << malformed << 0.0;
+        QTest::newRow("en: grouped thousands") << "en_US"
+                                               << "VND"
+                                               << "185,000" << none << 185000.0;
+        QTest::newRow("en: decimal point") << "en_US"
+                                           << "USD"
+                                           << "10.50" << none << 10.5;
+        QTest::newRow("en: both") << "en_US"
+                                  << "USD"
+                                  << "1,234.5" << none << 1234.5;
+        QTest::newRow("en: Vietnamese grouping in dong") << "en_US"
+                                                         << "VND"
+                                                         << "185.000" << decimals << 0.0;
+        QTest::newRow("en: a comma before decimals") << "en_US"
+                                                     << "USD"
+                                                     << "10,5" << malformed << 0.0;
+        QTest::newRow("en: cents beyond two") << "en_US"
+                                              << "USD"
+                                              << "1.005" << decimals << 0.0;
+        QTest::newRow("en: point alone at the end") << "en_US"
+                                                    << "USD"
+                                                    << "10." << malformed << 0.0;
+        QTest::newRow("en: letters") << "en_US"
+                                     << "USD"
+                                     << "10 dollars" << malformed << 0.0;
+        QTest::newRow("en: exponent") << "en_US"
+                                      << "USD"
+                                      << "1e5" << malformed << 0.0;
+        QTest::newRow("en: empty") << "en_US"
+                                   << "USD"
+                                   << "  " << int(AmountProblem::Empty) << 0.0;
+        QTest::newRow("en: minus passes; the split refuses it") << "en_US"
+                                                                << "USD"
+                                                                << "-3" << none << -3.0;
+    }
+
+    void readsAmountsTypedInTheInterfaceLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, currency);
+        QFETCH(QString, text);
+        QFETCH(int, problem);
+        QFETCH(double, value);
+        const TypedAmount read =
+            readTypedAmount(text.toStdString(), locale.toStdString(), currency.toStdString());
+        QCOMPARE(int(read.problem), problem);
+        QCOMPARE(read.value.has_value(), problem == int(AmountProblem::None));
+        if (read.value)
+            QCOMPARE(*read.value, value);
     }
 
     void formatsInTheInterfaceLocale_data() {

@@ -55,8 +55,11 @@ private slots:
             << "10"
             << "USD" << none << QStringList{"u2=$3.34", "u1=$3.33", "u3=$3.33"};
         QTest::newRow("yen has no minor unit")
-            << "1000.6"
-            << "JPY" << none << QStringList{"u2=¥334", "u1=¥334", "u3=¥333"};
+            << "1000"
+            << "JPY" << none << QStringList{"u2=¥334", "u1=¥333", "u3=¥333"};
+        QTest::newRow("English grouping works")
+            << "100,000"
+            << "VND" << none << QStringList{"u2=₫33,334", "u1=₫33,333", "u3=₫33,333"};
         QTest::newRow("a point works")
             << "10.5"
             << "USD" << QStringList{"u3"} << QStringList{"u2=$5.25", "u1=$5.25"};
@@ -64,16 +67,16 @@ private slots:
                                           << "USD" << none << none;
         QTest::newRow("grouping does not") << "100.000.000"
                                            << "VND" << none << none;
-        QTest::newRow("blanks do not") << " 100"
-                                       << "VND" << none << none;
+        QTest::newRow("blanks inside do not") << "1 00"
+                                              << "VND" << none << none;
         QTest::newRow("zero") << "0"
                               << "VND" << none << none;
         QTest::newRow("negative") << "-5"
                                   << "VND" << none << none;
-        QTest::newRow("rounds to zero cents") << "0.004"
-                                              << "USD" << none << none;
-        QTest::newRow("rounds to zero dong") << "0.4"
-                                             << "VND" << none << none;
+        QTest::newRow("zero cents") << "0.00"
+                                    << "USD" << none << none;
+        QTest::newRow("decimals of a dong") << "0.4"
+                                            << "VND" << none << none;
         QTest::newRow("everyone off") << "100"
                                       << "VND" << QStringList{"u1", "u2", "u3"} << none;
         QTest::newRow("payer off still splits")
@@ -102,6 +105,82 @@ private slots:
         Composer f;
         f.form.setTotal("100000");
         QCOMPARE(f.form.shares()->get(0).value("amount").toString(), QString("33.334\u00A0₫"));
+    }
+
+    // The total is typed the way the interface language writes amounts; what reads otherwise
+    // is refused with the reason beside the field, never read another way.
+    void totalsAreTypedInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("firstShare"); // empty: no bill
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("vi: thousands grouped") << "vi"
+                                               << "VND"
+                                               << "185.000"
+                                               << "u2=61.667\u00A0₫"
+                                               << "";
+        QTest::newRow("vi: decimal comma") << "vi"
+                                           << "USD"
+                                           << "10,5"
+                                           << "u2=3,50\u00A0US$"
+                                           << "";
+        QTest::newRow("vi: a point before cents") << "vi"
+                                                  << "USD"
+                                                  << "10.5"
+                                                  << ""
+                                                  << "Type the amount like 12,55.";
+        QTest::newRow("vi: decimals of a dong")
+            << "vi"
+            << "VND"
+            << "10,5"
+            << ""
+            << "VND amounts are whole numbers, without decimals.";
+        QTest::newRow("en: thousands grouped") << "en"
+                                               << "VND"
+                                               << "185,000"
+                                               << "u2=₫61,667"
+                                               << "";
+        QTest::newRow("en: Vietnamese grouping")
+            << "en"
+            << "VND"
+            << "185.000"
+            << ""
+            << "VND amounts are whole numbers, without decimals.";
+        QTest::newRow("en: a comma before cents") << "en"
+                                                  << "USD"
+                                                  << "10,5"
+                                                  << ""
+                                                  << "Type the amount like 12.55.";
+        QTest::newRow("en: groups of two") << "en"
+                                           << "VND"
+                                           << "18,50,000"
+                                           << ""
+                                           << "Type the amount like 1,250,000.";
+        QTest::newRow("en: a tenth of a cent") << "en"
+                                               << "USD"
+                                               << "1.005"
+                                               << ""
+                                               << "USD amounts have at most 2 decimals.";
+        QTest::newRow("nothing typed yet") << "en"
+                                           << "USD"
+                                           << ""
+                                           << ""
+                                           << "";
+    }
+
+    void totalsAreTypedInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, currency);
+        QFETCH(QString, total);
+        QFETCH(QString, firstShare);
+        QFETCH(QString, problem);
+        Composer f;
+        f.form.setLanguage(language);
+        f.form.setCurrency(currency);
+        f.form.setTotal(total);
+        QCOMPARE(f.shareAmounts().value(0), firstShare);
+        QCOMPARE(f.form.totalProblem(), problem);
     }
 
     void sharesFollowSquadOrderNotSwitchOrder() {
@@ -137,11 +216,11 @@ private slots:
         QVERIFY(f.form.canSubmit());
     }
 
-    void postsTheRoundedBillThenRefreshesThenCloses() {
+    void postsTheBillThenRefreshesThenCloses() {
         Composer f;
         f.routes[billPath] = {200, "{\"ok\":true}"};
         f.form.setTitle(" Lẩu ");
-        f.form.setTotal("100.4");
+        f.form.setTotal("100.000"); // in Vietnamese: a hundred thousand
         QSignalSpy posted(&f.form, &BillComposerViewModel::posted);
         const int refreshes = f.count("GET /api/rondevo/squads");
         QVERIFY(await(f.form.runSubmit()).value);
@@ -155,14 +234,14 @@ private slots:
         const QJsonObject bill =
             bodyOf(f.server.requests()[log.indexOf(billPath)])["bill"].toObject();
         QCOMPARE(bill.value("title").toString(), QString(" Lẩu ")); // untrimmed
-        QCOMPARE(bill.value("total").toDouble(), 100.0);            // the rounded total
+        QCOMPARE(bill.value("total").toDouble(), 100000.0);
         QCOMPARE(bill.value("currency").toString(), QString("VND"));
         QCOMPARE(bill.value("paidBy").toString(), QString("u1"));
         QVERIFY(!bill.contains("meetingTitle"));
         const QJsonArray splits = bill.value("splits").toArray();
         QCOMPARE(splits.size(), 3);
         QCOMPARE(splits[0].toObject().value("userId").toString(), QString("u2"));
-        QCOMPARE(splits[0].toObject().value("amount").toDouble(), 34.0);
+        QCOMPARE(splits[0].toObject().value("amount").toDouble(), 33334.0);
         QCOMPARE(splits[0].toObject().value("paid").toBool(), false);
         QCOMPARE(splits[1].toObject().value("paid").toBool(), true); // the payer's own share
     }

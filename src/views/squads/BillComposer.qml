@@ -71,6 +71,15 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: vm.total
                 onTextEdited: vm.total = text
+                Accessible.description: vm.totalProblem
+            }
+            Label {
+                objectName: "bill.totalProblem"
+                Layout.fillWidth: true
+                visible: vm.totalProblem !== ""
+                text: vm.totalProblem
+                color: Theme.danger
+                wrapMode: Text.Wrap
             }
             RowLayout {
                 Layout.fillWidth: true

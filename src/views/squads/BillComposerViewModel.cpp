@@ -1,6 +1,7 @@
 #include "squads/BillComposerViewModel.h"
 
 #include "money/Money.h"
+#include "money/TypedAmount.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 
@@ -92,8 +93,43 @@ void BillComposerViewModel::setMemberSelected(const QString& userId, bool select
     update();
 }
 
+std::string BillComposerViewModel::locale() const {
+    return language_ == QLatin1String("en") ? std::string("en_US") : language_.toStdString();
+}
+
+QString BillComposerViewModel::totalProblem() const {
+    const std::string currency = currency_.toStdString();
+    const TypedAmount typed = readTypedAmount(total_.toStdString(), locale(), currency);
+    const AmountSeparators separators = amountSeparators(locale());
+    switch (typed.problem) {
+    case AmountProblem::None:
+    case AmountProblem::Empty:
+        return {};
+    case AmountProblem::Malformed: {
+        // An example in the interface language's own form, with decimals where the currency
+        // has them: "1.250.000", "12,50", "1,250,000".
+        const int decimals = currencyDecimals(currency);
+        const QString grouping(QChar::fromLatin1(separators.grouping));
+        const QString example = decimals == 0
+                                    ? QStringLiteral("1") + grouping + QStringLiteral("250") +
+                                          grouping + QStringLiteral("000")
+                                    : QStringLiteral("12") + QChar::fromLatin1(separators.decimal) +
+                                          QString(decimals, QChar(u'5'));
+        return tr("Type the amount like %1.").arg(example);
+    }
+    case AmountProblem::TooManyDecimals:
+        if (currencyDecimals(currency) == 0)
+            return tr("%1 amounts are whole numbers, without decimals.").arg(currency_);
+        return tr("%1 amounts have at most %2 decimals.")
+            .arg(currency_)
+            .arg(currencyDecimals(currency));
+    }
+    return {};
+}
+
 std::optional<Bill> BillComposerViewModel::bill() const {
-    const std::optional<double> total = parseAmount(total_.toStdString());
+    const std::optional<double> total =
+        readTypedAmount(total_.toStdString(), locale(), currency_.toStdString()).value;
     const auto squad = this->squad();
     if (!total || !squad)
         return std::nullopt;
@@ -144,8 +180,7 @@ void BillComposerViewModel::update() {
     members_->setRows(std::move(memberRows));
 
     QList<QVariantMap> shareRows;
-    const std::string locale =
-        language_ == QLatin1String("en") ? std::string("en_US") : language_.toStdString();
+    const std::string locale = this->locale();
     if (const auto bill = this->bill())
         for (const BillSplit& split : bill->splits)
             shareRows.append(

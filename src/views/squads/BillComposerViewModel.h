@@ -19,6 +19,9 @@ class BillComposerViewModel : public ScreenModel {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
     Q_PROPERTY(QString total READ total WRITE setTotal NOTIFY formChanged)
     Q_PROPERTY(QString currency READ currency WRITE setCurrency NOTIFY formChanged)
+    // Why the total as typed is no amount, in words for the person typing; empty when it is one
+    // or when nothing is typed yet.
+    Q_PROPERTY(QString totalProblem READ totalProblem NOTIFY formChanged)
     Q_PROPERTY(QStringList currencyChoices READ currencyChoices CONSTANT)
     Q_PROPERTY(QString payer READ payer NOTIFY formChanged)
     Q_PROPERTY(QString payerName READ payerName NOTIFY formChanged)
@@ -43,6 +46,7 @@ public:
     QString title() const { return title_; }
     void setTitle(const QString& title);
     QString total() const { return total_; }
+    QString totalProblem() const;
     void setTotal(const QString& total);
     QString currency() const { return currency_; }
     void setCurrency(const QString& currency);
@@ -88,6 +92,7 @@ protected:
 
 private:
     std::optional<Squad> squad() const;
+    std::string locale() const;
     void update();
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
