@@ -172,7 +172,10 @@ private slots:
         QCOMPARE(model.emoji(), QString("🍜"));
         QCOMPARE(model.title(), QString("Phở tối"));
         QVERIFY(model.hasDescription());
-        QCOMPARE(model.dateLine(), QString("2025-03-07 · 19:30 (UTC+7)"));
+        // The day as the interface language writes it, Vietnam's wall clock as it is.
+        QCOMPARE(model.dateLine(), QString("Thứ Sáu, 7 tháng 3, 2025 · 19:30 (UTC+7)"));
+        model.setLanguage("en");
+        QCOMPARE(model.dateLine(), QString("Friday, March 7, 2025 · 19:30 (UTC+7)"));
         QCOMPARE(model.typeTitle() + " · " + model.statusTitle(), QString("Public · Planning"));
         QVERIFY(model.hasVenueName());
         QCOMPARE(model.venueName(), QString("Phở Hòa"));

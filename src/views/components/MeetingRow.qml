@@ -37,7 +37,8 @@ RowLayout {
         }
         Label {
             Layout.fillWidth: true
-            text: row.meeting ? row.meeting.date + " · " + row.meeting.time : ""
+            text: row.meeting ? LocalDates.dayAndTime(row.meeting.date, row.meeting.time,
+                                                     InterfacePreferences.language) : ""
             opacity: 0.65
             elide: Text.ElideRight
         }

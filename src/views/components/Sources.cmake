@@ -13,6 +13,7 @@ list(APPEND views_singletons components/Theme.qml)
 list(APPEND views_sources
   components/Keyboard.cpp components/Keyboard.h
   components/AccessibleItems.cpp components/AccessibleItems.h
+  components/LocalDates.cpp components/LocalDates.h
   components/CircleImage.cpp components/CircleImage.h
   components/RemoteImage.cpp components/RemoteImage.h
   components/DiagonalGradient.cpp components/DiagonalGradient.h

@@ -16,6 +16,7 @@ Page {
     MeetingDetailViewModel {
         id: vm
         store: Store
+        language: InterfacePreferences.language
         onShared: copiedNotice.show()
     }
 

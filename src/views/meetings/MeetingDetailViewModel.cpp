@@ -1,5 +1,6 @@
 #include "meetings/MeetingDetailViewModel.h"
 
+#include "components/LocalDates.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 
@@ -48,6 +49,13 @@ QString MeetingDetailViewModel::emoji() const {
     return meeting_ ? text(meeting_->emoji) : QString();
 }
 
+void MeetingDetailViewModel::setLanguage(const QString& language) {
+    if (language == language_)
+        return;
+    language_ = language;
+    emit contentChanged();
+}
+
 QString MeetingDetailViewModel::title() const {
     return meeting_ ? text(meeting_->title) : QString();
 }
@@ -59,7 +67,7 @@ QString MeetingDetailViewModel::description() const {
 QString MeetingDetailViewModel::dateLine() const {
     if (!meeting_)
         return {};
-    return text(meeting_->date) + QStringLiteral(" · ") + text(meeting_->time) +
+    return LocalDates::dayAndTime(text(meeting_->date), text(meeting_->time), language_) +
            QStringLiteral(" (UTC+7)");
 }
 

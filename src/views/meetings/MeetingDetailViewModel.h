@@ -14,6 +14,8 @@ class MeetingDetailViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    // The interface language the date line is written in.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY contentChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool available READ available NOTIFY contentChanged)
     Q_PROPERTY(QString emoji READ emoji NOTIFY contentChanged)
@@ -44,6 +46,8 @@ public:
     explicit MeetingDetailViewModel(QObject* parent = nullptr);
 
     QString meetingID() const { return meetingID_; }
+    QString language() const { return language_; }
+    void setLanguage(const QString& language);
     void setMeetingID(const QString& id);
     // A join or an answer is on its way; only one runs at a time from this screen.
     bool busy() const { return busy_; }
@@ -108,6 +112,7 @@ private:
     std::string userID() const;
 
     QString meetingID_;
+    QString language_ = QStringLiteral("vi");
     bool busy_ = false;
     std::optional<Meeting> meeting_;
     RowListModel* members_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQmlIntegration>
+
+namespace rondevo {
+
+// Meeting days as the interface language writes them. A meeting's date and time are Vietnam's
+// wall clock as the record gives them; only the way of writing the day changes.
+class LocalDates : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // "2027-01-04" and "19:00" in "en": "Monday, January 4, 2027 · 19:00"; in "vi":
+    // "Thứ Hai, 4 tháng 1, 2027 · 19:00". A date that is no yyyy-MM-dd day stays as given. The
+    // language is an argument so that a binding calling this follows a change of it.
+    Q_INVOKABLE static QString dayAndTime(const QString& date, const QString& time,
+                                          const QString& language);
+};
+
+} // namespace rondevo
