@@ -1602,6 +1602,21 @@ Arguments:
     </message>
 </context>
 <context>
+    <name>rondevo::BillComposerViewModel</name>
+    <message>
+        <source>Type the amount like %1.</source>
+        <translation>Type the amount like %1.</translation>
+    </message>
+    <message>
+        <source>%1 amounts are whole numbers, without decimals.</source>
+        <translation>%1 amounts are whole numbers, without decimals.</translation>
+    </message>
+    <message>
+        <source>%1 amounts have at most %2 decimals.</source>
+        <translation>%1 amounts have at most %2 decimals.</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::CreateMeetingViewModel</name>
     <message>
         <source>That time has passed. Choose a later time.</source>
@@ -1701,6 +1716,14 @@ Arguments:
     <message>
         <source>Current location (%1, %2)</source>
         <translation>Current location (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Type the latitude and the longitude in degrees, such as 10.7769 and 106.7009.</source>
+        <translation>Type the latitude and the longitude in degrees, such as 10.7769 and 106.7009.</translation>
+    </message>
+    <message>
+        <source>The latitude goes from -90 to 90 degrees, the longitude from -180 to 180.</source>
+        <translation>The latitude goes from -90 to 90 degrees, the longitude from -180 to 180.</translation>
     </message>
 </context>
 <context>

@@ -1600,6 +1600,21 @@ Tùy chọn:
     </message>
 </context>
 <context>
+    <name>rondevo::BillComposerViewModel</name>
+    <message>
+        <source>Type the amount like %1.</source>
+        <translation>Hãy nhập số tiền theo dạng %1.</translation>
+    </message>
+    <message>
+        <source>%1 amounts are whole numbers, without decimals.</source>
+        <translation>Số tiền %1 là số nguyên, không có phần thập phân.</translation>
+    </message>
+    <message>
+        <source>%1 amounts have at most %2 decimals.</source>
+        <translation>Số tiền %1 có tối đa %2 chữ số thập phân.</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::CreateMeetingViewModel</name>
     <message>
         <source>That time has passed. Choose a later time.</source>
@@ -1699,6 +1714,14 @@ Tùy chọn:
     <message>
         <source>Current location (%1, %2)</source>
         <translation>Vị trí hiện tại (%1, %2)</translation>
+    </message>
+    <message>
+        <source>Type the latitude and the longitude in degrees, such as 10.7769 and 106.7009.</source>
+        <translation>Hãy nhập vĩ độ và kinh độ theo độ, ví dụ 10,7769 và 106,7009.</translation>
+    </message>
+    <message>
+        <source>The latitude goes from -90 to 90 degrees, the longitude from -180 to 180.</source>
+        <translation>Vĩ độ nằm trong khoảng -90 đến 90 độ, kinh độ trong khoảng -180 đến 180 độ.</translation>
     </message>
 </context>
 <context>

@@ -61,15 +61,19 @@ private slots:
         QTest::newRow("plus sign") << "+106.5" << true << 106.5;
         QTest::newRow("whole") << "106" << true << 106.0;
         QTest::newRow("exponent") << "1.5e1" << true << 15.0;
-        QTest::newRow("comma decimal") << "10,5" << false << 0.0;
+        QTest::newRow("comma decimal, as Vietnamese writes it") << "10,5" << true << 10.5;
+        QTest::newRow("negative comma decimal") << "-33,865" << true << -33.865;
+        QTest::newRow("grouping and a point") << "1,234.5" << false << 0.0;
+        QTest::newRow("two commas") << "10,5,1" << false << 0.0;
         QTest::newRow("nan") << "nan" << false << 0.0;
         QTest::newRow("NaN") << "NaN" << false << 0.0;
         QTest::newRow("inf") << "inf" << false << 0.0;
         QTest::newRow("-infinity") << "-infinity" << false << 0.0;
         QTest::newRow("beyond a double") << "1e400" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("leading blank") << " 10.5" << false << 0.0;
-        QTest::newRow("trailing blank") << "10.5 " << false << 0.0;
+        QTest::newRow("leading blank") << " 10.5" << true << 10.5;
+        QTest::newRow("trailing blank") << "10.5 " << true << 10.5;
+        QTest::newRow("blank alone") << " " << false << 0.0;
         QTest::newRow("trailing text") << "10.5N" << false << 0.0;
         QTest::newRow("two signs") << "+-1" << false << 0.0;
         QTest::newRow("hexadecimal") << "0x1A" << false << 0.0;
@@ -92,17 +96,20 @@ private slots:
         QTest::newRow("whole keeps a decimal") << 10.0 << "10.0";
         QTest::newRow("negative whole") << -106.0 << "-106.0";
         QTest::newRow("shortest") << 10.7769 << "10.7769";
-        QTest::newRow("not rounded to 6 places") << 106.70091234567 << "106.70091234567";
-        QTest::newRow("binary noise kept") << 0.1 + 0.2 << "0.30000000000000004";
-        QTest::newRow("tiny, without exponent") << 0.0000001 << "0.0000001";
+        QTest::newRow("six places") << 106.70091234567 << "106.700912";
+        QTest::newRow("rounded up") << 10.7771996 << "10.7772";
+        QTest::newRow("binary noise dropped") << 10.7772 + 0.000000000000002 << "10.7772";
+        QTest::newRow("sum's noise dropped") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("tiny, without exponent") << 0.0000012 << "0.000001";
+        QTest::newRow("below the last place") << -0.0000001 << "0.0";
     }
 
     void numberTextWrites() {
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(CoordinateText::format(value), text);
-        // Whatever is written reads back as the same value.
-        QCOMPARE(*CoordinateText::parse(text), value);
+        // What is written reads back within the last place shown.
+        QVERIFY(std::abs(*CoordinateText::parse(text) - value) <= 0.0000005);
     }
 
     void fieldsFollowTheCurrentUser() {
@@ -161,6 +168,38 @@ private slots:
         QCOMPARE(m.latitude(), QString());
         QCOMPARE(m.settings(), ProfileSettings::defaults);
         QVERIFY(!m.canSaveName());
+    }
+
+    // An account that never set a position shows blank fields, not 0.0/0.0; a real position
+    // shows rounded, without the noise of its binary form.
+    void positionFieldsShowWhatThereIs_data() {
+        QTest::addColumn<QJsonObject>("location");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::newRow("never set") << QJsonObject{{"lat", 0}, {"lng", 0}, {"area", ""}} << ""
+                                   << "";
+        QTest::newRow("binary noise")
+            << QJsonObject{{"lat", 10.777200000000002}, {"lng", 106.7009}, {"area", "Q1"}}
+            << "10.7772"
+            << "106.7009";
+        QTest::newRow("on the equator, named")
+            << QJsonObject{{"lat", 0}, {"lng", 9.5}, {"area", "Libreville"}} << "0.0"
+            << "9.5";
+    }
+
+    void positionFieldsShowWhatThereIs() {
+        QFETCH(QJsonObject, location);
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        ViewFixture f;
+        QJsonObject me = profileJson("u1", "Linh");
+        me["location"] = location;
+        f.appData["currentUser"] = me;
+        f.load();
+        Screen s(f);
+        QCOMPARE(s.model.latitude(), latitude);
+        QCOMPARE(s.model.longitude(), longitude);
+        QCOMPARE(s.model.locationProblem(), QString());
     }
 
     void withoutUserRetryLoads() {
@@ -329,16 +368,25 @@ private slots:
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("problem"); // shown beside the fields
+        const QString notDegrees =
+            "Type the latitude and the longitude in degrees, such as 10.7769 and 106.7009.";
+        const QString outOfRange =
+            "The latitude goes from -90 to 90 degrees, the longitude from -180 to 180.";
         QTest::newRow("numbers") << "10.7725"
-                                 << "106.698" << true;
-        QTest::newRow("comma") << "10,7725"
-                               << "106.698" << false;
+                                 << "106.698" << true << "";
+        QTest::newRow("decimal comma") << "10,7725"
+                                       << "106,698" << true << "";
         QTest::newRow("nan") << "10.7725"
-                             << "nan" << false;
+                             << "nan" << false << notDegrees;
         QTest::newRow("1e400") << "1e400"
-                               << "106.698" << false;
+                               << "106.698" << false << notDegrees;
         QTest::newRow("empty") << ""
-                               << "106.698" << false;
+                               << "106.698" << false << notDegrees;
+        QTest::newRow("latitude beyond the pole") << "91"
+                                                  << "106.698" << false << outOfRange;
+        QTest::newRow("longitude beyond the date line") << "10.7725"
+                                                        << "-180.5" << false << outOfRange;
     }
 
     void saveLocation() {
@@ -353,6 +401,8 @@ private slots:
         s.model.setLatitude(latitude);
         s.model.setLongitude(longitude);
         QCOMPARE(s.model.canSaveLocation(), sent);
+        QFETCH(QString, problem);
+        QCOMPARE(s.model.locationProblem(), problem);
         QSignalSpy busy(&s.model, &ProfileViewModel::busyChanged);
         QVERIFY(await(s.model.runSaveLocation()).value);
         const auto request = lastRequest(f, locationPath);

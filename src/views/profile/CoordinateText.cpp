@@ -1,30 +1,30 @@
 #include "profile/CoordinateText.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace rondevo::CoordinateText {
 
 QString format(double value) {
-    std::array<char, 400> buffer{};
-    // Fixed notation, shortest round trip: a coordinate never needs an exponent.
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed);
-    if (error != std::errc())
-        return QString::number(value, 'g', 17);
-    QString text = QString::fromLatin1(buffer.data(), int(end - buffer.data()));
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QStringLiteral(".0")))
+        text.chop(1);
+    if (text == QStringLiteral("-0.0"))
+        text = QStringLiteral("0.0");
     return text;
 }
 
-std::optional<double> parse(const QString& text) {
+std::optional<double> parse(const QString& typed) {
+    const QString text = typed.trimmed();
     for (const QChar c : text) {
         if (c.unicode() > 0x7f) // other digits and signs are not the keyboard's decimals
             return std::nullopt;
     }
     QByteArray bytes = text.toLatin1();
+    if (bytes.count(',') == 1 && !bytes.contains('.'))
+        bytes.replace(',', '.');
     // A typed "+" is a sign the keyboard offers; from_chars only knows the minus sign.
     if (bytes.startsWith('+'))
         bytes.remove(0, 1);

@@ -246,6 +246,14 @@ Page {
                         onTextEdited: vm.longitude = text
                     }
                 }
+                Label {
+                    objectName: "profile.locationProblem"
+                    Layout.fillWidth: true
+                    visible: vm.locationProblem !== ""
+                    text: vm.locationProblem
+                    color: Theme.danger
+                    wrapMode: Text.Wrap
+                }
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8

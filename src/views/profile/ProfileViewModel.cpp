@@ -151,9 +151,33 @@ bool ProfileViewModel::loading() const {
     return busy() || (store() && store()->refreshing());
 }
 
+namespace {
+
+// A coordinate as typed, when it is one within its range (±90 latitude, ±180 longitude).
+std::optional<double> degrees(const QString& text, double limit) {
+    const std::optional<double> value = CoordinateText::parse(text);
+    if (value && std::abs(*value) <= limit)
+        return value;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool ProfileViewModel::canSaveLocation() const {
-    return !busy() && hasUser() && !address_.isEmpty() && CoordinateText::parse(latitude_) &&
-           CoordinateText::parse(longitude_);
+    return !busy() && hasUser() && !address_.isEmpty() && degrees(latitude_, 90) &&
+           degrees(longitude_, 180);
+}
+
+QString ProfileViewModel::locationProblem() const {
+    if (latitude_.trimmed().isEmpty() && longitude_.trimmed().isEmpty())
+        return {};
+    const std::optional<double> latitude = CoordinateText::parse(latitude_);
+    const std::optional<double> longitude = CoordinateText::parse(longitude_);
+    if (!latitude || !longitude)
+        return tr("Type the latitude and the longitude in degrees, such as 10.7769 and 106.7009.");
+    if (!degrees(latitude_, 90) || !degrees(longitude_, 180))
+        return tr("The latitude goes from -90 to 90 degrees, the longitude from -180 to 180.");
+    return {};
 }
 
 bool ProfileViewModel::nativeReminders() const {
@@ -187,8 +211,12 @@ void ProfileViewModel::populate() {
         return;
     name_ = text(user_->name);
     address_ = text(user_->location.area);
-    latitude_ = CoordinateText::format(user_->location.lat);
-    longitude_ = CoordinateText::format(user_->location.lng);
+    // An account that never set a position has 0/0 and no area: blank fields to fill, not a
+    // place in the Gulf of Guinea.
+    const UserLocation& location = user_->location;
+    const bool unset = location.lat == 0 && location.lng == 0 && location.area.empty();
+    latitude_ = unset ? QString() : CoordinateText::format(location.lat);
+    longitude_ = unset ? QString() : CoordinateText::format(location.lng);
     settings_ = user_->settings.value_or(ProfileSettings::defaults);
     emit formChanged();
 }
@@ -425,8 +453,8 @@ QCoro::Task<> ProfileViewModel::currentLocationBody() {
 }
 
 QCoro::Task<> ProfileViewModel::runSaveLocation() {
-    const std::optional<double> latitude = CoordinateText::parse(latitude_);
-    const std::optional<double> longitude = CoordinateText::parse(longitude_);
+    const std::optional<double> latitude = degrees(latitude_, 90);
+    const std::optional<double> longitude = degrees(longitude_, 180);
     // An unparsable coordinate never reaches the server, and is no action either.
     if (!latitude || !longitude)
         co_return;

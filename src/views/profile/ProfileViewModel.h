@@ -47,6 +47,8 @@ class ProfileViewModel : public ScreenModel {
     Q_PROPERTY(bool canSaveName READ canSaveName NOTIFY formChanged)
     Q_PROPERTY(bool canFindAddress READ canFindAddress NOTIFY formChanged)
     Q_PROPERTY(bool canSaveLocation READ canSaveLocation NOTIFY formChanged)
+    // Why the typed coordinates cannot be saved, in words; empty when they can or are blank.
+    Q_PROPERTY(QString locationProblem READ locationProblem NOTIFY formChanged)
     Q_PROPERTY(bool nativeReminders READ nativeReminders NOTIFY nativeRemindersChanged)
 
 public:
@@ -92,6 +94,7 @@ public:
     bool canSaveName() const { return !busy() && hasUser() && !name_.isEmpty(); }
     bool canFindAddress() const { return !busy() && hasUser() && !address_.isEmpty(); }
     bool canSaveLocation() const;
+    QString locationProblem() const;
     bool nativeReminders() const;
 
     // Fills the fields from the current user unless they already hold that user's values.
