@@ -185,38 +185,34 @@ private slots:
     void publicEventsSearchTheTitle_data() {
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("search");
-        QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("shown");
         const QStringList titles{"Zumba in the park", "Cafe night", "Book  club", "Phở Sunday"};
         QTest::newRow("no search: all, in snapshot order")
             << titles << ""
-            << "en_US"
             << QStringList{"Zumba in the park", "Cafe night", "Book  club", "Phở Sunday"};
-        QTest::newRow("other case") << titles << "CAFE"
-                                    << "en_US" << QStringList{"Cafe night"};
-        QTest::newRow("substring inside a word") << titles << "umb"
-                                                 << "en_US" << QStringList{"Zumba in the park"};
-        QTest::newRow("two blanks match only two blanks") << titles << "  "
-                                                          << "en_US" << QStringList{"Book  club"};
-        QTest::newRow("search is not trimmed") << titles << " night "
-                                               << "en_US" << QStringList{};
-        QTest::newRow("Vietnamese letters in another case") << titles << "PHỞ"
-                                                            << "vi_VN" << QStringList{"Phở Sunday"};
-        QTest::newRow("marks still count") << titles << "pho"
-                                           << "vi_VN" << QStringList{};
-        QTest::newRow("only the title is searched") << titles << "planning"
-                                                    << "en_US" << QStringList{};
+        QTest::newRow("other case") << titles << "CAFE" << QStringList{"Cafe night"};
+        QTest::newRow("substring inside a word")
+            << titles << "umb" << QStringList{"Zumba in the park"};
+        QTest::newRow("two blanks match only two blanks")
+            << titles << "  " << QStringList{"Book  club"};
+        QTest::newRow("search is not trimmed") << titles << " night " << QStringList{};
+        QTest::newRow("Vietnamese letters in another case")
+            << titles << "PHỞ" << QStringList{"Phở Sunday"};
+        QTest::newRow("typed without marks") << titles << "pho" << QStringList{"Phở Sunday"};
+        QTest::newRow("a stroked d typed plain")
+            << QStringList{"Đi bộ Hồ Gươm", "Dinner"} << "di bo" << QStringList{"Đi bộ Hồ Gươm"};
+        QTest::newRow("marks typed, title without")
+            << QStringList{"Cafe night"} << "càfé" << QStringList{"Cafe night"};
+        QTest::newRow("only the title is searched") << titles << "planning" << QStringList{};
         QTest::newRow("decomposed search finds a composed title")
-            << titles << QString("pho\u031B\u0309") << "vi_VN" << QStringList{"Phở Sunday"};
-        QTest::newRow("Turkish dotted capital under Turkish rules")
-            << QStringList{"İstanbul trip"} << "istanbul"
-            << "tr_TR" << QStringList{"İstanbul trip"};
+            << titles << QString("pho\u031B\u0309") << QStringList{"Phở Sunday"};
+        QTest::newRow("dotted capital I")
+            << QStringList{"İstanbul trip"} << "istanbul" << QStringList{"İstanbul trip"};
     }
 
     void publicEventsSearchTheTitle() {
         QFETCH(QStringList, titles);
         QFETCH(QString, search);
-        QFETCH(QString, locale);
         QFETCH(QStringList, shown);
         ViewFixture f;
         QJsonArray events;
@@ -226,27 +222,10 @@ private slots:
         f.setPublicMeetings(events);
         f.load();
         PublicEventsViewModel model;
-        model.setLocale(QLocale(locale));
         model.setStore(f.store.get());
         model.setSearch(search);
         QCOMPARE(model.events()->ids(), shown);
         QCOMPARE(model.isEmpty(), shown.isEmpty());
-    }
-
-    // A change of language searches again under the new language's case rules.
-    void publicEventsSearchFollowsTheLanguage() {
-        ViewFixture f;
-        f.setPublicMeetings({meetingJson("e1", "İstanbul trip")});
-        f.load();
-        PublicEventsViewModel model;
-        model.setLanguage("en");
-        model.setStore(f.store.get());
-        model.setSearch("istanbul");
-        QVERIFY(model.isEmpty());
-        model.setLanguage("tr");
-        QCOMPARE(model.events()->ids(), QStringList{"e1"});
-        model.setLanguage("en");
-        QVERIFY(model.isEmpty());
     }
 };
 

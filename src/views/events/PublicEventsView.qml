@@ -13,7 +13,6 @@ Page {
     PublicEventsViewModel {
         id: vm
         store: Store
-        language: InterfacePreferences.language
     }
 
     RefreshShortcut {
