@@ -43,6 +43,22 @@ QJsonObject squadMessage(int n, const QString& type, const QString& content) {
          QDateTime(QDate(2025, 3, 1), QTime(5, 0), Qt::UTC).addSecs(60 * n).toString(Qt::ISODate)}};
 }
 
+// n places a few metres apart north of the city centre, p0 southmost.
+QJsonArray manyPlaces(int n) {
+    QJsonArray places;
+    for (int i = 0; i < n; ++i)
+        places.append(QJsonObject{{"id", QString("p%1").arg(i)},
+                                  {"name", QString("Place %1").arg(i)},
+                                  {"address", "1 Đồng Khởi"},
+                                  {"category", "Quán ăn"},
+                                  {"lat", 10.7769 + i * 0.00009},
+                                  {"lng", 106.7009},
+                                  {"image", ""},
+                                  {"rating", 4.5},
+                                  {"avgDistance", "1 km"}});
+    return places;
+}
+
 } // namespace
 
 // The real screens in a real window, worked with the mouse and the keyboard as a person does.
@@ -194,6 +210,46 @@ private slots:
         QVERIFY(picture);
         QTRY_VERIFY(driver->find("chat.message.m31")->height() > loadingHeight);
         QTRY_VERIFY(newestInView());
+    }
+
+    // The place list under the map moves with the wheel and with a quick drag, as any list
+    // does, also in the picker's sheet over the create form's sheet.
+    void placeListScrollsByWheelAndDrag_data() {
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("wheel") << true;
+        QTest::newRow("quick drag") << false;
+    }
+
+    void placeListScrollsByWheelAndDrag() {
+        QFETCH(bool, wheel);
+        ViewFixture& f = freshFixture();
+        f.appData["locations"] = manyPlaces(25);
+        f.load();
+        // In the sheet over the create form's sheet, as a person meets it.
+        QVERIFY(show(f, "home/HomeView.qml"));
+        QVERIFY(driver->click("home.create"));
+        QVERIFY(driver->waitFor("meeting.choose-map"));
+        driver->settle(std::chrono::milliseconds(300));
+        QVERIFY(driver->click("meeting.choose-map"));
+        QQuickItem* list = driver->waitFor("picker.list");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 100);
+        driver->settle(std::chrono::milliseconds(300));
+        const qreal before = list->property("contentY").toReal();
+        const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        if (wheel) {
+            QWheelEvent event(middle, window->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window.get(), &event);
+        } else {
+            QTest::mousePress(window.get(), Qt::LeftButton, {}, middle.toPoint());
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(window.get(), (middle - QPointF(0, 25 * step)).toPoint(), 8);
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {},
+                                (middle - QPointF(0, 100)).toPoint(), 8);
+        }
+        QTRY_VERIFY2(list->property("contentY").toReal() > before + 20,
+                     qPrintable(QString::number(list->property("contentY").toReal())));
     }
 
     // Every control of a form fits the smallest window: none runs past its right edge.

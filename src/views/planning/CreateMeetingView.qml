@@ -275,6 +275,7 @@ Page {
     Sheet {
         id: pickerSheet
         z: 1
+        over: screen.sheet || null
         page: Component { MeetingPlacePickerView {} }
     }
 }

@@ -12,6 +12,11 @@ Popup {
     property Component page
     readonly property Item currentPage: stack.currentItem
     readonly property int topGap: 24
+    // The sheet this one opens over, if any. While this one is open, that one gives up its
+    // modality: this one's already keeps everything below from reacting, and with two modal
+    // popups open the toolkit delivers no wheel to the upper one's lists.
+    property var over: null
+    property bool covered: false
 
     function present(properties) {
         const values = properties || {}
@@ -22,7 +27,7 @@ Popup {
     }
 
     parent: Overlay.overlay
-    modal: true
+    modal: !covered
     focus: true
     closePolicy: Popup.CloseOnEscape
     x: 0
@@ -57,5 +62,7 @@ Popup {
         clip: true
     }
 
+    onAboutToShow: if (over) over.covered = true
+    onAboutToHide: if (over) over.covered = false
     onClosed: stack.clear(StackView.Immediate)
 }
