@@ -252,6 +252,60 @@ private slots:
                      qPrintable(QString::number(list->property("contentY").toReal())));
     }
 
+    // A bill card keeps no room for buttons it does not show: with nothing left to pay, the
+    // reactions follow the last share.
+    void aPaidBillCardKeepsNoEmptySpace_data() {
+        QTest::addColumn<bool>("myShareOpen");
+        QTest::newRow("all paid") << false;
+        QTest::newRow("my share open") << true;
+    }
+
+    void aPaidBillCardKeepsNoEmptySpace() {
+        QFETCH(bool, myShareOpen);
+        ViewFixture& f = freshFixture();
+        const auto split = [](const QString& userId, bool paid) {
+            return QJsonObject{{"userId", userId}, {"amount", 50000}, {"paid", paid}};
+        };
+        QJsonObject bill = squadMessage(2, "bill", "Lẩu");
+        bill["bill"] =
+            QJsonObject{{"title", "Lẩu"},
+                        {"total", 100000},
+                        {"currency", "VND"},
+                        {"paidBy", "u2"},
+                        {"splits", QJsonArray{split("u1", !myShareOpen), split("u2", true)}}};
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.squadsData["messages"] = QJsonArray{bill};
+        f.load();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}));
+        QQuickItem* card = driver->waitFor("chat.message.m2");
+        QVERIFY(card);
+        driver->settle(std::chrono::milliseconds(300));
+        QQuickItem* last =
+            myShareOpen ? driver->find("chat.markPaid.m2") : driver->find("chat.split.m2.u2");
+        // The bill's last line, then the card's spacing, then the reactions.
+        const auto gapBeforeReactions = [&](QQuickItem* last) {
+            QQuickItem* react = driver->find("chat.react.m2");
+            if (!last || !react)
+                return qreal(-1);
+            const qreal lastBottom = last->mapToItem(card, QPointF(0, last->height())).y();
+            return react->mapToItem(card, QPointF(0, 0)).y() - lastBottom;
+        };
+        QCOMPARE(gapBeforeReactions(last), 10.0);
+        if (!myShareOpen)
+            return;
+        // Paid since: the button goes, and the room it took with it.
+        bill["bill"] = QJsonObject{{"title", "Lẩu"},
+                                   {"total", 100000},
+                                   {"currency", "VND"},
+                                   {"paidBy", "u2"},
+                                   {"splits", QJsonArray{split("u1", true), split("u2", true)}}};
+        f.squadsData["messages"] = QJsonArray{bill};
+        f.reload();
+        QTRY_VERIFY(!driver->find("chat.markPaid.m2"));
+        driver->settle(std::chrono::milliseconds(300));
+        QCOMPARE(gapBeforeReactions(driver->find("chat.split.m2.u2")), 10.0);
+    }
+
     // Every control of a form fits the smallest window: none runs past its right edge.
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");

@@ -104,8 +104,10 @@ Pane {
                     }
                 }
             }
+            // Hidden with its buttons: a Flow keeps the height of buttons that went.
             Flow {
                 Layout.fillWidth: true
+                visible: row.message.canMarkPaid === true || row.message.canSettle === true
                 spacing: 4
                 Button {
                     Accessible.onPressAction: if (enabled) clicked()
