@@ -4,7 +4,10 @@
 #
 # With a display, the app opens as a window; close it (or press Ctrl-C here) to stop both.
 # Without one, the app runs under Xvfb, signs in to the demo account through its own screens,
-# saves a screenshot of each screen to build/screenshots/<time>/, and stops.
+# saves a screenshot of each screen to build/screenshots/<time>/, and stops. It walks the
+# screens in both languages, light and dark, 430 and 360 px wide, at scale 1 and 2: sixteen
+# walks, each in its own folder (vi-light-430-x1, …). RONDEVO_TOUR_SET=short keeps to four:
+# both languages, light and dark, 430 px at scale 1.
 #
 # The demo account's password is never built in: the first start makes a random one and keeps
 # it in build/rondevo-data/demo-password (readable by you only), or takes RONDEVO_DEMO_PASSWORD.
@@ -106,15 +109,32 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   wait "${started[1]}" || true
 else
   shots="$root/build/screenshots/$(date +%Y%m%d-%H%M%S)"
-  mkdir -p "$root/build/screenshots"
+  mkdir -p "$shots"
   echo "No display: signing in under Xvfb; screenshots go to $shots"
-  RONDEVO_TOUR_PASSWORD=$password QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-    scripts/with-scratch-keyring.sh build/release/src/app/rondevo-tour \
-    --email demo@rondevo.test --output "$shots" 2>"$shots.log" &
-  started+=($!)
-  status=0
-  wait "${started[1]}" || status=$?
-  [[ $status -eq 0 ]] || { echo "The tour failed; see $shots.log" >&2; exit "$status"; }
-  echo "Screenshots: $shots"
+  widths=(430 360)
+  scales=(1 2)
+  if [[ "${RONDEVO_TOUR_SET:-}" == short ]]; then
+    widths=(430)
+    scales=(1)
+  fi
+  for language in vi en; do
+    for appearance in light dark; do
+      for width in "${widths[@]}"; do
+        for scale in "${scales[@]}"; do
+          walk="$language-$appearance-$width-x$scale"
+          RONDEVO_TOUR_PASSWORD=$password QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
+            xvfb-run -a -s "-screen 0 2000x2000x24" \
+            scripts/with-scratch-keyring.sh build/release/src/app/rondevo-tour \
+            --email demo@rondevo.test --output "$shots/$walk" --width "$width" \
+            --language "$language" --appearance "$appearance" 2>"$shots/$walk.log" &
+          started+=($!)
+          status=0
+          wait "${started[-1]}" || status=$?
+          unset 'started[-1]'
+          [[ $status -eq 0 ]] || { echo "The $walk walk failed; see $shots/$walk.log" >&2; exit "$status"; }
+          echo "Screenshots: $shots/$walk"
+        done
+      done
+    done
+  done
 fi

@@ -306,6 +306,49 @@ private slots:
         QCOMPARE(gapBeforeReactions(driver->find("chat.split.m2.u2")), 10.0);
     }
 
+    // "Add to poll" pressed at the foot of a long catalogue: the vote it made comes into view,
+    // so that something confirms it.
+    void addingToThePollShowsTheVote() {
+        ViewFixture& f = freshFixture();
+        f.appData["locations"] = manyPlaces(30);
+        QJsonObject meeting = meetingJson("m1", "Ăn tối");
+        meeting["createdBy"] = "u1";
+        f.setMeetings({meeting});
+        f.load();
+        QVERIFY(show(f, "planning/PollView.qml", {{"meetingID", "m1"}}));
+        QQuickItem* list = driver->waitFor("poll.list");
+        QVERIFY(list);
+        f.clock.advance(std::chrono::milliseconds(300));
+        QTRY_VERIFY(driver->find("poll.suggest.p0"));
+        QVERIFY(driver->click("poll.suggest.p0"));
+        // Down at the foot of the catalogue, where the vote's place is out of sight.
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() * 2);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        driver->settle(std::chrono::milliseconds(200));
+
+        f.routes["POST /api/rondevo/meetings/m1/poll"] = {200, "{\"pollId\":\"poll1\"}"};
+        meeting["poll"] = QJsonObject{
+            {"id", "poll1"},
+            {"meetingId", "m1"},
+            {"options", QJsonArray{QJsonObject{{"locationId", "p0"}, {"votes", QJsonArray{}}}}},
+            {"endsAt", "2025-03-02T00:00:00Z"},
+            {"createdBy", "u1"}};
+        f.setMeetings({meeting});
+        QVERIFY(driver->click("poll.add"));
+        QQuickItem* vote = driver->waitFor("poll.voteHeader", std::chrono::seconds(5));
+        QVERIFY(vote);
+        const auto voteInView = [&] {
+            const QRectF shown = vote->mapRectToItem(list, vote->boundingRect());
+            return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+        };
+        QTRY_VERIFY2(voteInView(),
+                     qPrintable(QString("vote at %1, list %2 high, contentY %3 originY %4")
+                                    .arg(vote->mapRectToItem(list, vote->boundingRect()).top())
+                                    .arg(list->height())
+                                    .arg(list->property("contentY").toReal())
+                                    .arg(list->property("originY").toReal())));
+    }
+
     // Every control of a form fits the smallest window: none runs past its right edge.
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");

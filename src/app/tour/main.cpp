@@ -2,6 +2,9 @@
 // saves a screenshot of each screen it passes. The run command uses it when there is no display.
 //
 //   RONDEVO_TOUR_PASSWORD=… rondevo-tour --email demo@rondevo.test --output DIR [--width 360]
+//       [--language vi|en] [--appearance light|dark]
+//
+// The scale factor is the toolkit's own: QT_SCALE_FACTOR=2 shows the walk on a HiDPI screen.
 
 #include "shell/AppAssembly.h"
 #include "tour/ScreenTour.h"
@@ -25,6 +28,8 @@ int main(int argc, char* argv[]) {
     parser.addOption({"email", "The account to sign in with.", "address"});
     parser.addOption({"output", "The folder the screenshots go to.", "folder"});
     parser.addOption({"width", "The window's width in pixels, to see a narrow phone.", "pixels"});
+    parser.addOption({"language", "The interface language: vi or en.", "language"});
+    parser.addOption({"appearance", "The colours: light, dark or system.", "appearance"});
     parser.process(app);
     const QString password = qEnvironmentVariable("RONDEVO_TOUR_PASSWORD");
     if (!parser.isSet("email") || !parser.isSet("output") || password.isEmpty()) {
@@ -33,6 +38,11 @@ int main(int argc, char* argv[]) {
     }
 
     rondevo::AppAssembly assembly;
+    // Chosen before the window loads, as a person's earlier choice would be.
+    if (parser.isSet("language"))
+        assembly.interfacePreferences().setLanguage(parser.value("language"));
+    if (parser.isSet("appearance"))
+        assembly.interfacePreferences().setAppearance(parser.value("appearance"));
     if (!assembly.load())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(assembly.engine().rootObjects().value(0));

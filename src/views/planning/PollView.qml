@@ -16,6 +16,12 @@ Page {
     PollViewModel {
         id: vm
         store: Store
+        // The vote heads the list: shown from its start, also while its new options are laid
+        // out, until the person scrolls.
+        onAdded: {
+            list.showsVote = true
+            list.positionViewAtBeginning()
+        }
     }
 
     Component.onCompleted: vm.appear()
@@ -44,7 +50,12 @@ Page {
         visible: vm.available
         model: vm.suggestions
         ScrollBar.vertical: ScrollBar {}
-        onMovementStarted: screen.forceActiveFocus() // scrolling puts the keyboard away
+        property bool showsVote: false
+        onMovementStarted: {
+            showsVote = false
+            screen.forceActiveFocus() // scrolling puts the keyboard away
+        }
+        onOriginYChanged: if (showsVote) positionViewAtBeginning()
 
         header: ColumnLayout {
             width: list.width

@@ -288,6 +288,8 @@ QCoro::Task<> PollViewModel::runAdd() {
             setSelected({});
         if (store)
             co_await store->refresh(false);
+        if (alive)
+            emit added();
     } catch (const std::exception& error) {
         // The selection stays, for another try.
         if (store && !isCancellation(error))

@@ -112,6 +112,8 @@ signals:
     void contentChanged();
     void searchTextChanged();
     void selectedChanged();
+    // Places were added and the poll refreshed: the screen shows the vote they are in.
+    void added();
 
 protected:
     void rebuild() override;

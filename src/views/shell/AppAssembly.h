@@ -39,6 +39,7 @@ public:
     void bringToFront();
 
     AppState& store() { return store_; }
+    InterfacePreferences& interfacePreferences() { return interface_; }
     DesktopSignInSheets& sheets() { return sheets_; }
     QQmlApplicationEngine& engine() { return engine_; }
 
