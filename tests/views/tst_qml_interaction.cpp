@@ -349,6 +349,22 @@ private slots:
                                     .arg(list->property("originY").toReal())));
     }
 
+    // A meeting row writes its day as the interface language does, and follows a change of
+    // language at once.
+    void meetingRowsWriteTheDayInTheInterfaceLanguage() {
+        ViewFixture& f = freshFixture();
+        f.setMeetings({meetingJson("m1", "Phở", "2025-03-07", "19:30")});
+        f.load();
+        interface.setLanguage("en");
+        QVERIFY(show(f, "meetings/MeetingsView.qml"));
+        QQuickItem* when = driver->waitFor("meetingRow.when.m1");
+        QVERIFY(when);
+        QCOMPARE(when->property("text").toString(), QString("Friday, March 7, 2025 · 19:30"));
+        interface.setLanguage("vi");
+        QTRY_COMPARE(when->property("text").toString(),
+                     QString("Thứ Sáu, 7 tháng 3, 2025 · 19:30"));
+    }
+
     // Every control of a form fits the smallest window: none runs past its right edge.
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Rondevo
 
 // One meeting in a list: its emoji on a soft accent tile, the title, "date · time", and
 // "n members · Status" in the accent colour.
@@ -36,6 +37,7 @@ RowLayout {
             elide: Text.ElideRight
         }
         Label {
+            objectName: row.meeting ? "meetingRow.when." + row.meeting.id : ""
             Layout.fillWidth: true
             text: row.meeting ? LocalDates.dayAndTime(row.meeting.date, row.meeting.time,
                                                      InterfacePreferences.language) : ""
