@@ -365,6 +365,42 @@ private slots:
                      QString("Thứ Sáu, 7 tháng 3, 2025 · 19:30"));
     }
 
+    // The list's header says how many places are shown; when its words change and it takes
+    // another line, it stays whole at the top of the list instead of sliding under the map.
+    void placeListHeaderStaysWhole() {
+        ViewFixture& f = freshFixture();
+        f.appData["locations"] = manyPlaces(25);
+        f.load();
+        interface.setLanguage("vi");
+        QVERIFY(show(f, "home/HomeView.qml"));
+        QVERIFY(driver->click("home.create"));
+        QVERIFY(driver->waitFor("meeting.choose-map"));
+        driver->settle(std::chrono::milliseconds(300));
+        QVERIFY(driver->click("meeting.choose-map"));
+        QQuickItem* list = driver->waitFor("picker.list");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 100);
+        QObject* picker = nullptr;
+        for (QObject* child : driver->find("picker")->findChildren<QObject*>())
+            if (QByteArray(child->metaObject()->className()).endsWith("PickerViewModel"))
+                picker = child;
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(picker, "focus", Q_ARG(QString, "p3"));
+        QVERIFY(driver->waitFor("picker.focused"));
+        driver->settle(std::chrono::milliseconds(300));
+        QMetaObject::invokeMethod(picker, "focus", Q_ARG(QString, QString()));
+        driver->settle(std::chrono::milliseconds(300));
+        QQuickItem* header = driver->find("picker.header");
+        QVERIFY(header);
+        const qreal listTop = list->mapToScene(QPointF(0, 0)).y();
+        const qreal headerTop = header->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(headerTop >= listTop - 0.5,
+                 qPrintable(QString("the list starts at %1, its header at %2 (\"%3\")")
+                                .arg(listTop)
+                                .arg(headerTop)
+                                .arg(header->property("text").toString())));
+    }
+
     // Every control of a form fits the smallest window: none runs past its right edge.
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");

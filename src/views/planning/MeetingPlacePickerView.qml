@@ -168,6 +168,11 @@ Page {
             model: vm.rows
             ScrollBar.vertical: ScrollBar {}
             onMovementStarted: searchField.focus = false // scrolling puts the keyboard away
+            // A header that takes another line moves the list's origin, not its content: kept
+            // at the start unless the person scrolled away from it.
+            property bool keepsStart: true
+            onMovementEnded: keepsStart = atYBeginning
+            onOriginYChanged: if (keepsStart) positionViewAtBeginning()
 
             header: ColumnLayout {
                 width: list.width
