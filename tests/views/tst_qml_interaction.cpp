@@ -359,10 +359,9 @@ private slots:
         QVERIFY(show(f, "meetings/MeetingsView.qml"));
         QQuickItem* when = driver->waitFor("meetingRow.when.m1");
         QVERIFY(when);
-        QCOMPARE(when->property("text").toString(), QString("Friday, March 7, 2025 · 19:30"));
+        QCOMPARE(when->property("text").toString(), QString("Fri, Mar 7, 2025 · 19:30"));
         interface.setLanguage("vi");
-        QTRY_COMPARE(when->property("text").toString(),
-                     QString("Thứ Sáu, 7 tháng 3, 2025 · 19:30"));
+        QTRY_COMPARE(when->property("text").toString(), QString("Th 6, 7 thg 3, 2025 · 19:30"));
     }
 
     // The list's header says how many places are shown; when its words change and it takes

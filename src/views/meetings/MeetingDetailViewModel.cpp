@@ -67,7 +67,7 @@ QString MeetingDetailViewModel::description() const {
 QString MeetingDetailViewModel::dateLine() const {
     if (!meeting_)
         return {};
-    return LocalDates::dayAndTime(text(meeting_->date), text(meeting_->time), language_) +
+    return LocalDates::longDayAndTime(text(meeting_->date), text(meeting_->time), language_) +
            QStringLiteral(" (UTC+7)");
 }
 
