@@ -400,6 +400,26 @@ private slots:
                                 .arg(header->property("text").toString())));
     }
 
+    // "Share bill" stays in sight whatever the window leaves for the form: the live-sharing
+    // strip above the tabs takes its room from the form.
+    void shareBillStaysInSight() {
+        ViewFixture& f = freshFixture();
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "squads/BillComposer.qml", {{"squadID", "s1"}}));
+        QQuickItem* submit = driver->waitFor("bill.submit");
+        QVERIFY(submit);
+        // What the page keeps under the strip and the tab bar of a short window.
+        window->resize(360, 420);
+        driver->settle(std::chrono::milliseconds(300));
+        const QRectF shown = submit->mapRectToScene(submit->boundingRect());
+        QVERIFY2(shown.top() >= 0 && shown.bottom() <= window->height() + 0.5,
+                 qPrintable(QString("\"Share bill\" from %1 to %2 in a window %3 high")
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(window->height())));
+    }
+
     // Every control of a form fits the smallest window: none runs past its right edge.
     void formsFitTheSmallestWindow_data() {
         QTest::addColumn<QString>("screen");

@@ -158,15 +158,23 @@ Page {
                 wrapMode: Text.Wrap
                 Accessible.name: text
             }
-            PrimaryButton {
-                objectName: "bill.submit"
-                Layout.topMargin: 8
-                title: qsTr("Share bill")
-                busy: vm.busy
-                enabled: vm.canSubmit && !vm.busy
-                onClicked: vm.submit()
-            }
-            Item { Layout.preferredHeight: 24 }
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+
+    // Below the form, always in sight: whatever shows under the page (the live-sharing strip
+    // above the tabs) takes room from the form, not from this button.
+    footer: Pane {
+        padding: 12
+        Material.elevation: 4
+        PrimaryButton {
+            objectName: "bill.submit"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            title: qsTr("Share bill")
+            busy: vm.busy
+            enabled: vm.canSubmit && !vm.busy
+            onClicked: vm.submit()
         }
     }
 }
