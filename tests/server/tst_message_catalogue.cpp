@@ -104,6 +104,34 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable("not in the catalogue: " + missing.join(" | ")));
     }
 
+    // The text rules name a field in their messages; every field a route names, with each
+    // ending, is translated.
+    void fieldMessagesAreTranslated() {
+        static const QRegularExpression namedField(
+            QStringLiteral("require(?:Optional)?Text\\([^;]*?,\\s*\"([^\"]+)\""));
+        QSet<QString> named;
+        QDirIterator files(serverSources, {QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                for (const auto& match : namedField.globalMatch(QString::fromUtf8(file.readAll())))
+                    named.insert(match.captured(1));
+        }
+        QVERIFY2(named.size() > 10, qPrintable(QStringList(named.begin(), named.end()).join(", ")));
+        QStringList missing;
+        for (const QString& field : named)
+            for (const char* ending :
+                 {" is required", " is too long", " must not contain control characters"})
+                if (!translateMessage((field + ending).toStdString(), Language::Vietnamese))
+                    missing.append(field + ending);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(" | ")));
+        QCOMPARE(QString::fromStdString(
+                     *translateMessage("Meeting title is too long", Language::Vietnamese)),
+                 QString("Tên buổi hẹn quá dài"));
+        QVERIFY(!translateMessage("Meeting title is too", Language::Vietnamese));
+    }
+
     // Messages put together from parts, which the scan cannot see whole.
     void composedMessagesAreTranslated_data() {
         QTest::addColumn<QString>("english");

@@ -142,6 +142,8 @@ constexpr std::array catalogue{
     Entry{"Too many requests. Wait a few minutes and try again.",
           "Gửi quá nhiều yêu cầu. Hãy đợi vài phút rồi thử lại."},
     Entry{"Server busy", "Máy chủ đang bận"},
+    Entry{"lat must be within ±90 and lng within ±180 degrees",
+          "Vĩ độ phải trong khoảng ±90 độ và kinh độ trong khoảng ±180 độ"},
     Entry{"Request timed out", "Yêu cầu đã hết thời gian chờ"},
     Entry{"Request body too large", "Nội dung yêu cầu quá lớn"},
     Entry{"Not found", "Không tìm thấy"},
@@ -151,6 +153,29 @@ constexpr std::array catalogue{
 // Messages that carry details after a fixed lead.
 constexpr std::array leads{
     Entry{"Invalid request body: ", "Nội dung yêu cầu không hợp lệ: "},
+};
+
+// The fields the text rules name in their messages ("Title is required"), and the endings
+// those messages take, each with the field first in both languages.
+constexpr std::array fields{
+    Entry{"Full name", "Họ và tên"},
+    Entry{"Name", "Tên"},
+    Entry{"Title", "Tiêu đề"},
+    Entry{"Description", "Mô tả"},
+    Entry{"Emoji", "Emoji"},
+    Entry{"Venue name", "Tên địa điểm"},
+    Entry{"Venue address", "Địa chỉ địa điểm"},
+    Entry{"Bill title", "Tên hóa đơn"},
+    Entry{"Meeting title", "Tên buổi hẹn"},
+    Entry{"Squad name", "Tên nhóm"},
+    Entry{"Message", "Tin nhắn"},
+    Entry{"Label", "Nhãn"},
+    Entry{"Address", "Địa chỉ"},
+};
+constexpr std::array fieldEndings{
+    Entry{" is required", " là bắt buộc"},
+    Entry{" is too long", " quá dài"},
+    Entry{" must not contain control characters", " không được chứa ký tự điều khiển"},
 };
 
 std::optional<Language> languageOf(std::string_view range) {
@@ -191,6 +216,12 @@ std::optional<std::string> translateMessage(std::string_view english, Language l
         if (english.substr(0, lead.english.size()) == lead.english)
             return std::string(lead.vietnamese) + std::string(english.substr(lead.english.size()));
     }
+    for (const Entry& field : fields)
+        for (const Entry& ending : fieldEndings)
+            if (english.size() == field.english.size() + ending.english.size() &&
+                english.substr(0, field.english.size()) == field.english &&
+                english.substr(field.english.size()) == ending.english)
+                return std::string(field.vietnamese) + std::string(ending.vietnamese);
     return std::nullopt;
 }
 
