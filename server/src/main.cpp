@@ -1,6 +1,7 @@
 #include "app/DataDirectory.h"
 #include "app/Options.h"
 #include "app/ServerApplication.h"
+#include "app/ServiceManager.h"
 #include "http/RequestLog.h"
 #include "storage/Backup.h"
 #include "storage/Database.h"
@@ -92,12 +93,15 @@ int main(int argc, char** argv) {
         std::cout << "Listening on " << server.context().options.baseUrl() << std::endl;
         if (tls.warning)
             std::cerr << "Warning: " << *tls.warning << '\n';
+        // Under systemd's Type=notify, the unit is started once this arrives.
+        notifyServiceManager("READY=1");
         if (!options->devOutbox)
             std::cerr << "No mail transport: verification and reset codes cannot be sent "
                          "(--dev-outbox keeps them in the data directory for development)\n";
 
         stopSignals.async_wait([](const boost::system::error_code&, int) {});
         signals.run();
+        notifyServiceManager("STOPPING=1");
         std::cerr << "Stopping\n";
         server.stop();
     } catch (const std::exception& error) {
