@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
 
 using namespace rondevo::server;
@@ -79,9 +80,10 @@ int main(int argc, char** argv) {
         return backUp(*options, *backupDestination);
 
     try {
-        // Registered before start-up, so that even an early SIGTERM stops the server cleanly.
+        // Registered before start-up, so that even an early SIGTERM stops the server cleanly
+        // and SIGHUP, whose default ends the process, never does.
         boost::asio::io_context signals;
-        boost::asio::signal_set stopSignals(signals, SIGINT, SIGTERM);
+        boost::asio::signal_set signalSet(signals, SIGINT, SIGTERM, SIGHUP);
 
         ServerApplication server(*options, rondevo::currentInstant, standardErrorLog());
         // On standard output, for scripts that start the server and need to trust it.
@@ -99,11 +101,37 @@ int main(int argc, char** argv) {
             std::cerr << "No mail transport: verification and reset codes cannot be sent "
                          "(--dev-outbox keeps them in the data directory for development)\n";
 
-        stopSignals.async_wait([](const boost::system::error_code&, int) {});
+        // SIGHUP reads tls/ again; SIGINT and SIGTERM stop.
+        std::function<void(const boost::system::error_code&, int)> onSignal =
+            [&](const boost::system::error_code& error, int number) {
+                if (error || number != SIGHUP) {
+                    signals.stop();
+                    return;
+                }
+                notifyServiceManager("RELOADING=1");
+                try {
+                    server.reloadTls();
+                    std::cerr << "Reloaded the certificate in "
+                              << server.tlsFiles().serverCertificate.string()
+                              << " for new connections\n";
+                    if (server.tlsFiles().warning)
+                        std::cerr << "Warning: " << *server.tlsFiles().warning << '\n';
+                } catch (const std::exception& failure) {
+                    std::cerr << "The certificate was not reloaded, the previous one still "
+                                 "serves: "
+                              << failure.what() << '\n';
+                }
+                notifyServiceManager("READY=1");
+                signalSet.async_wait(onSignal);
+            };
+        signalSet.async_wait(onSignal);
         signals.run();
         notifyServiceManager("STOPPING=1");
-        std::cerr << "Stopping\n";
-        server.stop();
+        std::cerr << "Stopping: the requests in flight may finish within "
+                  << std::chrono::duration_cast<std::chrono::seconds>(options->stopGrace).count()
+                  << " s\n";
+        if (!server.drain(options->stopGrace))
+            std::cerr << "Stopped: requests still in flight after the grace time were cut\n";
     } catch (const std::exception& error) {
         std::cerr << "rondevo-server: " << error.what() << '\n';
         return 1;

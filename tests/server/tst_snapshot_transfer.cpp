@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <future>
 #include <thread>
 #include <zlib.h>
 
@@ -409,6 +410,38 @@ private slots:
         // The server gave up on the reply: what is left in the buffers ends short of it.
         QVERIFY(!stalled->receive(5s));
         QCOMPARE(world.server.call("GET", partial, world.owner.token).status, 200);
+    }
+
+    // A server told to stop (SIGTERM) finishes the reply in flight, however slowly it is read,
+    // closes the connection that waits between requests, and takes no new one.
+    void aStoppingServerFinishesTheReplyInFlight() {
+        using namespace std::chrono_literals;
+        RondevoWorld world;
+        world.server.storage().addPlaces(catalogueBeyondSocketBuffers());
+        const Reply expected = world.server.call("GET", full, world.owner.token);
+        QCOMPARE(expected.status, 200);
+
+        auto downloading = world.server.server().connect();
+        downloading->limitReceiveBuffer(64 * 1024);
+        downloading->send(HttpsConnection::formatRequest(
+            "GET", full, {}, {{"Authorization", "Bearer " + world.owner.token}}));
+        auto waiting = world.server.server().connect();
+        std::this_thread::sleep_for(300ms); // the reply fills the buffers and waits
+        auto drained = std::async(std::launch::async,
+                                  [&] { return world.server.server().application().drain(20s); });
+
+        const auto started = std::chrono::steady_clock::now();
+        QVERIFY(!waiting->receive(5s)); // closed at once, with no reply
+        QVERIFY(std::chrono::steady_clock::now() - started < 3s);
+        const auto reply = downloading->receive(20s);
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        QVERIFY(reply->body == expected.body); // QCOMPARE would print megabytes
+        QVERIFY(drained.get());                // nothing had to be cut
+        // And then the connection closed instead of waiting for another request.
+        downloading->send(HttpsConnection::formatRequest("GET", "/api/health", {}, {}));
+        QVERIFY(!downloading->receive(5s));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, world.server.server().connect());
     }
 
     // Tags do not outlive the server: each run keys them with a secret of its own.

@@ -160,6 +160,41 @@ private slots:
         QVERIFY(!fs::exists(tls / "ca.pem"));
     }
 
+    // A reload (SIGHUP) serves new connections with the certificate now in tls/ and keeps the
+    // open ones; unusable material changes nothing.
+    void aReloadServesTheNewCertificateToNewConnections() {
+        TestServer server;
+        server.start();
+        const fs::path ownCa = server.caCertificate();
+        const fs::path tls = server.dataDirectory() / "tls";
+        const fs::path copiedCa = server.dataDirectory() / "own-ca.pem";
+        fs::copy_file(ownCa, copiedCa);
+        auto open = server.connect();
+        const std::string health = "GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        open->send(health);
+        QCOMPARE(open->receive()->status, 200);
+
+        // Material that cannot work: a key of another certificate.
+        const Key key = newKey();
+        const Key other = newKey();
+        writeKey(tls / "server-key.pem", other.get());
+        writeCertificate(tls / "server.pem", key.get(), 365);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, server.application().reloadTls());
+        HttpsConnection stillOwn(server.port(), copiedCa);
+        stillOwn.send(health);
+        QCOMPARE(stillOwn.receive()->status, 200);
+
+        writeKey(tls / "server-key.pem", key.get());
+        server.application().reloadTls();
+        QVERIFY(server.application().tlsFiles().operatorsOwn());
+        HttpsConnection renewed(server.port(), tls / "server.pem", "meet.example.org");
+        renewed.send("GET /api/health HTTP/1.1\r\nHost: meet.example.org\r\n\r\n");
+        QCOMPARE(renewed.receive()->status, 200);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, HttpsConnection(server.port(), copiedCa));
+        open->send(health); // began with the old certificate, and goes on
+        QCOMPARE(open->receive()->status, 200);
+    }
+
     // The server's own certificate is still renewed before it ends.
     void renewsItsOwnCertificate() {
         QTemporaryDir data;

@@ -138,6 +138,10 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.maxAvatarBytes = number("--max-avatar-bytes", v, 1024, 256 * 1024 * 1024);
          }},
+        {"--stop-grace",
+         [](Options& o, const std::string& v) {
+             o.stopGrace = seconds(number("--stop-grace", v, 0, 3600));
+         }},
         {"--idle-timeout",
          [](Options& o, const std::string& v) {
              o.idleTimeout = seconds(number("--idle-timeout", v, 1, 24 * 3600));
@@ -326,6 +330,8 @@ Limits:
   --max-body-bytes N         JSON request bodies (default: 1048576); larger: 413
   --max-avatar-bytes N       avatar uploads (default: 5242880); larger: 413
   --idle-timeout SECONDS     an idle keep-alive connection closes after this (default: 30)
+  --stop-grace SECONDS       on SIGTERM, requests in flight may finish within this before they
+                             are cut (default: 10)
   --request-timeout SECONDS  a request's header must arrive within this, counted from its
                              first byte (default: 30); its body within this plus its length
                              at --min-body-rate; slower: 408 and the connection closes

@@ -71,6 +71,8 @@ struct Options {
     std::size_t maxJsonBodyBytes = 1024 * 1024;
     std::size_t maxAvatarBytes = 5 * 1024 * 1024;
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+    // On SIGTERM, how long requests in flight may take to finish before they are cut.
+    std::chrono::milliseconds stopGrace = std::chrono::seconds(10);
     // A request's header must arrive within this from its first byte; its body within this
     // plus its length at minBodyBytesPerSecond from the header's end; a reply must be taken
     // within it.

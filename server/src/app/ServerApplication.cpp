@@ -57,4 +57,10 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
         walkers_ = std::make_unique<DemoWalkers>(context_);
 }
 
+void ServerApplication::reloadTls() {
+    TlsFiles files = TlsFiles::ensureIn(options_.dataDirectory);
+    http_.replaceTls(serverTlsContext(files));
+    tls_ = std::move(files);
+}
+
 } // namespace rondevo::server

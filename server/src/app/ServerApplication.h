@@ -18,6 +18,7 @@
 #include "tiles/MbTiles.h"
 #include "tls/TlsFiles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,20 @@ public:
         // After the connections: the requests still waiting on a call end with it.
         outbound_.stop();
     }
+
+    // Stops as stop() does, after letting the requests in flight finish, for up to `grace`.
+    // True when none had to be cut.
+    bool drain(std::chrono::milliseconds grace) {
+        walkers_.reset();
+        const bool finished = http_.drain(grace);
+        outbound_.stop();
+        return finished;
+    }
+
+    // Reads tls/ again (an operator's new certificate, or the server's own, renewed when due)
+    // and serves new connections with it; open connections keep theirs. Throws, and keeps
+    // serving the current one, when the new material cannot be used.
+    void reloadTls();
 
     // The clock handed in jumped (a test moved it): what waits on it looks again.
     void clockMoved() { outbound_.clockMoved(); }

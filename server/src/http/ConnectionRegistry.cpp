@@ -165,6 +165,24 @@ void ConnectionRegistry::finishedLargeBody(std::size_t id) {
         largeBodiesPerNetwork_.erase(slot->second.network);
 }
 
+void ConnectionRegistry::closeIdle() {
+    std::vector<Evict> closing;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto slot = slots_.begin(); slot != slots_.end();) {
+            const Phase phase = slot->second.phase;
+            if (phase == Phase::idle || phase == Phase::handshake) {
+                closing.push_back(std::move(slot->second.evict));
+                forget(slot++);
+            } else {
+                ++slot;
+            }
+        }
+    }
+    for (const Evict& end : closing)
+        end();
+}
+
 std::size_t ConnectionRegistry::open() const {
     std::lock_guard lock(mutex_);
     return slots_.size();

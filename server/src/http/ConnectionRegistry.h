@@ -70,6 +70,10 @@ public:
     bool startLargeBody(std::size_t id);
     void finishedLargeBody(std::size_t id);
 
+    // Ends every connection that is between requests or still in its handshake, as a server
+    // does that stops: those in a request finish it.
+    void closeIdle();
+
     std::size_t open() const;
     Counts counts() const;
 

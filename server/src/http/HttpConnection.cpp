@@ -137,7 +137,8 @@ bool clientLeft(const error_code& error) {
 } // namespace
 
 HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings)
-    : stream_(std::move(socket), settings.tls)
+    : tls_(settings.currentTls())
+    , stream_(std::move(socket), *tls_)
     , deadline_(stream_.get_executor())
     , settings_(settings) {
     error_code error;
@@ -240,9 +241,12 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     const Options& options = settings_.options;
     error_code error;
     if (buffer_.size() == 0) {
-        // Between requests the client may take up to the idle time-out to start the next one.
+        // Between requests the client may take up to the idle time-out to start the next one,
+        // unless the server stops: checked once idle, as stopping closes the idle ones.
         armDeadline(options.idleTimeout);
         setPhase(Phase::idle);
+        if (settings_.draining)
+            co_return false;
         const std::size_t received =
             co_await stream_.async_read_some(buffer_.prepare(4096), capturing(error));
         if (error)
@@ -450,6 +454,8 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     if (!response.contentEncoding.empty())
         reply.set(http::field::content_encoding, response.contentEncoding);
     reply.body() = std::move(response.pieces);
+    // A stopping server answers the request and closes.
+    keepAlive = keepAlive && !settings_.draining;
     reply.keep_alive(keepAlive);
     // A 304 has no body and no length of its own (a Content-Length would have to be that of
     // the 200 it stands for).

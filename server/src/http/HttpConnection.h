@@ -19,6 +19,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,14 @@ struct Response;
 struct ConnectionSettings {
     const Options& options;
     const Router& router;
-    boost::asio::ssl::context& tls;
+    // The certificate and key new connections are served with: a reload replaces them, and a
+    // connection keeps the ones it began with.
+    std::function<std::shared_ptr<boost::asio::ssl::context>()> currentTls;
     LogSink log;
     ConnectionRegistry& connections; // the slots of the connections being served
+    // Set when the server stops: requests in flight are answered, with "Connection: close",
+    // and no connection waits for another.
+    const std::atomic<bool>& draining;
 };
 
 // One accepted TCP connection, served by a coroutine on the socket's strand. It reads a request
@@ -93,6 +99,7 @@ private:
     void armDeadline(std::chrono::steady_clock::duration timeout);
     void awaitDeadline();
 
+    std::shared_ptr<boost::asio::ssl::context> tls_; // outlives stream_, which uses it
     boost::asio::ssl::stream<Socket> stream_;
     boost::asio::steady_timer deadline_;
     bool timedOut_ = false;

@@ -39,10 +39,18 @@ constexpr std::size_t maxExplainedRefusals = 64;
 HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::context tls,
                        LogSink log)
     : options_(options)
-    , tls_(std::move(tls))
+    , tls_(std::make_shared<asio::ssl::context>(std::move(tls)))
     , connections_({options.maxConnections, options.maxConnectionsPerAddress,
                     options.newConnectionShare, options.slowRequestAfter, options.maxLargeBodies})
-    , settings_{options, router, tls_, std::move(log), connections_}
+    , settings_{options,
+                router,
+                [this] {
+                    const std::lock_guard lock(tlsMutex_);
+                    return tls_;
+                },
+                std::move(log),
+                connections_,
+                draining_}
     , acceptor_(io_) {}
 
 HttpServer::~HttpServer() {
@@ -79,6 +87,30 @@ void HttpServer::stop() {
     // from here (the connections' frames close their sockets as the context lets them go).
     error_code ignored;
     acceptor_.close(ignored);
+}
+
+bool HttpServer::drain(std::chrono::milliseconds grace) {
+    if (workers_.empty())
+        return true;
+    draining_ = true;
+    // The acceptor belongs to the worker threads: closed on one of them.
+    asio::post(io_, [this] {
+        error_code ignored;
+        acceptor_.close(ignored);
+    });
+    connections_.closeIdle();
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (connections_.open() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool finished = connections_.open() == 0;
+    stop();
+    return finished;
+}
+
+void HttpServer::replaceTls(asio::ssl::context tls) {
+    auto replacement = std::make_shared<asio::ssl::context>(std::move(tls));
+    const std::lock_guard lock(tlsMutex_);
+    tls_ = std::move(replacement);
 }
 
 asio::awaitable<void> HttpServer::acceptConnections() {

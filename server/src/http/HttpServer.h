@@ -8,7 +8,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -37,13 +40,22 @@ public:
     std::uint16_t port() const { return port_; }
     // Stops accepting, ends every connection and joins the worker threads.
     void stop();
+    // Stops accepting and closes the connections between requests; those in a request finish
+    // it (their reply says "Connection: close") for up to `grace`, then stop() ends the rest.
+    // True when none had to be cut.
+    bool drain(std::chrono::milliseconds grace);
+    // Serves new connections with these certificate and key from now on; connections already
+    // open keep theirs.
+    void replaceTls(boost::asio::ssl::context tls);
     const ConnectionRegistry& connections() const { return connections_; }
 
 private:
     boost::asio::awaitable<void> acceptConnections();
 
     const Options& options_;
-    boost::asio::ssl::context tls_;
+    mutable std::mutex tlsMutex_;
+    std::shared_ptr<boost::asio::ssl::context> tls_;
+    std::atomic<bool> draining_ = false;
     ConnectionRegistry connections_;
     std::atomic<std::size_t> refusing_ = 0; // connections being told 503 right now
     ConnectionSettings settings_;
