@@ -26,16 +26,9 @@ bool isAPIError(const std::exception& error, int status, const QString& message)
 } // namespace
 
 AuthViewModel::AuthViewModel(QObject* parent)
-    : QObject(parent) {}
+    : ScreenModel(parent) {}
 
 AuthViewModel::~AuthViewModel() = default;
-
-void AuthViewModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    store_ = store;
-    emit storeChanged();
-}
 
 void AuthViewModel::setSheets(SignInSheets* sheets) {
     if (sheets == sheets_)
@@ -119,23 +112,27 @@ void AuthViewModel::change(Mode mode) {
 bool AuthViewModel::validateEmail() {
     setEmailChecked(true);
     const bool valid = validEmail();
-    if (!valid && store_)
-        store_->setError(tr("Please enter a valid email address."));
+    if (!valid && store())
+        store()->setError(tr("Please enter a valid email address."));
     return valid;
 }
 
 void AuthViewModel::submit() {
-    runDetached(store_, runSubmit());
+    runDetached(store(), runSubmit());
 }
 
 void AuthViewModel::resend() {
-    runDetached(store_, runResend());
+    runDetached(store(), runResend());
 }
 
 QCoro::Task<> AuthViewModel::runSubmit() {
-    Q_ASSERT_X(store_, "AuthViewModel", "the sign-in screen needs the store");
+    Q_ASSERT_X(store(), "AuthViewModel", "the sign-in screen needs the store");
+    Operation operation = [this] { return submitBody(); };
+    co_await write(std::move(operation), Failure::OnScreen);
+}
+
+QCoro::Task<> AuthViewModel::submitBody() {
     const QPointer<AuthViewModel> alive(this);
-    setBusy(true);
     setNotice(std::nullopt);
     setFocusedField(NoField);
     co_await Keyboard::dismiss();
@@ -144,65 +141,58 @@ QCoro::Task<> AuthViewModel::runSubmit() {
 
     const bool ok = validateEmail();
     setPasswordInvalid((mode_ == Signup || mode_ == Reset) && !validNewPassword());
-    if (!ok) {
-        setBusy(false);
+    if (!ok)
         co_return;
-    }
     if (passwordInvalid_) {
-        store_->setError(tr("Password must contain 8 to 72 bytes"));
-        setBusy(false);
+        store()->setError(tr("Password must contain 8 to 72 bytes"));
         co_return;
     }
 
     const QString email = email_.trimmed();
-    const QPointer<AppState> store = store_;
-    try {
-        switch (mode_) {
-        case Login:
-            co_await store->login(email, password_);
-            break;
-        case Signup: {
-            const QJsonObject body{{"fullName", name_}, {"email", email}, {"password", password_}};
-            co_await store->authAction(QStringLiteral("/api/auth/signup"), body);
-            if (alive)
-                change(Verify);
-            break;
-        }
-        case Verify:
-            co_await store->verify(email, code_);
-            break;
-        case Forgot: {
-            const QJsonObject body{{"email", email}};
-            co_await store->authAction(QStringLiteral("/api/auth/forgot-password"), body);
-            if (alive)
-                change(Reset);
-            break;
-        }
-        case Reset: {
-            const QJsonObject body{{"email", email}, {"token", code_}, {"password", password_}};
-            co_await store->authAction(QStringLiteral("/api/auth/reset-password"), body);
-            if (alive) {
-                change(Login);
-                // The notice keeps its English key; the screen shows it in the interface language.
-                setNotice(QString::fromUtf8(
-                    QT_TRANSLATE_NOOP("rondevo::AuthViewModel",
-                                      "Password updated. Sign in with your new password.")));
-            }
-            break;
-        }
-        }
-    } catch (const std::exception& error) {
-        // A signed-in store replaces this screen; a reply that arrives after it closed has
-        // nowhere to go.
+    const QPointer<AppState> store = this->store();
+    // A signed-in store replaces this screen; a reply that arrives after it closed has nowhere
+    // to go.
+    switch (mode_) {
+    case Login:
+        co_await store->login(email, password_);
+        break;
+    case Signup: {
+        const QJsonObject body{{"fullName", name_}, {"email", email}, {"password", password_}};
+        co_await store->authAction(QStringLiteral("/api/auth/signup"), body);
         if (alive)
-            applyFailure(error);
+            change(Verify);
+        break;
     }
-    if (alive)
-        setBusy(false);
+    case Verify:
+        co_await store->verify(email, code_);
+        break;
+    case Forgot: {
+        const QJsonObject body{{"email", email}};
+        co_await store->authAction(QStringLiteral("/api/auth/forgot-password"), body);
+        if (alive)
+            change(Reset);
+        break;
+    }
+    case Reset: {
+        const QJsonObject body{{"email", email}, {"token", code_}, {"password", password_}};
+        co_await store->authAction(QStringLiteral("/api/auth/reset-password"), body);
+        if (alive) {
+            change(Login);
+            // The notice keeps its English key; the screen shows it in the interface language.
+            setNotice(QString::fromUtf8(QT_TRANSLATE_NOOP(
+                "rondevo::AuthViewModel", "Password updated. Sign in with your new password.")));
+        }
+        break;
+    }
+    }
+}
+
+void AuthViewModel::showFailure(const std::exception& error) {
+    applyFailure(error);
 }
 
 void AuthViewModel::applyFailure(const std::exception& error) {
-    if (!store_ || isCancellation(error))
+    if (!store() || isCancellation(error))
         return;
     if ((mode_ == Signup || mode_ == Reset) && isAPIError(error, 400, passwordRule))
         setPasswordInvalid(true);
@@ -214,39 +204,33 @@ void AuthViewModel::applyFailure(const std::exception& error) {
         shown = tr("Account created, but verification email could not be sent. Please resend "
                    "the code.");
     }
-    store_->setError(shown);
-    if (store_->needsVerification()) {
+    store()->setError(shown);
+    if (store()->needsVerification()) {
         setMode(Verify);
-        store_->setNeedsVerification(false);
+        store()->setNeedsVerification(false);
     }
 }
 
 QCoro::Task<> AuthViewModel::runResend() {
-    Q_ASSERT_X(store_, "AuthViewModel", "the sign-in screen needs the store");
-    const QPointer<AuthViewModel> alive(this);
-    setBusy(true);
-    if (!validateEmail()) {
-        setBusy(false);
+    Q_ASSERT_X(store(), "AuthViewModel", "the sign-in screen needs the store");
+    Operation operation = [this] { return resendBody(); };
+    co_await write(std::move(operation));
+}
+
+QCoro::Task<> AuthViewModel::resendBody() {
+    if (!validateEmail())
         co_return;
-    }
-    const QPointer<AppState> store = store_;
+    const QPointer<AuthViewModel> alive(this);
     // Sent as typed: unlike submitting, resending does not trim the address.
     const QJsonObject body{{"email", email_}};
-    try {
-        co_await store->authAction(QStringLiteral("/api/auth/resend"), body);
-        if (alive)
-            setNotice(QString::fromUtf8(
-                QT_TRANSLATE_NOOP("rondevo::AuthViewModel", "A new code has been sent.")));
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
+    co_await store()->authAction(QStringLiteral("/api/auth/resend"), body);
     if (alive)
-        setBusy(false);
+        setNotice(QString::fromUtf8(
+            QT_TRANSLATE_NOOP("rondevo::AuthViewModel", "A new code has been sent.")));
 }
 
 void AuthViewModel::socialLogin(bool apple) {
-    runDetached(store_, runSocialLogin(apple));
+    runDetached(store(), runSocialLogin(apple));
 }
 
 void AuthViewModel::cancelBrowser() {
@@ -255,10 +239,14 @@ void AuthViewModel::cancelBrowser() {
 }
 
 QCoro::Task<> AuthViewModel::runSocialLogin(bool apple) {
-    Q_ASSERT_X(store_ && sheets_, "AuthViewModel", "social sign-in needs the store and sheets");
+    Q_ASSERT_X(store() && sheets_, "AuthViewModel", "social sign-in needs the store and sheets");
+    Operation operation = [this, apple] { return socialBody(apple); };
+    co_await write(std::move(operation));
+}
+
+QCoro::Task<> AuthViewModel::socialBody(bool apple) {
     const QPointer<AuthViewModel> alive(this);
-    const QPointer<AppState> store = store_;
-    setBusy(true);
+    const QPointer<AppState> store = this->store();
     store->clearError();
     if (!socialSignIn_)
         socialSignIn_ = std::make_unique<SocialSignIn>(*sheets_);
@@ -275,13 +263,11 @@ QCoro::Task<> AuthViewModel::runSocialLogin(bool apple) {
         if (store)
             co_await store->establish(std::move(*session));
     } catch (const std::exception& error) {
+        if (alive)
+            setWaitingForBrowser(false);
         // The person closing either sheet is not a failure worth an alert.
-        if (store && !isSignInCancellation(error) && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    if (alive) {
-        setWaitingForBrowser(false);
-        setBusy(false);
+        if (!isSignInCancellation(error))
+            throw;
     }
 }
 
@@ -290,13 +276,6 @@ void AuthViewModel::setWaitingForBrowser(bool waiting) {
         return;
     waitingForBrowser_ = waiting;
     emit waitingForBrowserChanged();
-}
-
-void AuthViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
 }
 
 void AuthViewModel::setNotice(std::optional<QString> notice) {

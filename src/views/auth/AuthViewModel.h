@@ -1,7 +1,7 @@
 #pragma once
 
+#include "screen/ScreenModel.h"
 #include "social/SignInSheets.h"
-#include "store/AppState.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,10 +16,9 @@ class SocialSignIn;
 // for a reset code, set a new password), what each shows, the on-device checks, and the rules
 // that turn the store's answers into the next mode. Every failure goes to the store's error
 // alert; success lines stay on the screen as the notice.
-class AuthViewModel : public QObject {
+class AuthViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(rondevo::SignInSheets* sheets READ sheets WRITE setSheets NOTIFY sheetsChanged)
     Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY waitingForBrowserChanged)
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
@@ -27,7 +26,6 @@ class AuthViewModel : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(Field focusedField READ focusedField WRITE setFocusedField NOTIFY focusChanged)
     Q_PROPERTY(bool emailInvalid READ emailInvalid NOTIFY validityChanged)
@@ -41,9 +39,6 @@ public:
 
     explicit AuthViewModel(QObject* parent = nullptr);
     ~AuthViewModel() override;
-
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
 
     SignInSheets* sheets() const { return sheets_; }
     // The sheets social sign-in runs in; the screen's one SocialSignIn is made on first use.
@@ -60,7 +55,6 @@ public:
     void setName(const QString& name);
     QString code() const { return code_; }
     void setCode(const QString& code);
-    bool busy() const { return busy_; }
     // The success line, as its English key; the screen shows it translated.
     QString notice() const { return notice_.value_or(QString()); }
     bool hasNotice() const { return notice_.has_value(); }
@@ -92,7 +86,6 @@ public:
     QCoro::Task<> runSocialLogin(bool apple);
 
 signals:
-    void storeChanged();
     void sheetsChanged();
     void waitingForBrowserChanged();
     void modeChanged();
@@ -100,13 +93,19 @@ signals:
     void passwordChanged();
     void nameChanged();
     void codeChanged();
-    void busyChanged();
     void noticeChanged();
     void focusChanged();
     void validityChanged();
 
+protected:
+    // Signing in shows nothing of the store's snapshots.
+    void watch(AppState&) override {}
+    void showFailure(const std::exception& error) override;
+
 private:
-    void setBusy(bool busy);
+    QCoro::Task<> submitBody();
+    QCoro::Task<> resendBody();
+    QCoro::Task<> socialBody(bool apple);
     void setNotice(std::optional<QString> notice);
     void setEmailChecked(bool checked);
     void setPasswordInvalid(bool invalid);
@@ -114,7 +113,6 @@ private:
 
     void setWaitingForBrowser(bool waiting);
 
-    QPointer<AppState> store_;
     QPointer<SignInSheets> sheets_;
     std::unique_ptr<SocialSignIn> socialSignIn_;
     bool waitingForBrowser_ = false;
@@ -124,7 +122,6 @@ private:
     QString password_;
     QString name_;
     QString code_;
-    bool busy_ = false;
     std::optional<QString> notice_;
     bool emailChecked_ = false;
     bool passwordInvalid_ = false;

@@ -8,43 +8,23 @@
 namespace rondevo {
 
 CalendarFeedModel::CalendarFeedModel(QObject* parent)
-    : QObject(parent) {}
-
-void CalendarFeedModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    store_ = store;
-    setUrl({});
-    emit storeChanged();
-}
+    : ScreenModel(parent) {}
 
 void CalendarFeedModel::load() {
-    start([this] { return runQuietLoad(); });
+    startWrite([this] { return runQuietLoad(); });
 }
 
 void CalendarFeedModel::copy() {
-    start([this] { return runCopy(); });
+    startWrite([this] { return runCopy(); });
 }
 
 void CalendarFeedModel::revoke() {
-    start([this] { return runRevoke(); });
-}
-
-void CalendarFeedModel::start(const std::function<QCoro::Task<>()>& operation) {
-    if (!store_ || busy_)
-        return;
-    // Tasks start at once: busy is set first, so that a second click finds it.
-    setBusy(true);
-    const QPointer<CalendarFeedModel> alive(this);
-    runDetached(store_, operation(), [alive] {
-        if (alive)
-            alive->setBusy(false);
-    });
+    startWrite([this] { return runRevoke(); });
 }
 
 QCoro::Task<> CalendarFeedModel::runLoad(bool create) {
     const QPointer<CalendarFeedModel> alive(this);
-    const QPointer<AppState> store = store_;
+    const QPointer<AppState> store = this->store();
     if (!store)
         co_return;
     const QString url = co_await store->calendarFeed(create);
@@ -73,7 +53,7 @@ QCoro::Task<> CalendarFeedModel::runCopy() {
 
 QCoro::Task<> CalendarFeedModel::runRevoke() {
     const QPointer<CalendarFeedModel> alive(this);
-    const QPointer<AppState> store = store_;
+    const QPointer<AppState> store = this->store();
     if (!store)
         co_return;
     co_await store->revokeCalendarFeed();
@@ -86,13 +66,6 @@ void CalendarFeedModel::setUrl(const QString& url) {
         return;
     url_ = url;
     emit urlChanged();
-}
-
-void CalendarFeedModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
 }
 
 } // namespace rondevo

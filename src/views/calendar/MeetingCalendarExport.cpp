@@ -11,19 +11,10 @@
 namespace rondevo {
 
 MeetingCalendarExport::MeetingCalendarExport(QObject* parent)
-    : QObject(parent) {}
+    : ScreenModel(parent) {}
 
-void MeetingCalendarExport::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    if (store_)
-        disconnect(dataConnection_);
-    store_ = store;
-    if (store_)
-        dataConnection_ =
-            connect(store_, &AppState::dataChanged, this, &MeetingCalendarExport::contentChanged);
-    emit storeChanged();
-    emit contentChanged();
+void MeetingCalendarExport::watch(AppState& store) {
+    connect(&store, &AppState::dataChanged, this, &MeetingCalendarExport::contentChanged);
 }
 
 void MeetingCalendarExport::setMeetingID(const QString& id) {
@@ -35,7 +26,7 @@ void MeetingCalendarExport::setMeetingID(const QString& id) {
 }
 
 std::optional<Meeting> MeetingCalendarExport::meeting() const {
-    return store_ ? store_->meeting(meetingID_) : std::nullopt;
+    return store() ? store()->meeting(meetingID_) : std::nullopt;
 }
 
 bool MeetingCalendarExport::available() const {
@@ -63,13 +54,14 @@ QByteArray MeetingCalendarExport::calendarText() const {
     // The place the poll settled on names the meeting's whereabouts best.
     std::optional<Place> place;
     if (found->confirmedLocationId)
-        for (const Place& candidate : store_->data().locations)
+        for (const Place& candidate : store()->data().locations)
             if (candidate.id == *found->confirmedLocationId)
                 place = candidate;
     const auto event = ICalendar::meetingEvent(*found, place ? &*place : nullptr);
     if (!event)
         return {};
-    return QByteArray::fromStdString(ICalendar::file(std::span(&*event, 1), store_->clock().now()));
+    return QByteArray::fromStdString(
+        ICalendar::file(std::span(&*event, 1), store()->clock().now()));
 }
 
 QString MeetingCalendarExport::safeFileName(const QString& title) {
@@ -139,8 +131,8 @@ bool MeetingCalendarExport::write(const QString& path) {
 }
 
 void MeetingCalendarExport::fail(const QString& message) {
-    if (store_)
-        store_->setError(message);
+    if (store())
+        store()->setError(message);
 }
 
 } // namespace rondevo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,10 +13,9 @@ namespace rondevo {
 // "Add to calendar" on a meeting: the meeting as an iCalendar file, saved where the user
 // chooses or handed to the desktop's calendar application. Failures go to the store's error,
 // which the root view shows.
-class MeetingCalendarExport : public QObject {
+class MeetingCalendarExport : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(bool available READ available NOTIFY contentChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY contentChanged)
@@ -25,8 +24,6 @@ class MeetingCalendarExport : public QObject {
 public:
     explicit MeetingCalendarExport(QObject* parent = nullptr);
 
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& id);
 
@@ -53,19 +50,20 @@ public:
     static QString safeFileName(const QString& title);
 
 signals:
-    void storeChanged();
     void meetingIDChanged();
     void contentChanged();
     // The file was written to this local path.
     void saved(const QString& path);
+
+protected:
+    void watch(AppState& store) override;
+    void rebuild() override { emit contentChanged(); }
 
 private:
     std::optional<Meeting> meeting() const;
     bool write(const QString& path);
     void fail(const QString& message);
 
-    QPointer<AppState> store_;
-    QMetaObject::Connection dataConnection_;
     QString meetingID_;
 };
 

@@ -10,21 +10,14 @@
 namespace rondevo {
 
 MemberPickerModel::MemberPickerModel(QObject* parent)
-    : QObject(parent)
-    , candidates_(new RowListModel({"id", "name", "profile", "selected"}, this)) {}
+    : ScreenModel(parent)
+    , candidates_(new RowListModel({"id", "name", "profile", "selected"}, this)) {
+    connect(this, &ScreenModel::busyChanged, this, &MemberPickerModel::canFindChanged);
+}
 
-void MemberPickerModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    if (store_)
-        store_->disconnect(this);
-    store_ = store;
-    if (store_) {
-        connect(store_, &AppState::dataChanged, this, &MemberPickerModel::rebuild);
-        connect(store_, &AppState::sessionChanged, this, &MemberPickerModel::rebuild);
-    }
-    emit storeChanged();
-    rebuild();
+void MemberPickerModel::watch(AppState& store) {
+    connect(&store, &AppState::dataChanged, this, &MemberPickerModel::rebuild);
+    connect(&store, &AppState::sessionChanged, this, &MemberPickerModel::rebuild);
 }
 
 void MemberPickerModel::setSelected(const QStringList& selected) {
@@ -56,45 +49,46 @@ void MemberPickerModel::edit(QStringList selected) {
 }
 
 void MemberPickerModel::find() {
-    runDetached(store_, runFind());
+    runDetached(store(), runFind());
 }
 
 QCoro::Task<> MemberPickerModel::runFind() {
-    const QPointer<AppState> store = store_;
+    const QPointer<AppState> store = this->store();
     if (!store || !canFind())
         co_return;
-    const QPointer<MemberPickerModel> alive(this);
-    setBusy(true);
     const QString email = email_;
-    try {
-        const Profile found = co_await store->lookup(email);
-        if (!alive)
-            co_return;
-        // The store answers a lookup of the user's own address with the user's profile.
-        if (found.id != store->userID().toStdString()) {
-            const bool listed =
-                std::any_of(lookedUp_.begin(), lookedUp_.end(),
-                            [&](const Profile& profile) { return profile.id == found.id; });
-            if (!listed)
-                lookedUp_.push_back(found);
-            const QString id = QString::fromStdString(found.id);
-            if (!selected_.contains(id))
-                edit(selected_ + QStringList{id});
-            rebuild();
-        }
+    Operation operation = [this, email] { return add(email); };
+    const bool found = co_await write(std::move(operation), Failure::OnScreen);
+    if (found)
         setError(std::nullopt);
-    } catch (const std::exception& failure) {
-        if (!alive)
-            co_return;
-        if (!isCancellation(failure))
-            setError(messageOf(failure));
-    }
-    setBusy(false);
+}
+
+QCoro::Task<> MemberPickerModel::add(QString email) {
+    const QPointer<MemberPickerModel> alive(this);
+    const QPointer<AppState> store = this->store();
+    const Profile found = co_await store->lookup(email);
+    if (!alive || !store)
+        co_return;
+    // The store answers a lookup of the user's own address with the user's profile.
+    if (found.id == store->userID().toStdString())
+        co_return;
+    const bool listed = std::any_of(lookedUp_.begin(), lookedUp_.end(),
+                                    [&](const Profile& profile) { return profile.id == found.id; });
+    if (!listed)
+        lookedUp_.push_back(found);
+    const QString id = QString::fromStdString(found.id);
+    if (!selected_.contains(id))
+        edit(selected_ + QStringList{id});
+    rebuild();
+}
+
+void MemberPickerModel::showFailure(const std::exception& error) {
+    setError(messageOf(error));
 }
 
 void MemberPickerModel::rebuild() {
-    const AppData& data = store_ ? store_->data() : AppData::empty;
-    const std::string me = store_ ? store_->userID().toStdString() : std::string();
+    const AppData& data = store() ? store()->data() : AppData::empty;
+    const std::string me = store() ? store()->userID().toStdString() : std::string();
     QList<QVariantMap> rows;
     QSet<QString> listed;
     const auto add = [&](const Profile& profile) {
@@ -113,14 +107,6 @@ void MemberPickerModel::rebuild() {
     for (const Profile& profile : lookedUp_)
         add(profile);
     candidates_->setRows(std::move(rows));
-}
-
-void MemberPickerModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-    emit canFindChanged();
 }
 
 void MemberPickerModel::setError(std::optional<QString> error) {

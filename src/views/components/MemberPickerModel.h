@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screen/RowListModel.h"
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,13 +17,11 @@ namespace rondevo {
 // then those found by e-mail), finding someone by exact e-mail, and toggling who is picked.
 // The selection belongs to the screen that uses the picker: it hands it in through `selected`
 // and takes every change back from selectionEdited().
-class MemberPickerModel : public QObject {
+class MemberPickerModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QStringList selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool canFind READ canFind NOTIFY canFindChanged)
@@ -32,18 +30,14 @@ class MemberPickerModel : public QObject {
 public:
     explicit MemberPickerModel(QObject* parent = nullptr);
 
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
-
     QStringList selected() const { return selected_; }
     void setSelected(const QStringList& selected);
     QString email() const { return email_; }
     void setEmail(const QString& email);
-    bool busy() const { return busy_; }
     bool hasError() const { return error_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
     // "Find" waits for a running lookup and for some text; the text is sent as typed.
-    bool canFind() const { return !busy_ && !email_.isEmpty(); }
+    bool canFind() const { return !busy() && !email_.isEmpty(); }
     // Roles: id, name, profile (for AvatarView), selected.
     RowListModel* candidates() const { return candidates_; }
 
@@ -54,25 +48,26 @@ public:
     QCoro::Task<> runFind();
 
 signals:
-    void storeChanged();
     void selectedChanged();
     void emailChanged();
-    void busyChanged();
     void errorChanged();
     void canFindChanged();
     // The selection as the user changed it, for its owner to keep.
     void selectionEdited(const QStringList& selected);
 
+protected:
+    void watch(AppState& store) override;
+    void rebuild() override;
+    void showFailure(const std::exception& error) override;
+
 private:
-    void rebuild();
+    // Looks the address up and selects whom it names.
+    QCoro::Task<> add(QString email);
     void edit(QStringList selected);
-    void setBusy(bool busy);
     void setError(std::optional<QString> error);
 
-    QPointer<AppState> store_;
     QStringList selected_;
     QString email_;
-    bool busy_ = false;
     std::optional<QString> error_;
     std::vector<Profile> lookedUp_;
     RowListModel* candidates_;

@@ -22,32 +22,18 @@ namespace {
 } // namespace
 
 LiveSharingStripModel::LiveSharingStripModel(QObject* parent)
-    : QObject(parent) {}
-
-void LiveSharingStripModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    if (store_)
-        store_->disconnect(this);
-    store_ = store;
-    if (store_)
-        connect(store_, &AppState::sharingChanged, this, &LiveSharingStripModel::sharingChanged);
-    emit storeChanged();
-    emit sharingChanged();
-}
+    : ScreenModel(parent) {}
 
 void LiveSharingStripModel::stop() {
-    if (!store_ || busy_ || !isVisible())
+    if (!store() || busy() || !isVisible())
         return;
-    busy_ = true;
-    emit busyChanged();
-    const QPointer<LiveSharingStripModel> self(this);
-    runDetached(store_, store_->stopLiveSharing(meetingID()), [self] {
-        if (!self)
-            return;
-        self->busy_ = false;
-        emit self->busyChanged();
-    });
+    const QPointer<AppState> store = this->store();
+    const QString id = meetingID();
+    startWrite([store, id] { return store->stopLiveSharing(id); });
+}
+
+void LiveSharingStripModel::watch(AppState& store) {
+    connect(&store, &AppState::sharingChanged, this, &LiveSharingStripModel::sharingChanged);
 }
 
 } // namespace rondevo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,34 +11,29 @@ namespace rondevo {
 // The strip above the tabs while live location is shared: it shows while the store shares a
 // meeting, and "Stop" stops that share, reporting a failure (offline, say) in the app's alert
 // while the strip stays.
-class LiveSharingStripModel : public QObject {
+class LiveSharingStripModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY sharingChanged)
     Q_PROPERTY(QString meetingID READ meetingID NOTIFY sharingChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit LiveSharingStripModel(QObject* parent = nullptr);
 
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
     bool isVisible() const { return !meetingID().isEmpty(); }
-    QString meetingID() const { return store_ ? store_->sharingMeetingID() : QString(); }
-    bool busy() const { return busy_; }
+    QString meetingID() const { return store() ? store()->sharingMeetingID() : QString(); }
 
     // Stops the share shown.
     Q_INVOKABLE void stop();
 
 signals:
-    void storeChanged();
     void sharingChanged();
-    void busyChanged();
+
+protected:
+    void watch(AppState& store) override;
+    void rebuild() override { emit sharingChanged(); }
 
 private:
-    QPointer<AppState> store_;
-    bool busy_ = false;
 };
 
 } // namespace rondevo

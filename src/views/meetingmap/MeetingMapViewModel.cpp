@@ -42,6 +42,16 @@ QString sharePath(const QString& meetingId) {
            QStringLiteral("/location-share");
 }
 
+QCoro::Task<> shareHere(QPointer<AppState> store, LocationService* location, QString id) {
+    const Position here = co_await location->current();
+    if (!store)
+        co_return;
+    const QJsonObject body{{QStringLiteral("lat"), here.latitude},
+                           {QStringLiteral("lng"), here.longitude},
+                           {QStringLiteral("label"), QStringLiteral("Current location")}};
+    co_await store->mutate(sharePath(id), "PATCH", body);
+}
+
 } // namespace
 
 MeetingMapViewModel::MeetingMapViewModel(QObject* parent)
@@ -61,7 +71,7 @@ MeetingMapViewModel::MeetingMapViewModel(QObject* parent)
 }
 
 MeetingMapViewModel::~MeetingMapViewModel() {
-    closing_ = true;
+    close(); // a share that ends in here touches nothing of this screen
     disappeared();
     location_.reset(); // a share waiting for the position ends as cancelled, here
 }
@@ -86,13 +96,6 @@ void MeetingMapViewModel::setShowMidpoint(bool show) {
     rebuild();
 }
 
-void MeetingMapViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-}
-
 bool MeetingMapViewModel::destinationOnMap() const {
     return destination_ && GeoPoint{destination_->lat, destination_->lng}.isUsable();
 }
@@ -112,7 +115,7 @@ bool MeetingMapViewModel::sharing() const {
 }
 
 bool MeetingMapViewModel::shareEnabled() const {
-    if (busy_ || !meeting_ || !store() || meeting_->status == "completed")
+    if (busy() || !meeting_ || !store() || meeting_->status == "completed")
         return false;
     const std::string me = store()->userID().toStdString();
     for (const MeetingMember& member : meeting_->participants())
@@ -325,57 +328,34 @@ void MeetingMapViewModel::share() {
 }
 
 QCoro::Task<> MeetingMapViewModel::runShare() {
-    const QPointer<MeetingMapViewModel> self(this);
     const QPointer<AppState> store = this->store();
     if (!store)
         co_return;
-    setBusy(true);
     if (!location_)
         location_ = store->makeLocationService();
     const QString id = meetingID_;
-    try {
-        const Position here = co_await location_->current();
-        if (store) {
-            const QJsonObject body{{QStringLiteral("lat"), here.latitude},
-                                   {QStringLiteral("lng"), here.longitude},
-                                   {QStringLiteral("label"), QStringLiteral("Current location")}};
-            co_await store->mutate(sharePath(id), "PATCH", body);
-        }
-    } catch (...) {
-        if (self && !self->closing_)
-            self->setBusy(false);
-        throw; // shown in the app's alert by whoever started it
-    }
-    if (self && !self->closing_)
-        self->setBusy(false);
+    // Owned by the screen, whose destructor cancels the wait for the position.
+    LocationService* const location = location_.get();
+    Operation operation = [store, location, id] { return shareHere(store, location, id); };
+    co_await write(std::move(operation));
 }
 
 void MeetingMapViewModel::stop() {
-    if (busy_ || !store())
+    if (busy() || !store())
         return;
     runDetached(store(), runStop());
 }
 
 QCoro::Task<> MeetingMapViewModel::runStop() {
-    const QPointer<MeetingMapViewModel> self(this);
     const QPointer<AppState> store = this->store();
-    if (!store)
-        co_return;
-    setBusy(true);
-    try {
-        co_await store->stopLiveSharing(meetingID_);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (self)
-        self->setBusy(false);
+    const QString id = meetingID_;
+    Operation operation = [store, id] { return store->stopLiveSharing(id); };
+    co_await write(std::move(operation));
 }
 
 void MeetingMapViewModel::toggleLive() {
     AppState* const store = this->store();
-    if (!store || busy_)
+    if (!store || busy())
         return;
     if (liveRunning()) {
         stop();

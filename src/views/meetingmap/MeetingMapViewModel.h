@@ -24,7 +24,6 @@ class MeetingMapViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool showMidpoint READ showMidpoint WRITE setShowMidpoint NOTIFY showMidpointChanged)
     Q_PROPERTY(bool available READ available NOTIFY contentChanged)
     Q_PROPERTY(bool hasDestination READ hasDestination NOTIFY contentChanged)
@@ -63,7 +62,6 @@ public:
 
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& id);
-    bool busy() const { return busy_; }
     bool showMidpoint() const { return showMidpoint_; }
     void setShowMidpoint(bool show);
 
@@ -136,7 +134,6 @@ public:
 
 signals:
     void meetingIDChanged();
-    void busyChanged();
     void showMidpointChanged();
     void contentChanged();
     void regionChanged();
@@ -148,15 +145,12 @@ protected:
     void rebuild() override;
 
 private:
-    void setBusy(bool busy);
     void moveTo(const PlaceViewport& region);
     void focus(GeoPoint center, double metres);
     void rebuildPins();
     QCoro::Task<> reloadLoop(QPointer<Cancellation> task);
 
     QString meetingID_;
-    bool busy_ = false;
-    bool closing_ = false; // the destructor runs: a share that ends now touches nothing
     bool showMidpoint_ = false;
     bool initializedCamera_ = false;
     std::optional<Meeting> meeting_;

@@ -168,26 +168,8 @@ QCoro::Task<> MeetingDetailViewModel::runRespond(QString status) {
 
 QCoro::Task<> MeetingDetailViewModel::runWrite(QString path, QByteArray method, QJsonObject body) {
     const QPointer<AppState> store = this->store();
-    if (!store || busy_)
-        co_return;
-    const QPointer<MeetingDetailViewModel> alive(this);
-    setBusy(true);
-    try {
-        co_await store->mutate(std::move(path), std::move(method), std::move(body));
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    // The request finishes even when the screen has closed; only a living screen is updated.
-    if (alive)
-        setBusy(false);
-}
-
-void MeetingDetailViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
+    Operation operation = [store, path, method, body] { return store->mutate(path, method, body); };
+    co_await write(std::move(operation));
 }
 
 } // namespace rondevo

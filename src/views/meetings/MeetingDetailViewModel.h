@@ -16,7 +16,6 @@ class MeetingDetailViewModel : public ScreenModel {
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // The interface language the date line is written in.
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY contentChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool available READ available NOTIFY contentChanged)
     Q_PROPERTY(QString emoji READ emoji NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title NOTIFY contentChanged)
@@ -50,7 +49,6 @@ public:
     void setLanguage(const QString& language);
     void setMeetingID(const QString& id);
     // A join or an answer is on its way; only one runs at a time from this screen.
-    bool busy() const { return busy_; }
 
     // False when the snapshot holds no meeting with this id: the screen says so and offers
     // refreshing.
@@ -98,7 +96,6 @@ public:
 
 signals:
     void meetingIDChanged();
-    void busyChanged();
     void contentChanged();
     // The share text is on the clipboard.
     void shared();
@@ -108,12 +105,10 @@ protected:
 
 private:
     QCoro::Task<> runWrite(QString path, QByteArray method, QJsonObject body);
-    void setBusy(bool busy);
     std::string userID() const;
 
     QString meetingID_;
     QString language_ = QStringLiteral("vi");
-    bool busy_ = false;
     std::optional<Meeting> meeting_;
     RowListModel* members_;
 };

@@ -33,24 +33,21 @@ QDate firstOfMonth(const QDate& day) {
     return QDate(day.year(), day.month(), 1);
 }
 
+QCoro::Task<> create(QPointer<AppState> store, NewMeeting meeting, QString* meetingId) {
+    *meetingId = co_await store->createMeeting(std::move(meeting));
+}
+
 } // namespace
 
 CreateMeetingViewModel::CreateMeetingViewModel(QObject* parent)
-    : QObject(parent) {
+    : ScreenModel(parent) {
     setDate(now() + defaultLead);
-}
-
-void CreateMeetingViewModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    store_ = store;
-    emit storeChanged();
-    // The default is a day from now on the store's clock, which tests move by hand.
-    setDate(now() + defaultLead);
+    // The form starts a day from now on the store's clock, which tests move by hand.
+    connect(this, &ScreenModel::storeChanged, this, [this] { setDate(now() + defaultLead); });
 }
 
 Instant CreateMeetingViewModel::now() const {
-    return store_ ? store_->clock().now() : currentInstant();
+    return store() ? store()->clock().now() : currentInstant();
 }
 
 // --- form fields ----------------------------------------------------------------------------
@@ -252,12 +249,12 @@ void CreateMeetingViewModel::setTime(int hour, int minute) {
 // --- create ---------------------------------------------------------------------------------
 
 void CreateMeetingViewModel::submit() {
-    runDetached(store_, runSubmit());
+    runDetached(store(), runSubmit());
 }
 
 QCoro::Task<> CreateMeetingViewModel::runSubmit() {
-    const QPointer<AppState> store = store_;
-    if (!store || busy_ || !canSubmit())
+    const QPointer<AppState> store = this->store();
+    if (!store || busy() || !canSubmit())
         co_return;
     // The picker's lower bound was "now" when the form was drawn; by now that minute may be
     // gone. A meeting is never created in the past: the user picks again.
@@ -267,9 +264,7 @@ QCoro::Task<> CreateMeetingViewModel::runSubmit() {
         setError(tr("That time has passed. Choose a later time."));
         co_return;
     }
-    const QPointer<CreateMeetingViewModel> alive(this);
     // The message of an earlier failure stays until this attempt has its own outcome.
-    setBusy(true);
     std::vector<std::string> memberIds;
     for (const QString& id : members_)
         memberIds.push_back(id.toStdString());
@@ -278,28 +273,19 @@ QCoro::Task<> CreateMeetingViewModel::runSubmit() {
                        DateTools::time(date_), emoji_.toStdString(), type_.toStdString(),
                        venue_.toStdString(), address_.toStdString(), isPublic ? capacity_ : 0,
                        std::move(memberIds));
-    try {
-        const QString meetingId = co_await store->createMeeting(std::move(meeting));
-        if (alive) {
-            emit created(meetingId);
-            if (alive)
-                setBusy(false);
-        }
-    } catch (const std::exception& error) {
-        // The request completes even when the sheet was cancelled; then nobody is told.
-        if (alive) {
-            if (!isCancellation(error))
-                setError(messageOf(error));
-            setBusy(false);
-        }
-    }
+    // This frame outlives the write it awaits: the write may fill its locals.
+    QString meetingId;
+    // The request completes even when the sheet was cancelled; then nobody is told.
+    Operation operation = [store, &meeting, &meetingId] {
+        return create(store, std::move(meeting), &meetingId);
+    };
+    const bool created = co_await write(std::move(operation), Failure::OnScreen);
+    if (created)
+        emit this->created(meetingId);
 }
 
-void CreateMeetingViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
+void CreateMeetingViewModel::showFailure(const std::exception& error) {
+    setError(messageOf(error));
 }
 
 void CreateMeetingViewModel::setError(std::optional<QString> error) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 #include "time/Instant.h"
 
 #include <QCoroTask>
@@ -20,10 +20,9 @@ namespace rondevo {
 // through DateTools. No past instant can be picked, and the bound is checked again when the
 // form is sent, so a form left open for hours cannot create a meeting in the past. A failure
 // stays on the form, above its button.
-class CreateMeetingViewModel : public QObject {
+class CreateMeetingViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged)
@@ -38,7 +37,6 @@ class CreateMeetingViewModel : public QObject {
     Q_PROPERTY(QStringList members READ members WRITE setMembers NOTIFY membersChanged)
     Q_PROPERTY(QStringList selectedPlaces READ selectedPlaces WRITE setSelectedPlaces NOTIFY
                    selectedPlacesChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
@@ -62,10 +60,6 @@ public:
     static constexpr std::chrono::seconds defaultLead{86400};
 
     explicit CreateMeetingViewModel(QObject* parent = nullptr);
-
-    AppState* store() const { return store_; }
-    // The form starts 24 hours after the store's clock says it is now.
-    void setStore(AppState* store);
 
     QString title() const { return title_; }
     void setTitle(const QString& title);
@@ -94,7 +88,6 @@ public:
     QStringList selectedPlaces() const { return selectedPlaces_; }
     void setSelectedPlaces(const QStringList& ids);
 
-    bool busy() const { return busy_; }
     bool hasError() const { return error_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
     // A title of blanks cannot be sent, nor a public meeting without an address (an address of
@@ -129,7 +122,6 @@ public:
     QCoro::Task<> runSubmit();
 
 signals:
-    void storeChanged();
     void titleChanged();
     void descriptionChanged();
     void emojiChanged();
@@ -139,19 +131,21 @@ signals:
     void capacityChanged();
     void membersChanged();
     void selectedPlacesChanged();
-    void busyChanged();
     void errorChanged();
     void canSubmitChanged();
     void dateChanged();
     void created(const QString& meetingId);
 
+protected:
+    // The form follows nothing of the store but its clock.
+    void watch(AppState&) override {}
+    void showFailure(const std::exception& error) override;
+
 private:
     Instant now() const;
     QDate day() const;
-    void setBusy(bool busy);
     void setError(std::optional<QString> error);
 
-    QPointer<AppState> store_;
     QString title_;
     QString description_;
     QString emoji_ = QStringLiteral("🎉");
@@ -161,7 +155,6 @@ private:
     int capacity_ = defaultCapacity;
     QStringList members_;
     QStringList selectedPlaces_;
-    bool busy_ = false;
     std::optional<QString> error_;
     Instant date_;
     QDate shownMonth_; // the first day of the month the grid shows

@@ -24,13 +24,35 @@ const Place* findPlace(const PlaceCatalogue& catalogue, const std::string& id) {
     return nullptr;
 }
 
+QCoro::Task<> send(QPointer<AppState> store, QString path, QJsonObject body) {
+    co_await store->mutate(std::move(path), "POST", std::move(body));
+}
+
+// Added: the selection has done its work, and the poll shows after the refresh.
+QCoro::Task<> addThenRefresh(QPointer<AppState> store, QPointer<PollViewModel> poll, QString path,
+                             QByteArray body) {
+    co_await store->authorized<PollResponse>(path, "POST", body);
+    if (poll)
+        poll->setSelected({});
+    if (store)
+        co_await store->refresh(false);
+    if (poll)
+        emit poll->added();
+}
+
 } // namespace
 
 PollViewModel::PollViewModel(QObject* parent)
     : ScreenModel(parent)
     , options_(
           new RowListModel({"id", "name", "address", "votes", "voted", "enabled", "winner"}, this))
-    , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {}
+    , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {
+    // Options and suggestions are offered only while no write runs.
+    connect(this, &ScreenModel::busyChanged, this, [this] {
+        updateOptions();
+        emit contentChanged();
+    });
+}
 
 PollViewModel::~PollViewModel() = default;
 
@@ -72,7 +94,7 @@ bool PollViewModel::canParticipate() const {
 }
 
 bool PollViewModel::chooseMapEnabled() const {
-    return !busy_ && !(hasPoll() && !pollOpen()) && canParticipate();
+    return !busy() && !(hasPoll() && !pollOpen()) && canParticipate();
 }
 
 bool PollViewModel::suggestEnabled() const {
@@ -132,7 +154,7 @@ void PollViewModel::updateOptions() {
     if (hasPoll()) {
         const std::string user = store()->userID().toStdString();
         const bool enabled =
-            !busy_ && pollOpen() && meeting_->status != "completed" && canParticipate();
+            !busy() && pollOpen() && meeting_->status != "completed" && canParticipate();
         const bool closed = !pollOpen();
         for (const PollOption& option : meeting_->poll->options) {
             const Place* place = findPlace(store()->catalogue(), option.locationId);
@@ -233,38 +255,20 @@ void PollViewModel::setSelected(const QStringList& ids) {
 
 // --- writes ---------------------------------------------------------------------------------
 
-void PollViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-    updateOptions();
-    emit contentChanged();
-}
-
 void PollViewModel::vote(const QString& locationId) {
     runDetached(store(), runVote(locationId));
 }
 
 QCoro::Task<> PollViewModel::runVote(QString locationId) {
     const QPointer<AppState> store = this->store();
-    if (!store || busy_ || !hasPoll())
+    if (!store || busy() || !hasPoll())
         co_return;
-    const QPointer<PollViewModel> alive(this);
     // Ids are escaped like every path segment, so that no id can name another route.
     QString path = QStringLiteral("/api/rondevo/polls/") +
                    APIClient::segment(text(meeting_->poll->id)) + QStringLiteral("/vote");
     const QJsonObject body{{QStringLiteral("locationId"), locationId}};
-    setBusy(true);
-    try {
-        co_await store->mutate(std::move(path), "POST", body);
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    // The request finishes even when the screen has closed; only a living screen is updated.
-    if (alive)
-        setBusy(false);
+    Operation operation = [store, path, body] { return send(store, path, body); };
+    co_await write(std::move(operation));
 }
 
 void PollViewModel::add() {
@@ -273,30 +277,18 @@ void PollViewModel::add() {
 
 QCoro::Task<> PollViewModel::runAdd() {
     const QPointer<AppState> store = this->store();
-    if (!store || busy_ || selected_.isEmpty())
+    if (!store || busy() || selected_.isEmpty())
         co_return;
     const QPointer<PollViewModel> alive(this);
     const QString path = QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
                          QStringLiteral("/poll");
     const QByteArray body =
         APIClient::json({{QStringLiteral("locationIds"), QJsonArray::fromStringList(selected_)}});
-    setBusy(true);
-    try {
-        co_await store->authorized<PollResponse>(path, "POST", body);
-        // Added: the selection has done its work, and the poll shows after the refresh.
-        if (alive)
-            setSelected({});
-        if (store)
-            co_await store->refresh(false);
-        if (alive)
-            emit added();
-    } catch (const std::exception& error) {
-        // The selection stays, for another try.
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    if (alive)
-        setBusy(false);
+    // On a failure the selection stays, for another try.
+    Operation operation = [store, alive, path, body] {
+        return addThenRefresh(store, alive, path, body);
+    };
+    co_await write(std::move(operation));
 }
 
 } // namespace rondevo

@@ -23,7 +23,6 @@ class PollViewModel : public ScreenModel {
     QML_ELEMENT
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     Q_PROPERTY(bool available READ available NOTIFY contentChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasPoll READ hasPoll NOTIFY contentChanged)
     Q_PROPERTY(bool pollOpen READ pollOpen NOTIFY contentChanged)
     Q_PROPERTY(QString voteHeader READ voteHeader NOTIFY contentChanged)
@@ -57,7 +56,6 @@ public:
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& id);
     bool available() const { return meeting_.has_value(); }
-    bool busy() const { return busy_; }
 
     bool hasPoll() const { return meeting_ && meeting_->poll; }
     bool pollOpen() const;
@@ -108,7 +106,6 @@ public:
 
 signals:
     void meetingIDChanged();
-    void busyChanged();
     void contentChanged();
     void searchTextChanged();
     void selectedChanged();
@@ -124,11 +121,9 @@ private:
     void updateMatches(bool force);
     void updateOptions();
     void updateSuggestions();
-    void setBusy(bool busy);
 
     QString meetingID_;
     std::optional<Meeting> meeting_;
-    bool busy_ = false;
     QString searchText_;
     QString appliedSearch_;
     int visibleCount_ = pageSize;

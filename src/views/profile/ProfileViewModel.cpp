@@ -28,23 +28,6 @@ namespace {
 
 } // namespace
 
-class ProfileViewModel::BusyHold {
-public:
-    explicit BusyHold(ProfileViewModel* model)
-        : model_(model) {
-        model->addBusy(1);
-    }
-    ~BusyHold() {
-        if (model_)
-            model_->addBusy(-1);
-    }
-    BusyHold(const BusyHold&) = delete;
-    BusyHold& operator=(const BusyHold&) = delete;
-
-private:
-    QPointer<ProfileViewModel> model_;
-};
-
 ProfileViewModel::ProfileViewModel(QObject* parent)
     : ScreenModel(parent)
     , addressMatches_(new RowListModel({"id", "name", "title"}, this)) {
@@ -56,6 +39,8 @@ ProfileViewModel::ProfileViewModel(QObject* parent)
         if (store())
             connect(store(), &AppState::refreshingChanged, this, &ProfileViewModel::busyChanged);
     });
+    // The buttons are offered only while no write runs.
+    connect(this, &ScreenModel::busyChanged, this, &ProfileViewModel::formChanged);
 }
 
 ProfileViewModel::~ProfileViewModel() = default;
@@ -270,35 +255,21 @@ void ProfileViewModel::selectMatch(int index) {
     emit formChanged();
 }
 
-void ProfileViewModel::addBusy(int delta) {
-    const bool was = busy();
-    busyCount_ += delta;
-    if (was != busy()) {
-        emit busyChanged();
-        emit formChanged();
-    }
-}
-
 QString ProfileViewModel::profilePath(const char* what) const {
     return QStringLiteral("/api/rondevo/profiles/") + APIClient::segment(store()->userID()) +
            QLatin1Char('/') + QLatin1String(what);
 }
 
 QCoro::Task<> ProfileViewModel::run(std::function<QCoro::Task<>()> body) {
-    const QPointer<AppState> store = this->store();
+    Operation operation = [this, body] { return afterKeyboard(body); };
+    co_await write(std::move(operation), Failure::Alert, Overlap::Allowed);
+}
+
+QCoro::Task<> ProfileViewModel::afterKeyboard(std::function<QCoro::Task<>()> body) {
     const QPointer<ProfileViewModel> alive(this);
-    if (!store)
-        co_return;
-    BusyHold hold(this);
     co_await Keyboard::dismiss();
-    if (!alive)
-        co_return;
-    try {
+    if (alive)
         co_await body();
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
 }
 
 // --- the actions QML starts -------------------------------------------------------------------
@@ -370,10 +341,9 @@ QCoro::Task<> ProfileViewModel::runRetryLoadProfile() {
     const QPointer<AppState> store = this->store();
     if (!store)
         co_return;
-    const QPointer<ProfileViewModel> alive(this);
-    BusyHold hold(this);
-    co_await store->refresh(true);
-    if (alive && user_) {
+    Operation operation = [store] { return store->refresh(true); };
+    const bool loaded = co_await write(std::move(operation), Failure::Alert, Overlap::Allowed);
+    if (loaded && user_) {
         populate();
         populatedIdentity_ = text(user_->id);
     }

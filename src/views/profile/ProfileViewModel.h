@@ -42,7 +42,6 @@ class ProfileViewModel : public ScreenModel {
     Q_PROPERTY(bool pollReminders READ pollReminders WRITE setPollReminders NOTIFY formChanged)
     Q_PROPERTY(bool privateAccount READ privateAccount WRITE setPrivateAccount NOTIFY formChanged)
     Q_PROPERTY(rondevo::RowListModel* addressMatches READ addressMatches CONSTANT)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY busyChanged)
     Q_PROPERTY(bool canSaveName READ canSaveName NOTIFY formChanged)
     Q_PROPERTY(bool canFindAddress READ canFindAddress NOTIFY formChanged)
@@ -88,7 +87,6 @@ public:
 
     // Rows {id, name, title}: the address search's matches, at most five.
     RowListModel* addressMatches() const { return addressMatches_; }
-    bool busy() const { return busyCount_ > 0; }
     // The loading section's spinner: this screen's work or the store's refresh.
     bool loading() const;
     bool canSaveName() const { return !busy() && hasUser() && !name_.isEmpty(); }
@@ -128,17 +126,16 @@ public:
 signals:
     void userChanged();
     void formChanged();
-    void busyChanged();
     void nativeRemindersChanged();
 
 protected:
     void rebuild() override;
 
 private:
-    // Holds the screen busy while it lives.
-    class BusyHold;
-    // Runs an action's body: busy while it runs, keyboard away first, failure to `error`.
+    // Runs an action's body as a write beside the others: keyboard away first, failure to the
+    // store's alert.
     QCoro::Task<> run(std::function<QCoro::Task<>()> body);
+    QCoro::Task<> afterKeyboard(std::function<QCoro::Task<>()> body);
     QCoro::Task<> saveNameBody();
     QCoro::Task<> findAddressBody();
     QCoro::Task<> currentLocationBody();
@@ -150,7 +147,6 @@ private:
     void populate();
     void clearProfileFields();
     void setMatches(const std::vector<GeocodedPlace>& places);
-    void addBusy(int delta);
     std::shared_ptr<Geocoder> geocoder();
     LocationService* location();
     QString profilePath(const char* what) const;
@@ -164,7 +160,6 @@ private:
     ProfileSettings settings_ = ProfileSettings::defaults;
     std::vector<GeocodedPlace> matches_;
     RowListModel* addressMatches_;
-    int busyCount_ = 0;
     bool nativeReminders_ = false;
 
     // Shared with the searches it runs, which may outlive the screen.

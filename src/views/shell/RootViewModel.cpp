@@ -5,37 +5,32 @@
 namespace rondevo {
 
 RootViewModel::RootViewModel(QObject* parent)
-    : QObject(parent) {}
+    : ScreenModel(parent) {}
 
-void RootViewModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    if (store_)
-        store_->disconnect(this);
-    store_ = store;
-    if (store_) {
-        connect(store_, &AppState::restoringChanged, this, &RootViewModel::contentChanged);
-        connect(store_, &AppState::sessionChanged, this, &RootViewModel::contentChanged);
-        connect(store_, &AppState::errorChanged, this, &RootViewModel::alertChanged);
-        connect(store_, &AppState::confirmLogoutChanged, this, &RootViewModel::confirmationChanged);
-    }
-    emit storeChanged();
+void RootViewModel::watch(AppState& store) {
+    connect(&store, &AppState::restoringChanged, this, &RootViewModel::contentChanged);
+    connect(&store, &AppState::sessionChanged, this, &RootViewModel::contentChanged);
+    connect(&store, &AppState::errorChanged, this, &RootViewModel::alertChanged);
+    connect(&store, &AppState::confirmLogoutChanged, this, &RootViewModel::confirmationChanged);
+}
+
+void RootViewModel::rebuild() {
     emit contentChanged();
     emit alertChanged();
     emit confirmationChanged();
 }
 
 RootViewModel::Content RootViewModel::content() const {
-    if (!store_ || store_->restoring())
+    if (!store() || store()->restoring())
         return Loading;
-    return store_->signedIn() ? Tabs : SignIn;
+    return store()->signedIn() ? Tabs : SignIn;
 }
 
 void RootViewModel::start() {
-    if (!store_ || started_)
+    if (!store() || started_)
         return;
     started_ = true;
-    runDetached(store_, store_->restore());
+    runDetached(store(), store()->restore());
 }
 
 void RootViewModel::setActive(bool active) {
@@ -44,28 +39,28 @@ void RootViewModel::setActive(bool active) {
     if (!first && *active_ == active)
         return;
     active_ = active;
-    if (first || !store_)
+    if (first || !store())
         return;
-    store_->setForeground(active);
-    if (active && !store_->restoring())
-        runDetached(store_, store_->refresh(false));
+    store()->setForeground(active);
+    if (active && !store()->restoring())
+        runDetached(store(), store()->refresh(false));
 }
 
 void RootViewModel::dismissAlert() {
-    if (store_)
-        store_->clearError();
+    if (store())
+        store()->clearError();
 }
 
 void RootViewModel::signOut() {
-    if (!store_)
+    if (!store())
         return;
-    store_->setConfirmLogout(false);
-    runDetached(store_, store_->logout());
+    store()->setConfirmLogout(false);
+    runDetached(store(), store()->logout());
 }
 
 void RootViewModel::cancelSignOut() {
-    if (store_)
-        store_->setConfirmLogout(false);
+    if (store())
+        store()->setConfirmLogout(false);
 }
 
 } // namespace rondevo

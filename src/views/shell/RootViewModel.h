@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,10 +10,9 @@ namespace rondevo {
 
 // The root of the window: which of loading, sign-in and tabs is shown, the one error alert,
 // the sign-out confirmation, and the app's foreground changes passed on to the store.
-class RootViewModel : public QObject {
+class RootViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
@@ -25,13 +24,10 @@ public:
 
     explicit RootViewModel(QObject* parent = nullptr);
 
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
-
     Content content() const;
-    bool alertVisible() const { return store_ && store_->hasError(); }
-    QString alertMessage() const { return store_ ? store_->error() : QString(); }
-    bool confirmationVisible() const { return store_ && store_->confirmLogout(); }
+    bool alertVisible() const { return store() && store()->hasError(); }
+    QString alertMessage() const { return store() ? store()->error() : QString(); }
+    bool confirmationVisible() const { return store() && store()->confirmLogout(); }
 
     // When the window is first shown: restores the stored session (once).
     Q_INVOKABLE void start();
@@ -45,13 +41,15 @@ public:
     Q_INVOKABLE void cancelSignOut();
 
 signals:
-    void storeChanged();
     void contentChanged();
     void alertChanged();
     void confirmationChanged();
 
+protected:
+    void watch(AppState& store) override;
+    void rebuild() override;
+
 private:
-    QPointer<AppState> store_;
     bool started_ = false;
     std::optional<bool> active_;
 };

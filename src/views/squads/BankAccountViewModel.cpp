@@ -17,7 +17,10 @@ QString view(std::string_view text) {
 } // namespace
 
 BankAccountViewModel::BankAccountViewModel(QObject* parent)
-    : ScreenModel(parent) {}
+    : ScreenModel(parent) {
+    // Saving is offered only while no write runs.
+    connect(this, &ScreenModel::busyChanged, this, &BankAccountViewModel::formChanged);
+}
 
 QVariantList BankAccountViewModel::banks() {
     QVariantList list;
@@ -57,7 +60,7 @@ bool BankAccountViewModel::numberValid() const {
 }
 
 bool BankAccountViewModel::canSave() const {
-    return !busy_ && vietQrBank(bank_.toStdString()) && numberValid() &&
+    return !busy() && vietQrBank(bank_.toStdString()) && numberValid() &&
            isVietQrAccountName(printedName().toStdString());
 }
 
@@ -92,45 +95,33 @@ QCoro::Task<> BankAccountViewModel::runSave() {
     const QJsonObject body{{QStringLiteral("bank"), bank_},
                            {QStringLiteral("accountNumber"), accountNumber_.trimmed()},
                            {QStringLiteral("accountName"), printedName()}};
-    co_await write("PUT", body);
+    co_await send("PUT", body);
 }
 
 QCoro::Task<> BankAccountViewModel::runRemove() {
     const QJsonObject nothing;
-    co_await write("DELETE", nothing);
+    co_await send("DELETE", nothing);
 }
 
-QCoro::Task<> BankAccountViewModel::write(QByteArray method, QJsonObject body) {
+QCoro::Task<> BankAccountViewModel::send(QByteArray method, QJsonObject body) {
     const QPointer<AppState> store = this->store();
-    if (!store || busy_ || store->userID().isEmpty())
+    if (!store || busy() || store->userID().isEmpty())
         co_return;
-    const QPointer<BankAccountViewModel> alive(this);
-    setBusy(true);
     const QString path = QStringLiteral("/api/rondevo/profiles/") +
                          APIClient::segment(store->userID()) + QStringLiteral("/bank-account");
-    try {
-        co_await store->mutate(path, std::move(method), std::move(body));
-        if (alive) {
-            error_.reset();
-            emit errorChanged();
-            emit done();
-        }
-    } catch (const std::exception& error) {
-        if (alive && !isCancellation(error)) {
-            error_ = messageOf(error);
-            emit errorChanged();
-        }
-    }
-    if (alive)
-        setBusy(false);
+    const QPointer<BankAccountViewModel> alive(this);
+    Operation operation = [store, path, method, body] { return store->mutate(path, method, body); };
+    const bool sent = co_await write(std::move(operation), Failure::OnScreen);
+    if (!sent)
+        co_return;
+    error_.reset();
+    emit errorChanged();
+    emit done();
 }
 
-void BankAccountViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-    emit formChanged();
+void BankAccountViewModel::showFailure(const std::exception& error) {
+    error_ = messageOf(error);
+    emit errorChanged();
 }
 
 } // namespace rondevo

@@ -20,7 +20,6 @@ class BankAccountViewModel : public ScreenModel {
     Q_PROPERTY(bool numberValid READ numberValid NOTIFY formChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
@@ -41,7 +40,6 @@ public:
     bool canSave() const;
     // The store's snapshot shows an account of the signed-in user.
     bool saved() const { return saved_; }
-    bool busy() const { return busy_; }
     bool hasError() const { return error_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
 
@@ -54,23 +52,21 @@ public:
 signals:
     void formChanged();
     void savedChanged();
-    void busyChanged();
     void errorChanged();
     void done();
 
 protected:
     void rebuild() override;
+    void showFailure(const std::exception& error) override;
 
 private:
-    QCoro::Task<> write(QByteArray method, QJsonObject body);
-    void setBusy(bool busy);
+    QCoro::Task<> send(QByteArray method, QJsonObject body);
 
     QString bank_;
     QString accountNumber_;
     QString accountName_;
     bool saved_ = false;
     bool filled_ = false;
-    bool busy_ = false;
     std::optional<QString> error_;
 };
 

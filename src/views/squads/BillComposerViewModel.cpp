@@ -7,6 +7,17 @@
 
 namespace rondevo {
 
+namespace {
+
+// Refreshed before the form closes, so the bill is already in the conversation.
+QCoro::Task<> postThenRefresh(QPointer<AppState> store, QString path, QByteArray body) {
+    co_await store->authorized<OKResponse>(path, "POST", body);
+    if (store)
+        co_await store->refresh(false);
+}
+
+} // namespace
+
 using RecordValues::text;
 
 BillComposerViewModel::BillComposerViewModel(QObject* parent)
@@ -199,37 +210,20 @@ void BillComposerViewModel::submit() {
 QCoro::Task<> BillComposerViewModel::runSubmit() {
     const QPointer<AppState> store = this->store();
     const std::optional<Bill> bill = this->bill();
-    if (!store || !bill || !canSubmit() || busy_)
+    if (!store || !bill || !canSubmit() || busy())
         co_return;
-    const QPointer<BillComposerViewModel> alive(this);
     // The message of an earlier failure stays until this attempt has its own outcome.
-    setBusy(true);
     const QString path = QStringLiteral("/api/rondevo/squads/") + APIClient::segment(squadID_) +
                          QStringLiteral("/messages/bill");
-    try {
-        const QByteArray body = QByteArray("{\"bill\":") + APIClient::body(*bill) + '}';
-        co_await store->authorized<OKResponse>(path, "POST", body);
-        // Refreshed before the form closes, so the bill is already in the conversation.
-        co_await store->refresh(false);
-        if (alive) {
-            emit posted();
-            if (alive)
-                setBusy(false);
-        }
-    } catch (const std::exception& error) {
-        if (alive) {
-            if (!isCancellation(error))
-                setError(messageOf(error));
-            setBusy(false);
-        }
-    }
+    const QByteArray body = QByteArray("{\"bill\":") + APIClient::body(*bill) + '}';
+    Operation operation = [store, path, body] { return postThenRefresh(store, path, body); };
+    const bool posted = co_await write(std::move(operation), Failure::OnScreen);
+    if (posted)
+        emit this->posted();
 }
 
-void BillComposerViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
+void BillComposerViewModel::showFailure(const std::exception& error) {
+    setError(messageOf(error));
 }
 
 void BillComposerViewModel::setError(std::optional<QString> error) {

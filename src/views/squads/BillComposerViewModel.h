@@ -30,7 +30,6 @@ class BillComposerViewModel : public ScreenModel {
     Q_PROPERTY(QAbstractListModel* shares READ shares CONSTANT)
     Q_PROPERTY(bool hasBill READ hasBill NOTIFY formChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY formChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasBankAccount READ hasBankAccount NOTIFY formChanged)
@@ -66,7 +65,6 @@ public:
     bool hasBill() const { return bill().has_value(); }
     // A bill, and a title that is more than spaces and tabs.
     bool canSubmit() const;
-    bool busy() const { return busy_; }
     bool hasError() const { return error_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
     // The payer has saved where squad-mates can transfer their shares.
@@ -83,18 +81,19 @@ signals:
     void squadIDChanged();
     void languageChanged();
     void formChanged();
-    void busyChanged();
     void errorChanged();
     void posted();
 
 protected:
     void rebuild() override;
 
+protected:
+    void showFailure(const std::exception& error) override;
+
 private:
     std::optional<Squad> squad() const;
     std::string locale() const;
     void update();
-    void setBusy(bool busy);
     void setError(std::optional<QString> error);
 
     QString squadID_;
@@ -107,7 +106,6 @@ private:
     bool opened_ = false;
     RowListModel* members_;
     RowListModel* shares_;
-    bool busy_ = false;
     std::optional<QString> error_;
 };
 

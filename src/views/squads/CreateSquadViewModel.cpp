@@ -5,14 +5,7 @@
 namespace rondevo {
 
 CreateSquadViewModel::CreateSquadViewModel(QObject* parent)
-    : QObject(parent) {}
-
-void CreateSquadViewModel::setStore(AppState* store) {
-    if (store == store_)
-        return;
-    store_ = store;
-    emit storeChanged();
-}
+    : ScreenModel(parent) {}
 
 void CreateSquadViewModel::setName(const QString& name) {
     if (name == name_)
@@ -57,40 +50,27 @@ bool CreateSquadViewModel::canSubmit() const {
 }
 
 void CreateSquadViewModel::submit() {
-    runDetached(store_, runSubmit());
+    runDetached(store(), runSubmit());
 }
 
 QCoro::Task<> CreateSquadViewModel::runSubmit() {
-    const QPointer<AppState> store = store_;
-    if (!store || busy_ || !canSubmit())
+    const QPointer<AppState> store = this->store();
+    if (!store || busy() || !canSubmit())
         co_return;
-    const QPointer<CreateSquadViewModel> alive(this);
     // The message of an earlier failure stays until this attempt has its own outcome.
-    setBusy(true);
     const QString name = name_, emoji = emoji_, description = description_;
     const QStringList members = members_;
-    try {
-        co_await store->createSquad(name, emoji, description, members);
-        if (alive) {
-            emit created();
-            if (alive)
-                setBusy(false);
-        }
-    } catch (const std::exception& error) {
-        // The request completes even when the sheet was cancelled; then nobody is told.
-        if (alive) {
-            if (!isCancellation(error))
-                setError(messageOf(error));
-            setBusy(false);
-        }
-    }
+    // The request completes even when the sheet was cancelled; then nobody is told.
+    Operation operation = [store, name, emoji, description, members] {
+        return store->createSquad(name, emoji, description, members);
+    };
+    const bool done = co_await write(std::move(operation), Failure::OnScreen);
+    if (done)
+        emit created();
 }
 
-void CreateSquadViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
+void CreateSquadViewModel::showFailure(const std::exception& error) {
+    setError(messageOf(error));
 }
 
 void CreateSquadViewModel::setError(std::optional<QString> error) {

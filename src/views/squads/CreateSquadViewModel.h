@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppState.h"
+#include "screen/ScreenModel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,25 +13,20 @@ namespace rondevo {
 
 // The create-squad form: name, emoji, description and the invited members (which the member
 // picker edits), and the create request. A failure stays on the form, above its button.
-class CreateSquadViewModel : public QObject {
+class CreateSquadViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(rondevo::AppState* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QStringList members READ members WRITE setMembers NOTIFY membersChanged)
     Q_PROPERTY(QStringList emojiChoices READ emojiChoices CONSTANT)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY nameChanged)
 
 public:
     explicit CreateSquadViewModel(QObject* parent = nullptr);
-
-    AppState* store() const { return store_; }
-    void setStore(AppState* store);
 
     QString name() const { return name_; }
     void setName(const QString& name);
@@ -45,7 +40,6 @@ public:
     // 🎉 🍜 ☕️ 🏃 🎮 💜: the third is the hot beverage with emoji presentation.
     static QStringList emojiChoices();
 
-    bool busy() const { return busy_; }
     bool hasError() const { return error_.has_value(); }
     QString error() const { return error_.value_or(QString()); }
     // A name of nothing but spaces and tabs cannot be submitted; the name is sent untrimmed.
@@ -56,25 +50,25 @@ public:
     QCoro::Task<> runSubmit();
 
 signals:
-    void storeChanged();
     void nameChanged();
     void emojiChanged();
     void descriptionChanged();
     void membersChanged();
-    void busyChanged();
     void errorChanged();
     void created();
 
+protected:
+    // A squad is made from the form alone.
+    void watch(AppState&) override {}
+    void showFailure(const std::exception& error) override;
+
 private:
-    void setBusy(bool busy);
     void setError(std::optional<QString> error);
 
-    QPointer<AppState> store_;
     QString name_;
     QString emoji_ = QStringLiteral("🎉");
     QString description_;
     QStringList members_;
-    bool busy_ = false;
     std::optional<QString> error_;
 };
 

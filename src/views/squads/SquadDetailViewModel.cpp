@@ -56,6 +56,14 @@ bool isPhotoLink(const SquadMessage& message) {
     return url.isValid() && url.scheme() == QLatin1String("https");
 }
 
+QCoro::Task<> postImage(QPointer<AppState> store, QPointer<SquadDetailViewModel> screen,
+                        QString link, QString target) {
+    const QJsonObject body{{QStringLiteral("imageUrl"), link}};
+    co_await store->mutate(target, "POST", body);
+    if (screen)
+        screen->setImageURL(QString());
+}
+
 } // namespace
 
 SquadDetailViewModel::SquadDetailViewModel(QObject* parent)
@@ -64,7 +72,9 @@ SquadDetailViewModel::SquadDetailViewModel(QObject* parent)
     , messages_(new RowListModel({"id", "author", "mine", "time", "kind", "content", "busy",
                                   "reactions", "billTitle", "billTotal", "billPaidBy", "splits",
                                   "canMarkPaid", "canSettle", "settleAmount"},
-                                 this)) {}
+                                 this)) {
+    connect(this, &ScreenModel::busyChanged, this, &SquadDetailViewModel::textChanged); // canSend
+}
 
 SquadDetailViewModel::~SquadDetailViewModel() {
     setActive(false);
@@ -147,7 +157,7 @@ void SquadDetailViewModel::rebuild() {
                         {QStringLiteral("mine"), message.userId == me},
                         {QStringLiteral("time"), timeOfDay(message.timestamp)},
                         {QStringLiteral("content"), qs(message.content)},
-                        {QStringLiteral("busy"), busyRows_.contains(messageId)}};
+                        {QStringLiteral("busy"), rowBusy(messageId)}};
 
         QVariantList reactions;
         for (const Reaction& reaction : message.reactions.value_or(std::vector<Reaction>{})) {
@@ -293,48 +303,38 @@ QCoro::Task<> SquadDetailViewModel::runSend() {
     const QPointer<AppState> store = this->store();
     if (!store || !canSend())
         co_return;
+    Operation operation = [this] { return sendText(); };
+    co_await write(std::move(operation));
+}
+
+QCoro::Task<> SquadDetailViewModel::sendText() {
     const QPointer<SquadDetailViewModel> alive(this);
-    setBusy(true);
+    const QPointer<AppState> store = this->store();
     co_await Keyboard::dismiss();
-    if (!alive)
+    if (!alive || !store)
         co_return;
     // What was in the field once the keyboard closed is what is sent, blanks and all.
     const QString sent = text_;
     const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/text"));
-    try {
-        // g++ 12 cannot take a braced list inside co_await: the body is built first.
-        const QJsonObject body{{QStringLiteral("content"), sent}};
-        co_await store->mutate(target, "POST", body);
-        // Text typed while the message was on its way stays in the field.
-        if (alive && text_ == sent)
-            setText(QString());
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    if (alive)
-        setBusy(false);
+    // g++ 12 cannot take a braced list inside co_await: the body is built first.
+    const QJsonObject body{{QStringLiteral("content"), sent}};
+    co_await store->mutate(target, "POST", body);
+    // Text typed while the message was on its way stays in the field.
+    if (alive && text_ == sent)
+        setText(QString());
 }
 
 QCoro::Task<> SquadDetailViewModel::runSendImage() {
     const QPointer<AppState> store = this->store();
-    if (!store || busy_)
+    if (!store || busy())
         co_return;
     const QPointer<SquadDetailViewModel> alive(this);
-    setBusy(true);
     const QString link = imageURL_;
     const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/image"));
-    try {
-        const QJsonObject body{{QStringLiteral("imageUrl"), link}};
-        co_await store->mutate(target, "POST", body);
-        if (alive)
-            setImageURL(QString());
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    if (alive)
-        setBusy(false);
+    Operation operation = [store, alive, link, target] {
+        return postImage(store, alive, link, target);
+    };
+    co_await write(std::move(operation));
 }
 
 QCoro::Task<> SquadDetailViewModel::runReact(QString messageId, QString emoji) {
@@ -356,34 +356,10 @@ QCoro::Task<> SquadDetailViewModel::runRowWrite(QString messageId, QString targe
                                                 QByteArray method, QJsonObject body) {
     const QPointer<AppState> store = this->store();
     // Each message has its own busy flag: a reaction on one leaves the others free.
-    if (!store || busyRows_.contains(messageId))
-        co_return;
-    const QPointer<SquadDetailViewModel> alive(this);
-    setRowBusy(messageId, true);
-    try {
-        co_await store->mutate(std::move(target), std::move(method), std::move(body));
-    } catch (const std::exception& error) {
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
-    if (alive)
-        setRowBusy(messageId, false);
-}
-
-void SquadDetailViewModel::setBusy(bool busy) {
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-    emit textChanged(); // canSend follows
-}
-
-void SquadDetailViewModel::setRowBusy(const QString& messageId, bool busy) {
-    if (busy)
-        busyRows_.insert(messageId);
-    else
-        busyRows_.remove(messageId);
-    rebuild();
+    Operation operation = [store, target, method, body] {
+        return store->mutate(target, method, body);
+    };
+    co_await writeRow(messageId, std::move(operation));
 }
 
 } // namespace rondevo

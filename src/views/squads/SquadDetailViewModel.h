@@ -31,7 +31,6 @@ class SquadDetailViewModel : public ScreenModel {
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString imageURL READ imageURL WRITE setImageURL NOTIFY imageURLChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY textChanged)
 
 public:
@@ -68,9 +67,8 @@ public:
     void setText(const QString& text);
     QString imageURL() const { return imageURL_; }
     void setImageURL(const QString& url);
-    bool busy() const { return busy_; }
     // Not while sending, nor for a message of only white space and line breaks.
-    bool canSend() const { return !busy_ && !text_.trimmed().isEmpty(); }
+    bool canSend() const { return !busy() && !text_.trimmed().isEmpty(); }
 
     // The reaction choices of the menu, in order.
     Q_INVOKABLE static QStringList reactionChoices();
@@ -97,7 +95,6 @@ signals:
     void contentChanged();
     void textChanged();
     void imageURLChanged();
-    void busyChanged();
     // The list should show its last message: at once the first time, animated afterwards.
     void jumpToNewest(bool animated);
 
@@ -105,12 +102,11 @@ protected:
     void rebuild() override;
 
 private:
+    QCoro::Task<> sendText();
     QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method, QJsonObject body);
     QString path(const QString& tail) const;
     QString money(double amount, const std::string& currency) const;
     QString timeOfDay(const std::string& timestamp) const;
-    void setBusy(bool busy);
-    void setRowBusy(const QString& messageId, bool busy);
 
     QString squadID_;
     QString language_ = QStringLiteral("vi");
@@ -120,8 +116,6 @@ private:
     RowListModel* messages_;
     QString text_;
     QString imageURL_;
-    bool busy_ = false;
-    QSet<QString> busyRows_;
     int shownCount_ = -1; // none yet: the first messages are jumped to without animation
     std::unique_ptr<Cancellation> loop_;
 };
