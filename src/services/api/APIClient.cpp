@@ -42,24 +42,6 @@ namespace {
     QT_TRANSLATE_NOOP("Messages", "The server redirected the request too many times."),
 };
 
-// An object that signals the coroutine awaiting it must not be deleted inside that emission:
-// the coroutine may run to its end there.
-struct DeleteLater {
-    void operator()(QObject* object) const {
-        if (object)
-            object->deleteLater();
-    }
-};
-
-// The same for an object someone else may delete first (the network session owns its replies).
-struct DeletedLater {
-    QPointer<QObject> object;
-    ~DeletedLater() {
-        if (object)
-            object->deleteLater();
-    }
-};
-
 bool isCancelled(const QPointer<Cancellation>& cancellation) {
     return cancellation && cancellation->isCancelled();
 }
@@ -292,11 +274,11 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
     // objects that signal are deleted later, never inside their own emission, and the reply
     // is only aborted once the coroutine runs again. `scope` is the context of every handler
     // that uses this frame, so none of them outlives it.
-    const DeletedLater owned{reply.get()};
-    const std::unique_ptr<Completion, DeleteLater> done(new Completion);
-    const std::unique_ptr<QTimer, DeleteLater> idle(new QTimer);
-    const std::unique_ptr<QTimer, DeleteLater> deadline(new QTimer);
-    const std::unique_ptr<QTimer, DeleteLater> pace(new QTimer);
+    const DeletedLater<QNetworkReply> owned(reply.get());
+    const DeletedLater<Completion> done(new Completion);
+    const DeletedLater<QTimer> idle(new QTimer);
+    const DeletedLater<QTimer> deadline(new QTimer);
+    const DeletedLater<QTimer> pace(new QTimer);
     const QObject scope;
 
     enum class Ending { Normal, Cancelled, TimedOut, TooLarge, FailureTooLong, Unexpected };
@@ -306,8 +288,8 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
             ending = why;
         finish->finish(); // resumes the coroutine: nothing may follow
     };
-    QObject::connect(reply, &QNetworkReply::finished, done.get(), &Completion::finish);
-    QObject::connect(reply, &QObject::destroyed, done.get(), &Completion::finish);
+    done->finishOn(reply.get(), &QNetworkReply::finished);
+    done->finishOn(reply.get(), &QObject::destroyed);
 
     // Three clocks end a request that does not move on. The idle one counts time without any
     // progress: a silent server does not hold the caller for ever. The pace one, once the

@@ -4,9 +4,8 @@
 #include "api/Completion.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 namespace rondevo {
 
@@ -19,21 +18,18 @@ bool isCancelled(const QPointer<Cancellation>& cancellation) {
 } // namespace
 
 QCoro::Task<> runOffThread(std::function<void()> work, QPointer<Cancellation> cancellation,
-                           QPointer<Cancellation> shutdown) {
+                           QPointer<Cancellation> shutdown, QThreadPool* pool) {
     if (isCancelled(cancellation) || isCancelled(shutdown))
         throw CancelledError();
 
-    // Deleted later: the watcher and the completion signal this coroutine, which may run to
-    // its end inside that emission.
-    const auto deleteLater = [](QObject* object) { object->deleteLater(); };
-    const std::unique_ptr<Completion, decltype(deleteLater)> done(new Completion, deleteLater);
-    const std::unique_ptr<QFutureWatcher<void>, decltype(deleteLater)> watcher(
-        new QFutureWatcher<void>, deleteLater);
-    QObject::connect(watcher.get(), &QFutureWatcherBase::finished, done.get(), &Completion::finish);
+    const DeletedLater<Completion> done(new Completion);
+    const DeletedLater<QFutureWatcher<void>> watcher(new QFutureWatcher<void>);
+    done->finishOn(watcher.get(), &QFutureWatcherBase::finished);
     for (const auto& source : {cancellation, shutdown})
         if (source)
-            QObject::connect(source, &Cancellation::cancelled, done.get(), &Completion::finish);
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+            done->cancelOn(source.data(), &Cancellation::cancelled);
+    watcher->setFuture(
+        QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), std::move(work)));
 
     if (!done->isFinished())
         co_await done->wait();

@@ -2,16 +2,15 @@
 
 #include "api/APIError.h"
 #include "api/Completion.h"
+#include "api/OffThread.h"
 
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoronetworkreply.h>
 
 #include <atomic>
@@ -19,10 +18,6 @@
 namespace rondevo {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // Pictures are decoded on threads of their own: a screen full of large photos then keeps two
 // cores busy at most, and never delays the work the store hands to the shared pool.
@@ -133,14 +128,7 @@ QCoro::Task<QImage> decodeOffThread(QByteArray bytes, QSize bounds,
     job->bytes = std::move(bytes);
     job->bounds = bounds;
 
-    // Deleted later: the watcher and the completion signal this coroutine, which may run to
-    // its end inside that emission.
-    const std::unique_ptr<Completion, DeleteLater> done(new Completion);
-    const std::unique_ptr<QFutureWatcher<void>, DeleteLater> watcher(new QFutureWatcher<void>);
-    QObject::connect(watcher.get(), &QFutureWatcherBase::finished, done.get(), &Completion::finish);
-    if (cancellation)
-        QObject::connect(cancellation, &Cancellation::cancelled, done.get(), &Completion::finish);
-    watcher->setFuture(QtConcurrent::run(static_cast<QThreadPool*>(decodingPool()), [job] {
+    std::function<void()> work = [job] {
         if (job->abandoned)
             return;
         try {
@@ -152,13 +140,12 @@ QCoro::Task<QImage> decodeOffThread(QByteArray bytes, QSize bounds,
         }
         job->bytes.clear();
         tellObserver(BoundedImageLoader::DecodeStep::Finished);
-    }));
-
-    if (!done->isFinished())
-        co_await done->wait();
-    if (!watcher->isFinished() || (cancellation && cancellation->isCancelled())) {
+    };
+    try {
+        co_await runOffThread(std::move(work), cancellation, nullptr, decodingPool());
+    } catch (const CancelledError&) {
         job->abandoned = true;
-        throw CancelledError();
+        throw;
     }
     if (job->failure)
         throw ImageLoadError(*job->failure);
@@ -204,7 +191,7 @@ QCoro::Task<Hop> fetchOnce(QNetworkAccessManager* network, QUrl url, qint64 maxB
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "image/*");
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
+    const DeletedLater<QNetworkReply> reply(network->get(request));
     QNetworkReply* const pending = reply.get();
     watch->reply = pending;
 

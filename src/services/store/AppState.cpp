@@ -1,8 +1,8 @@
 #include "store/AppState.h"
 
+#include "api/Completion.h"
 #include "json/DecodeError.h"
 #include "time/WaitUntil.h"
-#include "time/Wakeup.h"
 
 namespace rondevo {
 
@@ -43,7 +43,7 @@ AppState::~AppState() {
     // A stop waiting for a position post to settle ends as cancelled rather than never.
     for (const QPointer<QObject>& waiter : std::exchange(livePostWaiters_, {}))
         if (waiter)
-            static_cast<Wakeup*>(waiter.data())->fire(true);
+            static_cast<Completion*>(waiter.data())->cancel();
     if (expiry_)
         expiry_->cancel();
     shutdown_.cancel();

@@ -1,9 +1,9 @@
 // Live location sharing: one meeting at a time, the device position posted to it every 10
 // seconds while the app is in the foreground, and the status line the screens show.
 
+#include "api/Completion.h"
 #include "geo/GeoPoint.h"
 #include "store/AppState.h"
-#include "time/Wakeup.h"
 
 #include <QJsonObject>
 
@@ -97,9 +97,9 @@ QCoro::Task<> AppState::stopLiveSharing(QString meetingId) {
     // A position post already on the way would put the share back after the delete: let it
     // settle first.
     while (self && self->livePostsInFlight_.value(meetingId) > 0) {
-        Wakeup settled;
+        Completion settled;
         self->livePostWaiters_.emplace_back(&settled);
-        const bool cancelled = co_await settled.fired();
+        const bool cancelled = co_await settled.wait();
         if (cancelled)
             throw CancelledError();
     }
@@ -220,7 +220,7 @@ QCoro::Task<> AppState::postLivePosition(QString meetingId, Position position) {
             self->livePostsInFlight_.remove(meetingId);
         for (const QPointer<QObject>& waiter : std::exchange(self->livePostWaiters_, {}))
             if (waiter)
-                static_cast<Wakeup*>(waiter.data())->fire(false);
+                static_cast<Completion*>(waiter.data())->finish();
     };
     try {
         // The request is not cancelled with the loop: once sent, the server applies it, and a

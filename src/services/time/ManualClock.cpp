@@ -1,6 +1,6 @@
 #include "time/ManualClock.h"
 
-#include "time/Wakeup.h"
+#include "api/Completion.h"
 
 #include <algorithm>
 
@@ -13,14 +13,13 @@ QCoro::Task<> ManualClock::sleep(std::chrono::nanoseconds delay,
                                  QPointer<Cancellation> cancellation) {
     if (cancellation && cancellation->isCancelled())
         throw CancelledError();
-    Wakeup wakeup;
+    Completion wakeup;
     if (cancellation)
-        QObject::connect(cancellation, &Cancellation::cancelled, &wakeup,
-                         [&wakeup] { wakeup.fire(true); });
+        wakeup.cancelOn(cancellation.data(), &Cancellation::cancelled);
     sleepers_.push_back({now_ + std::chrono::duration_cast<Instant::duration>(delay), &wakeup});
     if (delay <= std::chrono::nanoseconds::zero())
         wakeDue();
-    if (co_await wakeup.fired())
+    if (co_await wakeup.wait())
         throw CancelledError();
 }
 
@@ -41,9 +40,9 @@ void ManualClock::wakeDue() {
                              [](const Sleeper& a, const Sleeper& b) { return a.due < b.due; });
         if (next == sleepers_.end() || next->due > now_)
             return;
-        const QPointer<Wakeup> wakeup = next->wakeup;
+        const QPointer<Completion> wakeup = next->wakeup;
         sleepers_.erase(next);
-        wakeup->fire(false); // resumes the sleeper, which may start new sleeps
+        wakeup->finish(); // resumes the sleeper, which may start new sleeps
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace rondevo {
 
-class Wakeup;
+class Completion;
 
 // A clock that moves only when told: the scripted double of SystemClock. advance() wakes every
 // sleeper whose time has come, earliest first, before it returns.
@@ -32,7 +32,7 @@ public:
 private:
     struct Sleeper {
         Instant due;
-        QPointer<Wakeup> wakeup;
+        QPointer<Completion> wakeup;
     };
     void wakeDue();
 

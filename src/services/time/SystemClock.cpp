@@ -1,11 +1,10 @@
 #include "time/SystemClock.h"
 
-#include "time/Wakeup.h"
+#include "api/Completion.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace rondevo {
 
@@ -13,15 +12,6 @@ SystemClock& SystemClock::shared() {
     static SystemClock clock;
     return clock;
 }
-
-namespace {
-
-struct DeleteLater {
-    // The timer is still emitting when the sleeper it woke finishes.
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-} // namespace
 
 Instant SystemClock::now() const {
     return currentInstant();
@@ -54,17 +44,17 @@ QCoro::Task<> SystemClock::sleep(std::chrono::nanoseconds delay,
 
 QCoro::Task<bool> SystemClock::sleepOnce(std::chrono::nanoseconds delay,
                                          QPointer<Cancellation> cancellation) {
-    Wakeup wakeup;
-    std::unique_ptr<QTimer, DeleteLater> timer(new QTimer);
+    Completion wakeup;
+    // The timer is still emitting when the sleeper it woke finishes.
+    const DeletedLater<QTimer> timer(new QTimer);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, &wakeup, [&wakeup] { wakeup.fire(false); });
+    wakeup.finishOn(timer.get(), &QTimer::timeout);
     if (cancellation)
-        QObject::connect(cancellation, &Cancellation::cancelled, &wakeup,
-                         [&wakeup] { wakeup.fire(true); });
+        wakeup.cancelOn(cancellation.data(), &Cancellation::cancelled);
     // QTimer counts whole milliseconds; round up so that it never wakes early.
     timer->start(std::chrono::ceil<std::chrono::milliseconds>(delay));
-    co_return co_await wakeup.fired();
+    co_return co_await wakeup.wait();
 }
 
 } // namespace rondevo
