@@ -27,7 +27,6 @@ DesktopNotificationCenter::DesktopNotificationCenter(Clock& clock)
     : clock_(clock) {}
 
 DesktopNotificationCenter::~DesktopNotificationCenter() {
-    *alive_ = false;
     removeAllPending();
 }
 
@@ -88,9 +87,9 @@ QCoro::Task<> DesktopNotificationCenter::fireWhenDue(NotificationRequest request
     QDBusMessage notify = notificationsCall(QStringLiteral("Notify"));
     notify << QStringLiteral("Rondevo") << uint(0) << QString() << request.title << request.body
            << QStringList() << QVariantMap{{"category", "im.received"}} << int(-1);
-    const std::shared_ptr<bool> alive = alive_;
+    const QPointer<DesktopNotificationCenter> alive(this);
     const QDBusPendingReply<uint> id = co_await QDBusConnection::sessionBus().asyncCall(notify);
-    if (*alive && id.isValid())
+    if (alive && id.isValid())
         delivered_.append(id.value());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 
 #include <memory>
 
@@ -14,7 +15,9 @@ namespace rondevo {
 // Local notifications on a Linux desktop: pending requests wait on the clock in this process
 // and are shown through the desktop's notification service (org.freedesktop.Notifications on
 // the session bus). Without that service there is nobody to show them, which counts as denied.
-class DesktopNotificationCenter final : public NotificationCenter {
+// A QObject so that the answers from the bus, which may arrive after it is gone, can ask a
+// QPointer whether it still lives.
+class DesktopNotificationCenter final : public QObject, public NotificationCenter {
 public:
     explicit DesktopNotificationCenter(Clock& clock);
     ~DesktopNotificationCenter() override;
@@ -32,8 +35,6 @@ private:
     Clock& clock_;
     QHash<QString, std::shared_ptr<Cancellation>> pending_;
     QList<uint> delivered_; // ids the notification service gave us
-    // Answers from the bus may arrive after this centre is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace rondevo
