@@ -1,6 +1,7 @@
 #include "location/LocationService.h"
 
 #include "api/APIError.h"
+#include "logging/Logging.h"
 
 #include <QPointer>
 
@@ -92,6 +93,8 @@ QCoro::Task<> LocationService::watch(quint64 request, QPointer<Cancellation> can
         if (self && self->requests_ == request && self->pending_)
             self->finish(std::nullopt, failure(timedOutMessage()));
     } catch (...) {
+        qCWarning(lcLocation).noquote()
+            << "the position request's time-out ended:" << causeOf(std::current_exception());
     }
 }
 

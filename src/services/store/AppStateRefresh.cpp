@@ -1,4 +1,5 @@
 #include "api/OffThread.h"
+#include "logging/Logging.h"
 #include "memory/FreedMemory.h"
 #include "store/AppState.h"
 
@@ -201,8 +202,10 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             if (preferences_.nativeReminders()) {
                 try {
                     co_await scheduleReminders(false);
-                } catch (const std::exception&) {
+                } catch (const std::exception& failure) {
                     // A reminder that cannot be planned must not fail the refresh.
+                    qCWarning(lcReminders).noquote()
+                        << "reminders not planned:" << causeOf(failure);
                 }
             }
         }
@@ -213,6 +216,9 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
                 setError(APIClient::timedOut());
             else if (!isCancellation(failure))
                 setError(messageOf(failure));
+        } else if (!isCancellation(failure)) {
+            qCWarning(lcStore).noquote()
+                << "a refresh for an earlier session failed:" << causeOf(failure);
         }
     }
     finished.cancel();

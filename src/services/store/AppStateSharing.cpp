@@ -3,6 +3,7 @@
 
 #include "api/Completion.h"
 #include "geo/GeoPoint.h"
+#include "logging/Logging.h"
 #include "store/AppState.h"
 
 #include <QJsonObject>
@@ -203,6 +204,8 @@ QCoro::Task<> AppState::locationLoop(QString meetingId, bool initial, QUuid gene
             }
         }
     } catch (...) {
+        qCWarning(lcLocation).noquote()
+            << "live sharing stopped posting:" << causeOf(std::current_exception());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CalendarFeedModel.h"
 
+#include "logging/Logging.h"
 #include "store/DetachedTask.h"
 
 #include <QClipboard>
@@ -35,9 +36,11 @@ QCoro::Task<> CalendarFeedModel::runLoad(bool create) {
 QCoro::Task<> CalendarFeedModel::runQuietLoad() {
     try {
         co_await runLoad(false);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Opening the profile should not raise an alert: the row then offers to make the link,
         // and that action reports its failure.
+        if (!isCancellation(failure))
+            qCWarning(lcStore).noquote() << "the calendar feed did not load:" << causeOf(failure);
     }
 }
 

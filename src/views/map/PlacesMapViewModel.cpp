@@ -3,6 +3,7 @@
 #include "DesktopPositionSource.h"
 #include "MapLinks.h"
 #include "api/APIError.h"
+#include "logging/Logging.h"
 #include "map/WebMercator.h"
 #include "store/DetachedTask.h"
 
@@ -156,8 +157,9 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
                 0, QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Positioning is not available.")));
         const GeoPoint found = co_await positionSource_->current();
         position = found;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Whatever went wrong, the user gets one notice and a map that still works.
+        qCWarning(lcMap).noquote() << "no position for the places map:" << causeOf(failure);
     }
     if (!*alive)
         co_return; // the screen has gone: the result is dropped

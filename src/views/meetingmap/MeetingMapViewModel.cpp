@@ -1,5 +1,6 @@
 #include "meetingmap/MeetingMapViewModel.h"
 
+#include "logging/Logging.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 #include "time/DateTools.h"
@@ -318,6 +319,8 @@ QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
             }
         }
     } catch (...) {
+        qCWarning(lcMap).noquote()
+            << "the meeting map stopped reloading:" << causeOf(std::current_exception());
     }
 }
 

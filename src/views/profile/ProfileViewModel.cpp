@@ -3,6 +3,7 @@
 #include "api/OffThread.h"
 #include "components/Keyboard.h"
 #include "geocoding/NominatimGeocoder.h"
+#include "logging/Logging.h"
 #include "profile/AvatarPhoto.h"
 #include "profile/CoordinateText.h"
 #include "store/DetachedTask.h"
@@ -409,8 +410,9 @@ QCoro::Task<> ProfileViewModel::currentLocationBody() {
             }
             named = parts.join(QStringLiteral(", "));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Without a name the coordinates say where it is; the position itself was found.
+        qCWarning(lcLocation).noquote() << "the position was not named:" << causeOf(failure);
     }
     if (!alive)
         co_return;

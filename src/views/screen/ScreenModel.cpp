@@ -1,5 +1,6 @@
 #include "screen/ScreenModel.h"
 
+#include "logging/Logging.h"
 #include "store/DetachedTask.h"
 
 namespace rondevo {
@@ -61,13 +62,13 @@ QCoro::Task<bool> ScreenModel::write(Operation operation, Failure failure, Overl
         succeeded = true;
     } catch (const std::exception& error) {
         if (!isCancellation(error)) {
-            if (failure == Failure::OnScreen) {
-                // A sheet that closed meanwhile has nobody left to tell.
-                if (lives(alive))
-                    showFailure(error);
-            } else if (store) {
+            if (failure == Failure::OnScreen && lives(alive))
+                showFailure(error);
+            else if (failure == Failure::Alert && store)
                 store->setError(messageOf(error));
-            }
+            else // a sheet that closed meanwhile has nobody left to tell
+                qCWarning(lcStore).noquote()
+                    << "a write ended after its screen closed:" << causeOf(error);
         }
     }
     // The request finishes even when the screen has closed; only a living screen is updated.
@@ -90,6 +91,9 @@ QCoro::Task<bool> ScreenModel::writeRow(QString row, Operation operation) {
     } catch (const std::exception& error) {
         if (store && !isCancellation(error))
             store->setError(messageOf(error));
+        else if (!isCancellation(error))
+            qCWarning(lcStore).noquote()
+                << "a write ended after its store closed:" << causeOf(error);
     }
     if (!lives(alive))
         co_return false;

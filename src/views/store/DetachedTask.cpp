@@ -1,5 +1,7 @@
 #include "store/DetachedTask.h"
 
+#include "logging/Logging.h"
+
 namespace rondevo {
 
 namespace {
@@ -10,6 +12,9 @@ QCoro::Task<> guarded(QPointer<AppState> store, QCoro::Task<> task, std::functio
     } catch (const std::exception& error) {
         if (store && !isCancellation(error))
             store->setError(messageOf(error));
+        else if (!isCancellation(error))
+            qCWarning(lcStore).noquote()
+                << "an operation ended after its store closed:" << causeOf(error);
     }
     if (finally)
         finally();
