@@ -2,6 +2,7 @@
 
 #include "api/Completion.h"
 #include "json/DecodeError.h"
+#include "logging/Logging.h"
 #include "time/WaitUntil.h"
 
 namespace rondevo {
@@ -220,6 +221,9 @@ QCoro::Task<> AppState::forgetStoredSession() {
     } catch (const std::exception& failure) {
         if (self)
             self->setError(messageOf(failure));
+        else
+            qCWarning(lcVault).noquote()
+                << "the stored session was not deleted:" << causeOf(failure);
     }
 }
 
