@@ -332,6 +332,34 @@ private slots:
         QCOMPARE(model.mode(), Mode::Login);
     }
 
+    // A second press while the first request runs sends nothing more: one sign-in, one code.
+    void secondPressWhileBusySendsNothing_data() {
+        QTest::addColumn<bool>("resend");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("sign in") << false << "POST /api/auth/login";
+        QTest::newRow("resend the code") << true << "POST /api/auth/resend";
+    }
+    void secondPressWhileBusySendsNothing() {
+        QFETCH(bool, resend);
+        QFETCH(QString, request);
+        StoreFixture f;
+        f.routes["POST /api/auth/login"] = {401, errorReply("Invalid email or password")};
+        f.routes["POST /api/auth/resend"] = {200, "{\"ok\":true}"};
+        AuthViewModel model;
+        model.setStore(f.store.get());
+        model.setMode(resend ? Mode::Verify : Mode::Login);
+        model.setEmail("mai@example.com");
+        model.setPassword("pw");
+        f.server.pause();
+        resend ? model.resend() : model.submit();
+        QTRY_COMPARE(f.count(request), 1);
+        resend ? model.resend() : model.submit();
+        QVERIFY(model.busy());
+        f.server.resume();
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(f.count(request), 1);
+    }
+
     // Signing in replaces the sign-in screen while its request is still finishing.
     void screenClosingDuringARequestIsSafe() {
         StoreFixture f;

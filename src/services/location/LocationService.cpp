@@ -93,7 +93,7 @@ QCoro::Task<> LocationService::watch(quint64 request, QPointer<Cancellation> can
         if (self && self->requests_ == request && self->pending_)
             self->finish(std::nullopt, failure(timedOutMessage()));
     } catch (...) {
-        qCWarning(lcLocation).noquote()
+        qCInfo(lcLocation).noquote()
             << "the position request's time-out ended:" << causeOf(std::current_exception());
     }
 }

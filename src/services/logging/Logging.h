@@ -8,9 +8,10 @@
 namespace rondevo {
 
 // The client's logging categories, one per concern, each enabled or silenced with
-// QT_LOGGING_RULES ("rondevo.store.warning=false"). They record failures the app deliberately
-// does not show; what they log is the cause (an HTTP status, a network error code, a record
-// that did not decode), never a token, an address, a name, a position or a message's text.
+// QT_LOGGING_RULES ("rondevo.store.info=false"). They record, at info level, failures the app
+// deliberately does not show (a warning is kept for what is wrong with the app); what they log is
+// the cause (an HTTP status, a network error code, a record that did not decode), never a token, an
+// address, a name, a position or a message's text.
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 Q_DECLARE_LOGGING_CATEGORY(lcMap)

@@ -222,8 +222,7 @@ QCoro::Task<> AppState::forgetStoredSession() {
         if (self)
             self->setError(messageOf(failure));
         else
-            qCWarning(lcVault).noquote()
-                << "the stored session was not deleted:" << causeOf(failure);
+            qCInfo(lcVault).noquote() << "the stored session was not deleted:" << causeOf(failure);
     }
 }
 

@@ -204,8 +204,7 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
                     co_await scheduleReminders(false);
                 } catch (const std::exception& failure) {
                     // A reminder that cannot be planned must not fail the refresh.
-                    qCWarning(lcReminders).noquote()
-                        << "reminders not planned:" << causeOf(failure);
+                    qCInfo(lcReminders).noquote() << "reminders not planned:" << causeOf(failure);
                 }
             }
         }
@@ -217,7 +216,7 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             else if (!isCancellation(failure))
                 setError(messageOf(failure));
         } else if (!isCancellation(failure)) {
-            qCWarning(lcStore).noquote()
+            qCInfo(lcStore).noquote()
                 << "a refresh for an earlier session failed:" << causeOf(failure);
         }
     }

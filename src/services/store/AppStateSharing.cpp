@@ -204,7 +204,7 @@ QCoro::Task<> AppState::locationLoop(QString meetingId, bool initial, QUuid gene
             }
         }
     } catch (...) {
-        qCWarning(lcLocation).noquote()
+        qCInfo(lcLocation).noquote()
             << "live sharing stopped posting:" << causeOf(std::current_exception());
     }
 }

@@ -40,7 +40,7 @@ QCoro::Task<> CalendarFeedModel::runQuietLoad() {
         // Opening the profile should not raise an alert: the row then offers to make the link,
         // and that action reports its failure.
         if (!isCancellation(failure))
-            qCWarning(lcStore).noquote() << "the calendar feed did not load:" << causeOf(failure);
+            qCInfo(lcStore).noquote() << "the calendar feed did not load:" << causeOf(failure);
     }
 }
 

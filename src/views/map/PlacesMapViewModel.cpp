@@ -159,7 +159,7 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
         position = found;
     } catch (const std::exception& failure) {
         // Whatever went wrong, the user gets one notice and a map that still works.
-        qCWarning(lcMap).noquote() << "no position for the places map:" << causeOf(failure);
+        qCInfo(lcMap).noquote() << "no position for the places map:" << causeOf(failure);
     }
     if (!*alive)
         co_return; // the screen has gone: the result is dropped

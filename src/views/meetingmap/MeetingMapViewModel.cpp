@@ -319,8 +319,8 @@ QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
             }
         }
     } catch (...) {
-        qCWarning(lcMap).noquote()
-            << "the meeting map stopped reloading:" << causeOf(std::current_exception());
+        qCInfo(lcMap).noquote() << "the meeting map stopped reloading:"
+                                << causeOf(std::current_exception());
     }
 }
 

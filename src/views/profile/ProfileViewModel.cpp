@@ -412,7 +412,7 @@ QCoro::Task<> ProfileViewModel::currentLocationBody() {
         }
     } catch (const std::exception& failure) {
         // Without a name the coordinates say where it is; the position itself was found.
-        qCWarning(lcLocation).noquote() << "the position was not named:" << causeOf(failure);
+        qCInfo(lcLocation).noquote() << "the position was not named:" << causeOf(failure);
     }
     if (!alive)
         co_return;

@@ -67,7 +67,7 @@ QCoro::Task<bool> ScreenModel::write(Operation operation, Failure failure, Overl
             else if (failure == Failure::Alert && store)
                 store->setError(messageOf(error));
             else // a sheet that closed meanwhile has nobody left to tell
-                qCWarning(lcStore).noquote()
+                qCInfo(lcStore).noquote()
                     << "a write ended after its screen closed:" << causeOf(error);
         }
     }
@@ -92,8 +92,7 @@ QCoro::Task<bool> ScreenModel::writeRow(QString row, Operation operation) {
         if (store && !isCancellation(error))
             store->setError(messageOf(error));
         else if (!isCancellation(error))
-            qCWarning(lcStore).noquote()
-                << "a write ended after its store closed:" << causeOf(error);
+            qCInfo(lcStore).noquote() << "a write ended after its store closed:" << causeOf(error);
     }
     if (!lives(alive))
         co_return false;

@@ -13,7 +13,7 @@ QCoro::Task<> guarded(QPointer<AppState> store, QCoro::Task<> task, std::functio
         if (store && !isCancellation(error))
             store->setError(messageOf(error));
         else if (!isCancellation(error))
-            qCWarning(lcStore).noquote()
+            qCInfo(lcStore).noquote()
                 << "an operation ended after its store closed:" << causeOf(error);
     }
     if (finally)
