@@ -3,6 +3,7 @@
 #include "api/Cancellation.h"
 #include "api/Completion.h"
 #include "api/TranslatedAPIError.h"
+#include "logging/Logging.h"
 #include "records/Replies.h"
 
 #include <QCoreApplication>
@@ -243,6 +244,9 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
             failure =
                 Failure::fromJson(std::string_view(data.constData(), std::size_t(data.size())));
         } catch (const DecodeError&) {
+            // The status alone then says what failed.
+            qCInfo(lcApi).noquote() << "an error reply without a readable message:"
+                                    << QStringLiteral("HTTP %1").arg(status);
         }
         if (failure) {
             // A translated message names its English text as "errorKey"; the record leaves it
