@@ -62,15 +62,9 @@ QCoro::Task<> NotificationsViewModel::runOpened(QString id) {
 
 QCoro::Task<> NotificationsViewModel::runMutation(QString path) {
     const QPointer<AppState> store = this->store();
-    if (!store)
-        co_return;
-    try {
-        co_await store->mutate(std::move(path), "PATCH", QJsonObject());
-    } catch (const std::exception& error) {
-        // The list stays as it was; the alert says why.
-        if (store && !isCancellation(error))
-            store->setError(messageOf(error));
-    }
+    // Reads overlap freely; on a failure the list stays as it was and the alert says why.
+    Operation operation = [store, path] { return store->mutate(path, "PATCH", QJsonObject()); };
+    co_await write(std::move(operation), Failure::Alert, Overlap::Allowed);
 }
 
 } // namespace rondevo
