@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/StoreFixture.h"
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 using namespace rondevo;
 using namespace std::chrono;
 using rondevo::test::await;
+using rondevo::test::LogCapture;
 using rondevo::test::StoreFixture;
 
 namespace {
@@ -152,6 +154,20 @@ private slots:
         }());
         QVERIFY(failed);
         QCOMPARE(identifiers(f.notifications), QStringList{"meeting:m1"});
+    }
+
+    // The refresh goes on when planning fails, and the cause is in the log for whoever looks.
+    void aFailedPlanDuringARefreshIsLogged() {
+        StoreFixture f;
+        serveMeetings(f, {meeting("m1", "19:30", "accepted")});
+        f.preferences.setNativeReminders(true);
+        f.notifications.failAddOf = "meeting:m1";
+        LogCapture log;
+        f.signIn();
+        QVERIFY(!f.store->hasError());
+        QTRY_VERIFY2(
+            log.lines.contains("rondevo.reminders: reminders not planned: unexpected failure"),
+            qPrintable(log.lines.join('\n')));
     }
 
     void signingOutRemovesEveryReminder() {

@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "calendar/CalendarFeedModel.h"
 #include "squads/CreateSquadViewModel.h"
+#include "support/LogCapture.h"
 
 #include <QtTest>
 
@@ -10,27 +11,6 @@ using namespace rondevo;
 using namespace rondevo::test;
 
 namespace {
-
-// What was logged while it lived, category and text.
-class LogCapture {
-public:
-    LogCapture() {
-        capture = this;
-        previous_ = qInstallMessageHandler(&LogCapture::record);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(previous_);
-        capture = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void record(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        capture->lines.append(QString::fromUtf8(context.category) + ": " + message);
-    }
-    static inline LogCapture* capture = nullptr;
-    QtMessageHandler previous_;
-};
 
 // The server's answer to every failing request: a message that names the user.
 const ScriptedReply refused{500, "{\"error\":\"Nothing for alice@example.com\"}"};
