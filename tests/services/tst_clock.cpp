@@ -1,3 +1,4 @@
+#include "api/Completion.h"
 #include "support/Await.h"
 #include "time/ManualClock.h"
 #include "time/SystemClock.h"
@@ -21,12 +22,48 @@ QCoro::Task<> sleeper(Clock& clock, std::chrono::nanoseconds delay, QString name
     }
 }
 
+QCoro::Task<> waitFor(Completion& completion, std::optional<bool>& cancelled) {
+    cancelled = co_await completion.wait();
+}
+
 } // namespace
 
 class TestClock : public QObject {
     Q_OBJECT
 
 private slots:
+    // Whatever ends a wait first decides how it ended; the awaiting coroutine resumes inside
+    // that emission, whether it awaited before or after.
+    void theFirstEndingWins_data() {
+        QTest::addColumn<bool>("finishFirst");
+        QTest::addColumn<bool>("awaitedBefore");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("finished, then cancelled") << true << true << false;
+        QTest::newRow("cancelled, then finished") << false << true << true;
+        QTest::newRow("finished before anyone waited") << true << false << false;
+        QTest::newRow("cancelled before anyone waited") << false << false << true;
+    }
+    void theFirstEndingWins() {
+        QFETCH(bool, finishFirst);
+        QFETCH(bool, awaitedBefore);
+        QFETCH(bool, cancelled);
+        Completion completion;
+        Cancellation done, stop;
+        completion.finishOn(&done, &Cancellation::cancelled);
+        completion.cancelOn(&stop, &Cancellation::cancelled);
+        std::optional<bool> result;
+        std::optional<QCoro::Task<>> waiting;
+        if (awaitedBefore)
+            waiting.emplace(waitFor(completion, result));
+        (finishFirst ? done : stop).cancel();
+        if (awaitedBefore)
+            QCOMPARE(result, std::optional(cancelled));
+        (finishFirst ? stop : done).cancel();
+        if (!awaitedBefore)
+            waiting.emplace(waitFor(completion, result));
+        QCOMPARE(result, std::optional(cancelled));
+    }
+
     void manualClockWakesSleepersInTimeOrder() {
         ManualClock clock(Instant{});
         QStringList woken;
