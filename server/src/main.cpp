@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
             std::cout << "Certificate: " << tls.serverCertificate.string() << '\n';
         else
             std::cout << "CA certificate: " << tls.caCertificate.string() << '\n';
-        std::cout << "Listening on " << server.context().options.baseUrl() << std::endl;
+        std::cout << "Listening on " << server.options().baseUrl() << std::endl;
         if (tls.warning)
             std::cerr << "Warning: " << *tls.warning << '\n';
         // Under systemd's Type=notify, the unit is started once this arrives.

@@ -4,8 +4,8 @@
 // hand) with conveniences for the rondevo route tests: accounts signed in directly, and one
 // call that carries a bearer token and a content type.
 
-#include "app/ServerContext.h"
 #include "auth/AuthService.h"
+#include "routes/ServerContext.h"
 #include "storage/RondevoStorage.h"
 #include "support/TestServer.h"
 
@@ -31,7 +31,7 @@ public:
     }
 
     ServerContext& context() { return server_.application().context(); }
-    const Options& options() { return context().options; }
+    const Options& options() { return server_.application().options(); }
     RondevoStorage& storage() { return context().storage.rondevo; }
     AccountStorage& accounts() { return context().storage.accounts; }
     AuthService& auth() { return server_.application().auth(); }

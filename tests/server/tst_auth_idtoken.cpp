@@ -1,7 +1,7 @@
-#include "app/Clock.h"
 #include "auth/HttpsFetch.h"
 #include "auth/IdTokenVerifier.h"
 #include "auth/Jwks.h"
+#include "base/Clock.h"
 #include "support/FakeIdentityProvider.h"
 #include "support/TestServer.h"
 

@@ -1,5 +1,5 @@
 #include "RondevoWorld.h"
-#include "app/Random.h"
+#include "base/Random.h"
 #include "storage/Database.h"
 
 #include <QTest>

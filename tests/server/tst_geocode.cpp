@@ -66,11 +66,10 @@ struct Geocoded {
 class StandInNominatim {
 public:
     StandInNominatim() {
-        options_.dataDirectory = directory_.path().toStdString();
-        options_.listenAddress = "127.0.0.1";
-        options_.listenPort = 0;
-        options_.threads = 1;
-        const TlsFiles tls = TlsFiles::ensureIn(options_.dataDirectory);
+        settings_.listenAddress = "127.0.0.1";
+        settings_.listenPort = 0;
+        settings_.threads = 1;
+        const TlsFiles tls = TlsFiles::ensureIn(directory_.path().toStdString());
         ca_ = tls.caCertificate;
         for (const char* endpoint : {"/search", "/reverse"}) {
             router_.add("GET", endpoint, [this](const Request& request, const RouteParams&) {
@@ -83,7 +82,7 @@ public:
                 return Response::json(status, request.path == "/search" ? searchBody : reverseBody);
             });
         }
-        http_ = std::make_unique<HttpServer>(options_, router_, serverTlsContext(tls),
+        http_ = std::make_unique<HttpServer>(settings_, router_, serverTlsContext(tls),
                                              [](std::string_view) {});
         http_->bind();
         http_->start();
@@ -110,7 +109,7 @@ public:
 
 private:
     QTemporaryDir directory_;
-    Options options_;
+    HttpSettings settings_;
     Router router_;
     std::unique_ptr<HttpServer> http_;
     std::filesystem::path ca_;

@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "http/RequestLog.h"
 #include "support/TestServer.h"
 

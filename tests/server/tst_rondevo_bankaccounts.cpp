@@ -1,5 +1,5 @@
 #include "RondevoWorld.h"
-#include "routes/DemoPhotos.h"
+#include "seed/DemoPhotos.h"
 
 #include <QTest>
 

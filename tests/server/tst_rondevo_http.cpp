@@ -78,7 +78,7 @@ private slots:
              {"Content-Type", "multipart/form-data; boundary=" + boundary}});
         QCOMPARE(upload.status, 200);
         const std::string url = fieldOf(upload.body, "avatarUrl");
-        const std::string base = server_.application().context().options.baseUrl();
+        const std::string base = server_.application().options().baseUrl();
         QCOMPARE(url.substr(0, base.size()), base);
 
         const Reply picture = server_.request("GET", url.substr(base.size()));

@@ -1,5 +1,5 @@
 #include "RondevoWorld.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "records/Replies.h"
 
 #include <QTest>

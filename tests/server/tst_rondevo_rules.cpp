@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "domain/AvatarUpload.h"
 #include "domain/BillRules.h"
 #include "domain/MeetingLifecycle.h"

@@ -1,4 +1,5 @@
 #include "RondevoHarness.h"
+#include "app/Settings.h"
 #include "geo/GeoPoint.h"
 #include "http/HttpError.h"
 #include "records/Snapshot.h"
@@ -82,7 +83,8 @@ private slots:
             options.demoPassword = password;
             options.demoPlaces = 300;
         });
-        seedDemoCity(server.context());
+        seedDemoCity(server.context().storage, server.context().now,
+                     demoSettings(server.options()));
         QCOMPARE(server.storage().placeCount(), std::size_t(300));
 
         const AuthSession session = server.auth().logIn(demoEmail, password, "127.0.0.1");
@@ -121,7 +123,8 @@ private slots:
             options.demoPassword = password;
             options.demoPlaces = 300;
         });
-        seedDemoCity(server.context());
+        seedDemoCity(server.context().storage, server.context().now,
+                     demoSettings(server.options()));
         const AuthSession session = server.auth().logIn(demoEmail, password, "127.0.0.1");
         const auto distances = [&] {
             const AppData data = AppData::fromJson(
@@ -147,13 +150,13 @@ private slots:
         for (double metres : start)
             QVERIFY2(metres > 1000 && metres < 3000, qPrintable(QString::number(metres)));
 
-        QCOMPARE(DemoWalkers::step(server.context()), 2);
+        QCOMPARE(DemoWalkers::step(server.storage(), server.context().now), 2);
         const std::vector<double> after = distances();
         for (std::size_t i = 0; i < start.size(); ++i)
             QVERIFY(std::abs(start[i] - after[i] - DemoWalkers::stepMetres) < 0.5);
 
         int steps = 1;
-        while (DemoWalkers::step(server.context()) > 0 && steps < 100)
+        while (DemoWalkers::step(server.storage(), server.context().now) > 0 && steps < 100)
             ++steps;
         QVERIFY(steps < 100);
         for (double metres : distances())
@@ -167,8 +170,10 @@ private slots:
                 options.demoPassword = password;
                 options.demoPlaces = 150;
             });
-            seedDemoCity(server.context());
-            seedDemoCity(server.context()); // the city exists: nothing happens
+            seedDemoCity(server.context().storage, server.context().now,
+                         demoSettings(server.options()));
+            seedDemoCity(server.context().storage, server.context().now,
+                         demoSettings(server.options())); // the city exists: nothing happens
             QCOMPARE(server.storage().placeCount(), std::size_t(150));
             const std::string token =
                 server.auth().logIn(demoEmail, password, "127.0.0.1").access_token;
@@ -193,13 +198,16 @@ private slots:
                                    "FOR EACH ROW EXECUTE FUNCTION crash()"
                                  : "CREATE TRIGGER crash BEFORE INSERT ON squads "
                                    "BEGIN SELECT RAISE(ABORT, 'interrupted'); END");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, seedDemoCity(server.context()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 seedDemoCity(server.context().storage, server.context().now,
+                                              demoSettings(server.options())));
         QCOMPARE(server.storage().placeCount(), std::size_t(0));
         QVERIFY(!server.accounts().findUserByEmail(demoEmail));
 
         database.lock().exec(rondevo::testdb::runsOnPostgres() ? "DROP TRIGGER crash ON squads"
                                                                : "DROP TRIGGER crash");
-        seedDemoCity(server.context());
+        seedDemoCity(server.context().storage, server.context().now,
+                     demoSettings(server.options()));
         QCOMPARE(server.storage().placeCount(), std::size_t(120));
         const std::string token =
             server.auth().logIn(demoEmail, password, "127.0.0.1").access_token;
@@ -209,7 +217,8 @@ private slots:
 
     void withoutAPasswordTheDemoAccountCannotSignIn() {
         RondevoHarness server([](Options& options) { options.demoPlaces = 120; });
-        seedDemoCity(server.context());
+        seedDemoCity(server.context().storage, server.context().now,
+                     demoSettings(server.options()));
         QCOMPARE(server.storage().placeCount(), std::size_t(120));
         QVERIFY(server.accounts().findUserByEmail(demoEmail).has_value());
         try {

@@ -1,6 +1,6 @@
 #include "app/DataDirectory.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 
 #include <fcntl.h>
 #include <fstream>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/HttpSettings.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,8 @@ struct Options {
     // Where the data is kept: empty for the SQLite file rondevo.db in the data directory, or a
     // PostgreSQL URL ("postgresql://…") that any number of servers may share.
     std::string database;
-    std::string listenAddress = "127.0.0.1";
-    std::uint16_t listenPort = 8443;
+    std::string listenAddress = HttpSettings{}.listenAddress;
+    std::uint16_t listenPort = HttpSettings{}.listenPort;
     std::string
         publicBaseUrl; // e.g. "https://127.0.0.1:8443"; empty: derived from the listen address
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
@@ -67,31 +69,31 @@ struct Options {
     std::string geocoderUrl;
 
     // Limits.
-    std::size_t maxHeaderBytes = 16 * 1024;
-    std::size_t maxJsonBodyBytes = 1024 * 1024;
+    std::size_t maxHeaderBytes = HttpSettings{}.maxHeaderBytes;
+    std::size_t maxJsonBodyBytes = HttpSettings{}.maxJsonBodyBytes;
     std::size_t maxAvatarBytes = 5 * 1024 * 1024;
-    std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+    std::chrono::milliseconds idleTimeout = HttpSettings{}.idleTimeout;
     // On SIGTERM, how long requests in flight may take to finish before they are cut.
     std::chrono::milliseconds stopGrace = std::chrono::seconds(10);
     // A request's header must arrive within this from its first byte; its body within this
     // plus its length at minBodyBytesPerSecond from the header's end; a reply must be taken
     // within it.
-    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
-    std::size_t minBodyBytesPerSecond = 64 * 1024;
-    std::size_t maxConnections = 512;
+    std::chrono::milliseconds requestTimeout = HttpSettings{}.requestTimeout;
+    std::size_t minBodyBytesPerSecond = HttpSettings{}.minBodyBytesPerSecond;
+    std::size_t maxConnections = HttpSettings{}.maxConnections;
     // Per client network: an IPv4 address, or an IPv6 /64.
-    std::size_t maxConnectionsPerAddress = 64;
+    std::size_t maxConnectionsPerAddress = HttpSettings{}.maxConnectionsPerAddress;
     // Percentage of maxConnections that connections without a completed request may hold
     // before the oldest of them gives way to a newcomer (see ConnectionRegistry).
-    std::size_t newConnectionShare = 50;
+    std::size_t newConnectionShare = HttpSettings{}.newConnectionShare;
     // A request still being read after this long may give way to a newcomer when every slot
     // is taken.
-    std::chrono::milliseconds slowRequestAfter = std::chrono::seconds(2);
+    std::chrono::milliseconds slowRequestAfter = HttpSettings{}.slowRequestAfter;
     // Request bodies of 256 KiB or more read at once (a quarter of them per client network);
     // beyond: 503 with Retry-After.
-    std::size_t maxLargeBodies = 32;
-    std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
-    unsigned threads = 0; // 0: one per core
+    std::size_t maxLargeBodies = HttpSettings{}.maxLargeBodies;
+    std::chrono::milliseconds handshakeTimeout = HttpSettings{}.handshakeTimeout;
+    unsigned threads = HttpSettings{}.threads; // 0: one per core
 
     // The base URL clients reach this server at (public base URL, or https://address:port).
     std::string baseUrl() const;

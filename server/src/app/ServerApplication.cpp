@@ -1,8 +1,10 @@
 #include "app/ServerApplication.h"
 
 #include "app/DataDirectory.h"
+#include "app/Settings.h"
 #include "routes/AuthRoutes.h"
 #include "routes/RondevoRoutes.h"
+#include "seed/DemoGazetteer.h"
 #include "seed/DemoSeed.h"
 #include "tiles/TileRoutes.h"
 #include "tls/ServerTlsContext.h"
@@ -28,15 +30,21 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , database_(openDatabase(options_.database, sqliteDatabaseFile(options_.dataDirectory)))
     , accounts_(*database_)
     , rondevo_(*database_)
-    , auth_(accounts_, *database_, options_, now)
+    , secret_(serverSecret(options_.dataDirectory))
+    , authSettings_(authSettings(options_, secret_))
+    , routeSettings_(routeSettings(options_, secret_))
+    , auth_(accounts_, *database_, authSettings_, now)
     , outbound_(now)
-    , context_{options_, Storage{accounts_, rondevo_, *database_}, auth_, now, meetings_, outbound_}
+    , context_{routeSettings_, Storage{accounts_, rondevo_, *database_},
+               auth_,          now,
+               meetings_,      outbound_,
+               demoGazetteer()}
     , idempotency_(*database_)
     , idempotencyGuard_(
           idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); }, now)
-    , http_(options_, router_, serverTlsContext(tls_), std::move(log)) {
+    , http_(httpSettings(options_), router_, serverTlsContext(tls_), std::move(log)) {
     if (options_.seedDemo)
-        seedDemoCity(context_);
+        seedDemoCity(context_.storage, now, demoSettings(options_));
     // For load balancers and start-up scripts: answers as soon as the server serves.
     router_.add("GET", "/api/health",
                 [](const Request&, const RouteParams&) { return Response::ok(); });
@@ -52,9 +60,10 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     http_.bind();
     // With port 0 the system chose one: clients and absolute URLs need the real one.
     options_.listenPort = http_.port();
+    routeSettings_.baseUrl = routeSettings_.social.baseUrl = options_.baseUrl();
     http_.start();
     if (options_.demoWalkers)
-        walkers_ = std::make_unique<DemoWalkers>(context_);
+        walkers_ = std::make_unique<DemoWalkers>(rondevo_, now);
 }
 
 void ServerApplication::reloadTls() {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/Clock.h"
 #include "app/Options.h"
-#include "app/ServerContext.h"
 #include "auth/AuthService.h"
 #include "auth/HttpsFetch.h"
+#include "base/Clock.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpServer.h"
 #include "http/RequestLog.h"
 #include "http/Router.h"
 #include "idempotency/IdempotencyGuard.h"
 #include "idempotency/IdempotencyStore.h"
+#include "routes/ServerContext.h"
 #include "seed/DemoWalkers.h"
 #include "storage/Database.h"
 #include "storage/SqlAccountStorage.h"
@@ -38,6 +38,8 @@ public:
     std::uint16_t port() const { return http_.port(); }
     const ConnectionRegistry& connections() const { return http_.connections(); }
     const TlsFiles& tlsFiles() const { return tls_; }
+    // With the port the system chose when the options asked for port 0.
+    const Options& options() const { return options_; }
     ServerContext& context() { return context_; }
     AuthService& auth() { return auth_; }
     Database& database() { return *database_; }
@@ -73,6 +75,9 @@ private:
     std::unique_ptr<Database> database_;
     SqlAccountStorage accounts_;
     SqlRondevoStorage rondevo_;
+    const std::string secret_;
+    const AuthSettings authSettings_;
+    RouteSettings routeSettings_; // its base URL is known once the listener is bound
     AuthService auth_;
     MeetingSettler meetings_;
     OutboundCalls outbound_;

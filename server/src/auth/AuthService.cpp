@@ -1,12 +1,10 @@
 #include "auth/AuthService.h"
 
-#include "app/DataDirectory.h"
-#include "app/Options.h"
-#include "app/Random.h"
 #include "auth/ClientNetwork.h"
 #include "auth/EmailAddress.h"
 #include "auth/PasswordHash.h"
 #include "auth/ProfileDefaults.h"
+#include "base/Random.h"
 #include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
@@ -93,13 +91,13 @@ std::string bearerToken(const Request& request) {
 
 } // namespace
 
-AuthService::AuthService(AccountStorage& accounts, Database& database, const Options& options,
+AuthService::AuthService(AccountStorage& accounts, Database& database, const AuthSettings& settings,
                          Clock now)
     : accounts_(accounts)
-    , options_(options)
+    , settings_(settings)
     , now_(now)
-    , codes_(accounts, now, serverSecret(options.dataDirectory))
-    , outbox_(options.dataDirectory / "outbox.jsonl", options.failMail || !options.devOutbox, now)
+    , codes_(accounts, now, settings.serverSecret)
+    , outbox_(settings.outboxFile, settings.refuseMail, now)
     , limiter_(database, "sign-in", now, limitWindow)
     , decoyHash_(hashPassword(randomHex(16))) {}
 
@@ -309,7 +307,7 @@ AuthSession AuthService::signInVerifiedIdentity(std::string_view email, std::str
 
 AuthSession AuthService::issueSession(const UserCredentials& user) {
     const std::string token = randomHex(32);
-    const std::int64_t expires = nowEpoch() + options_.sessionLifetime.count();
+    const std::int64_t expires = nowEpoch() + settings_.sessionLifetime.count();
     accounts_.storeSession(sha256Hex(token), user.id, expires, formatTimestamp(now_()));
     return AuthSession{user.authUser(), token, expires, "bearer"};
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "auth/AuthSettings.h"
 #include "auth/Authenticator.h"
 #include "auth/EmailCodes.h"
 #include "auth/MailOutbox.h"
 #include "auth/RateLimiter.h"
+#include "base/Clock.h"
 #include "records/Account.h"
 #include "storage/AccountStorage.h"
 
@@ -15,14 +16,14 @@
 namespace rondevo::server {
 
 class Database;
-struct Options;
 
 // Accounts and sessions: sign-up with an e-mailed code, password sign-in, password reset,
 // bearer tokens, and the account side of social sign-in. Every method that refuses throws
 // HttpError with the status and a message a person can read.
 class AuthService : public Authenticator {
 public:
-    AuthService(AccountStorage& accounts, Database& database, const Options& options, Clock now);
+    AuthService(AccountStorage& accounts, Database& database, const AuthSettings& settings,
+                Clock now);
 
     std::string requireUser(const Request& request) override;
     // The user whose token the request carries, even when that session has been signed out or
@@ -69,7 +70,7 @@ private:
     std::int64_t nowEpoch() const { return epochSeconds(now_()); }
 
     AccountStorage& accounts_;
-    const Options& options_;
+    const AuthSettings& settings_;
     Clock now_;
     EmailCodes codes_;
     MailOutbox outbox_;

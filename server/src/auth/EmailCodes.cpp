@@ -1,7 +1,7 @@
 #include "auth/EmailCodes.h"
 
-#include "app/Random.h"
 #include "auth/SecretCompare.h"
+#include "base/Random.h"
 
 namespace rondevo::server {
 

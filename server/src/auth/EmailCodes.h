@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Clock.h"
 #include "auth/RateLimiter.h"
+#include "base/Clock.h"
 #include "storage/AccountStorage.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 // clang-format off
 // Boost 1.74's awaitable.hpp uses std::exchange without including <utility> itself.

@@ -1,6 +1,6 @@
 #include "auth/ProfileDefaults.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -1,6 +1,6 @@
 #include "auth/RateLimiter.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 #include "storage/Database.h"
 
 #include <algorithm>

@@ -1,13 +1,12 @@
 #include "auth/SocialSignIn.h"
 
-#include "app/Options.h"
-#include "app/Random.h"
 #include "auth/AuthService.h"
 #include "auth/EmailAddress.h"
 #include "auth/IdTokenVerifier.h"
 #include "auth/Jwks.h"
 #include "auth/Pkce.h"
 #include "auth/SecretCompare.h"
+#include "base/Random.h"
 #include "http/HttpError.h"
 #include "http/JsonBody.h"
 #include "json/Codec.h"
@@ -92,40 +91,40 @@ SocialSignIn::Waiting::~Waiting() {
     --count_;
 }
 
-SocialSignIn::SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options,
-                           Clock now, OutboundCalls& outbound)
+SocialSignIn::SocialSignIn(AccountStorage& accounts, AuthService& auth,
+                           const SocialSignInSettings& settings, Clock now, OutboundCalls& outbound)
     : accounts_(accounts)
     , auth_(auth)
-    , options_(options)
+    , settings_(settings)
     , now_(std::move(now))
     , outbound_(outbound)
-    , fetch_{options_.providerCaFile, options_.providerTimeout} {
+    , fetch_{settings_.providerCaFile, settings_.providerTimeout} {
     if (googleConfigured()) {
-        googleKeys_ = std::make_unique<JwksCache>(options_.googleJwksUrl, keySetFetch(fetch_), now_,
-                                                  outbound_.executor());
+        googleKeys_ = std::make_unique<JwksCache>(settings_.googleJwksUrl, keySetFetch(fetch_),
+                                                  now_, outbound_.executor());
         googleTokens_ = std::make_unique<IdTokenVerifier>(
-            std::string(googleIssuer), options_.googleClientId, *googleKeys_, now_);
+            std::string(googleIssuer), settings_.googleClientId, *googleKeys_, now_);
     }
     if (appleConfigured()) {
-        appleKeys_ = std::make_unique<JwksCache>(options_.appleJwksUrl, keySetFetch(fetch_), now_,
+        appleKeys_ = std::make_unique<JwksCache>(settings_.appleJwksUrl, keySetFetch(fetch_), now_,
                                                  outbound_.executor());
-        appleTokens_ = std::make_unique<IdTokenVerifier>(std::string(appleIssuer),
-                                                         options_.appleClientId, *appleKeys_, now_);
+        appleTokens_ = std::make_unique<IdTokenVerifier>(
+            std::string(appleIssuer), settings_.appleClientId, *appleKeys_, now_);
     }
 }
 
 SocialSignIn::~SocialSignIn() = default;
 
 bool SocialSignIn::googleConfigured() const {
-    return !options_.googleClientId.empty() && !options_.googleClientSecret.empty();
+    return !settings_.googleClientId.empty() && !settings_.googleClientSecret.empty();
 }
 
 bool SocialSignIn::appleConfigured() const {
-    return !options_.appleClientId.empty();
+    return !settings_.appleClientId.empty();
 }
 
 bool SocialSignIn::developmentProviderServes(const Request& request) const {
-    return options_.developmentIdentityProvider && request.fromLoopback;
+    return settings_.developmentIdentityProvider && request.fromLoopback;
 }
 
 void SocialSignIn::requireProvider(const Request& request, std::string_view provider) const {
@@ -135,7 +134,7 @@ void SocialSignIn::requireProvider(const Request& request, std::string_view prov
 }
 
 std::string SocialSignIn::googleRedirectUri() const {
-    return options_.baseUrl() + "/api/auth/google/callback";
+    return settings_.baseUrl + "/api/auth/google/callback";
 }
 
 std::string SocialSignIn::googleAuthorizationUrl(std::string_view appChallenge) {
@@ -145,9 +144,9 @@ std::string SocialSignIn::googleAuthorizationUrl(std::string_view appChallenge) 
     accounts_.storeAuthFlow(sha256Hex(state), googleStateFlow,
                             json::encode(GoogleStateFlow{std::string(appChallenge)}),
                             expiry(challengeLifetime));
-    const char separator = options_.googleAuthUrl.find('?') == std::string::npos ? '?' : '&';
-    return options_.googleAuthUrl + separator +
-           "response_type=code&client_id=" + formEncode(options_.googleClientId) +
+    const char separator = settings_.googleAuthUrl.find('?') == std::string::npos ? '?' : '&';
+    return settings_.googleAuthUrl + separator +
+           "response_type=code&client_id=" + formEncode(settings_.googleClientId) +
            "&redirect_uri=" + formEncode(googleRedirectUri()) +
            "&scope=" + formEncode("openid email profile") + "&state=" + state;
 }
@@ -166,13 +165,13 @@ boost::asio::awaitable<std::string> SocialSignIn::completeGoogleSignIn(std::stri
         throw HttpError(400, "Google did not complete the sign-in");
 
     const std::string form = "grant_type=authorization_code&code=" + formEncode(code) +
-                             "&client_id=" + formEncode(options_.googleClientId) +
-                             "&client_secret=" + formEncode(options_.googleClientSecret) +
+                             "&client_id=" + formEncode(settings_.googleClientId) +
+                             "&client_secret=" + formEncode(settings_.googleClientSecret) +
                              "&redirect_uri=" + formEncode(googleRedirectUri());
     std::string idToken;
     try {
         const FetchedResponse answer = co_await boost::asio::co_spawn(
-            outbound_.executor(), fetchHttps(options_.googleTokenUrl, form, fetch_),
+            outbound_.executor(), fetchHttps(settings_.googleTokenUrl, form, fetch_),
             boost::asio::use_awaitable);
         if (answer.status != 200)
             throw HttpError(401, "Google did not accept the sign-in");

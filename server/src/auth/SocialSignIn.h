@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "auth/AuthSettings.h"
 #include "auth/HttpsFetch.h"
+#include "base/Clock.h"
 #include "records/Account.h"
 
 #include <atomic>
@@ -16,7 +17,6 @@ class AccountStorage;
 class AuthService;
 class IdTokenVerifier;
 class JwksCache;
-struct Options;
 struct Request;
 
 // Too many sign-ins are waiting on the identity providers already; asked again after
@@ -56,8 +56,8 @@ public:
     static constexpr std::string_view googleIssuer = "https://accounts.google.com";
     static constexpr std::string_view appleIssuer = "https://appleid.apple.com";
 
-    SocialSignIn(AccountStorage& accounts, AuthService& auth, const Options& options, Clock now,
-                 OutboundCalls& outbound);
+    SocialSignIn(AccountStorage& accounts, AuthService& auth, const SocialSignInSettings& settings,
+                 Clock now, OutboundCalls& outbound);
     ~SocialSignIn();
 
     bool googleConfigured() const;
@@ -111,7 +111,7 @@ private:
 
     AccountStorage& accounts_;
     AuthService& auth_;
-    const Options& options_;
+    const SocialSignInSettings& settings_;
     Clock now_;
     OutboundCalls& outbound_;
     FetchSettings fetch_;

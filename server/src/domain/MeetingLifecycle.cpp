@@ -1,7 +1,7 @@
 #include "domain/MeetingLifecycle.h"
 
-#include "app/Clock.h"
-#include "app/Random.h"
+#include "base/Clock.h"
+#include "base/Random.h"
 #include "domain/PollOutcome.h"
 #include "storage/RondevoStorage.h"
 #include "time/DateTools.h"

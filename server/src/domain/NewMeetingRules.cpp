@@ -1,6 +1,6 @@
 #include "domain/NewMeetingRules.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 #include "domain/InputLimits.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"

@@ -1,7 +1,6 @@
 #include "geocoding/LocalGeocoder.h"
 
 #include "geo/GeoPoint.h"
-#include "seed/DemoGazetteer.h"
 #include "text/TextFold.h"
 
 #include <algorithm>
@@ -64,7 +63,8 @@ std::int64_t placeNumber(std::string_view id) {
 
 } // namespace
 
-LocalGeocoder::LocalGeocoder(const std::vector<Place>& places) {
+LocalGeocoder::LocalGeocoder(const std::vector<Place>& places, const Gazetteer& gazetteer)
+    : gazetteer_(gazetteer) {
     const auto add = [this](Kind kind, std::int64_t id, std::string name, std::string district,
                             std::string address, std::string category, double lat, double lng) {
         Entry entry;
@@ -79,7 +79,7 @@ LocalGeocoder::LocalGeocoder(const std::vector<Place>& places) {
         entries_.push_back(std::move(entry));
     };
     std::int64_t number = 1;
-    for (const GazetteerEntry& division : demoGazetteer())
+    for (const GazetteerEntry& division : gazetteer.divisions)
         add(division.district.empty() ? Kind::District : Kind::Ward, number++,
             std::string(division.name), std::string(division.district), "", "", division.lat,
             division.lng);
@@ -215,13 +215,13 @@ GeocodePlace LocalGeocoder::present(const Entry& entry) const {
             address["city_district"] = entry.district;
         break;
     }
-    address["city"] = std::string(demoCity);
-    address["country"] = std::string(demoCountry);
-    address["country_code"] = "vn";
+    address["city"] = std::string(gazetteer_.city);
+    address["country"] = std::string(gazetteer_.country);
+    address["country_code"] = std::string(gazetteer_.countryCode);
     // The catalogue's addresses already end with the city.
     if (entry.kind != Kind::Place || entry.address.empty())
-        line.push_back(std::string(demoCity));
-    line.push_back(std::string(demoCountry));
+        line.push_back(std::string(gazetteer_.city));
+    line.push_back(std::string(gazetteer_.country));
     std::string display;
     for (const std::string& part : line)
         display += (display.empty() ? "" : ", ") + part;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geocoding/Gazetteer.h"
 #include "records/Geocoding.h"
 #include "records/Meeting.h"
 
@@ -10,8 +11,8 @@
 
 namespace rondevo::server {
 
-// The server's own geocoder, in Nominatim's terms: the place catalogue and the demo city's
-// gazetteer (districts and wards), searched by folded text ("ben thanh" finds "Bến Thành",
+// The server's own geocoder, in Nominatim's terms: the place catalogue and a city's gazetteer
+// (districts and wards), searched by folded text ("ben thanh" finds "Bến Thành",
 // "quan 3" finds "Quận 3") and asked for what lies nearest a point. Built once per catalogue;
 // immutable afterwards, so any number of requests may read it at once.
 class LocalGeocoder {
@@ -21,7 +22,8 @@ public:
     static constexpr double wardRadiusMetres = 1500;
     static constexpr double districtRadiusMetres = 6000;
 
-    explicit LocalGeocoder(const std::vector<Place>& places);
+    // `gazetteer` must outlive the geocoder.
+    LocalGeocoder(const std::vector<Place>& places, const Gazetteer& gazetteer);
 
     // The best matches first: a name equal to the query, then one equal without its
     // administrative prefix ("Phường", "Quận"), then names whose words start with every word
@@ -54,6 +56,7 @@ private:
     const Entry* nearest(Kind kind, double lat, double lng, double radius) const;
     std::string nearestDistrict(double lat, double lng) const;
 
+    const Gazetteer& gazetteer_;
     std::vector<Entry> entries_;
 };
 

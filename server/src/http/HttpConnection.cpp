@@ -1,6 +1,5 @@
 #include "http/HttpConnection.h"
 
-#include "app/Options.h"
 #include "http/Deferred.h"
 #include "http/Gzip.h"
 #include "http/HttpError.h"
@@ -183,7 +182,7 @@ void HttpConnection::setPhase(ConnectionRegistry::Phase phase) {
 }
 
 std::chrono::milliseconds HttpConnection::atTheSlowestRate(std::uint64_t bytes) const {
-    const std::uint64_t rate = std::max<std::size_t>(1, settings_.options.minBodyBytesPerSecond);
+    const std::uint64_t rate = std::max<std::size_t>(1, settings_.limits.minBodyBytesPerSecond);
     return std::chrono::milliseconds(bytes / rate * 1000 + bytes % rate * 1000 / rate);
 }
 
@@ -213,7 +212,7 @@ void HttpConnection::awaitDeadline() {
 
 asio::awaitable<bool> HttpConnection::handshake() {
     error_code error;
-    armDeadline(settings_.options.handshakeTimeout);
+    armDeadline(settings_.limits.handshakeTimeout);
     co_await stream_.async_handshake(asio::ssl::stream_base::server, capturing(error));
     co_return !error;
 }
@@ -238,7 +237,7 @@ asio::awaitable<void> HttpConnection::refuseAsBusy() {
 
 asio::awaitable<bool> HttpConnection::serveOneRequest() {
     using Phase = ConnectionRegistry::Phase;
-    const Options& options = settings_.options;
+    const HttpSettings& options = settings_.limits;
     error_code error;
     if (buffer_.size() == 0) {
         // Between requests the client may take up to the idle time-out to start the next one,
@@ -465,7 +464,7 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     // Logged before sending, so that the line exists once the client has its reply.
     settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
-    armDeadline(settings_.options.requestTimeout);
+    armDeadline(settings_.limits.requestTimeout);
     const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow && !headOnly;
     error_code error;
     const std::string head =
@@ -494,7 +493,7 @@ asio::awaitable<void> HttpConnection::lingerAndClose() {
     auto& socket = stream_.next_layer();
     error_code error;
     socket.shutdown(Socket::shutdown_send, error);
-    armDeadline(std::min<steady_clock::duration>(lingerTime, settings_.options.requestTimeout));
+    armDeadline(std::min<steady_clock::duration>(lingerTime, settings_.limits.requestTimeout));
     char scratch[16 * 1024];
     std::size_t dropped = 0;
     // With bytes always waiting, every read completes at once and no cancel finds one pending:

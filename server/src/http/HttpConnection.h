@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/ConnectionRegistry.h"
+#include "http/HttpSettings.h"
 #include "http/Request.h"
 #include "http/RequestLog.h"
 
@@ -26,12 +27,11 @@
 namespace rondevo::server {
 
 class Router;
-struct Options;
 struct Response;
 
 // What all connections of one server share.
 struct ConnectionSettings {
-    const Options& options;
+    const HttpSettings& limits;
     const Router& router;
     // The certificate and key new connections are served with: a reload replaces them, and a
     // connection keeps the ones it began with.
@@ -93,7 +93,7 @@ private:
     void close();
     void setPhase(ConnectionRegistry::Phase phase);
 
-    // How long `bytes` take at the slowest rate served (Options::minBodyBytesPerSecond).
+    // How long `bytes` take at the slowest rate served (HttpSettings::minBodyBytesPerSecond).
     std::chrono::milliseconds atTheSlowestRate(std::uint64_t bytes) const;
     // Cancels the socket's pending operation when `timeout` passes; timedOut_ tells why.
     void armDeadline(std::chrono::steady_clock::duration timeout);

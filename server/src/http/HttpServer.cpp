@@ -1,7 +1,5 @@
 #include "http/HttpServer.h"
 
-#include "app/Options.h"
-
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -36,21 +34,22 @@ constexpr std::size_t maxExplainedRefusals = 64;
 
 } // namespace
 
-HttpServer::HttpServer(const Options& options, const Router& router, asio::ssl::context tls,
+HttpServer::HttpServer(HttpSettings settings, const Router& router, asio::ssl::context tls,
                        LogSink log)
-    : options_(options)
+    : settings_(std::move(settings))
     , tls_(std::make_shared<asio::ssl::context>(std::move(tls)))
-    , connections_({options.maxConnections, options.maxConnectionsPerAddress,
-                    options.newConnectionShare, options.slowRequestAfter, options.maxLargeBodies})
-    , settings_{options,
-                router,
-                [this] {
-                    const std::lock_guard lock(tlsMutex_);
-                    return tls_;
-                },
-                std::move(log),
-                connections_,
-                draining_}
+    , connections_({settings_.maxConnections, settings_.maxConnectionsPerAddress,
+                    settings_.newConnectionShare, settings_.slowRequestAfter,
+                    settings_.maxLargeBodies})
+    , connectionSettings_{settings_,
+                          router,
+                          [this] {
+                              const std::lock_guard lock(tlsMutex_);
+                              return tls_;
+                          },
+                          std::move(log),
+                          connections_,
+                          draining_}
     , acceptor_(io_) {}
 
 HttpServer::~HttpServer() {
@@ -58,8 +57,8 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::bind() {
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.listenAddress),
-                                           options_.listenPort);
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings_.listenAddress),
+                                           settings_.listenPort);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
@@ -70,8 +69,9 @@ void HttpServer::bind() {
 void HttpServer::start() {
     asio::co_spawn(io_, acceptConnections(), asio::detached);
 
-    const unsigned threads =
-        options_.threads > 0 ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = settings_.threads > 0
+                                 ? settings_.threads
+                                 : std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads; ++i)
         workers_.emplace_back([this] { io_.run(); });
 }
@@ -128,7 +128,7 @@ asio::awaitable<void> HttpServer::acceptConnections() {
         }
 
         const auto executor = socket.get_executor();
-        auto connection = std::make_shared<HttpConnection>(std::move(socket), settings_);
+        auto connection = std::make_shared<HttpConnection>(std::move(socket), connectionSettings_);
         if (connection->admit()) {
             asio::co_spawn(executor, serve(std::move(connection)), asio::detached);
         } else if (refusing_.fetch_add(1) < maxExplainedRefusals) {

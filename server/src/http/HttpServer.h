@@ -18,15 +18,14 @@
 namespace rondevo::server {
 
 class Router;
-struct Options;
 
-// The HTTPS listener: accepts on Options' address and port, serves each connection with an
+// The HTTPS listener: accepts on the settings' address and port, serves each connection with an
 // HttpConnection on worker threads, and turns away connections for which no slot can be freed
 // (ConnectionRegistry) with 503 "Server busy".
 class HttpServer {
 public:
-    // `options`, `router` and `log`'s targets must outlive the server.
-    HttpServer(const Options& options, const Router& router, boost::asio::ssl::context tls,
+    // `router` and `log`'s targets must outlive the server.
+    HttpServer(HttpSettings settings, const Router& router, boost::asio::ssl::context tls,
                LogSink log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -36,7 +35,7 @@ public:
     void bind();
     // Starts accepting on the worker threads.
     void start();
-    // The bound port: the chosen one when Options asked for port 0.
+    // The bound port: the chosen one when the settings asked for port 0.
     std::uint16_t port() const { return port_; }
     // Stops accepting, ends every connection and joins the worker threads.
     void stop();
@@ -52,13 +51,13 @@ public:
 private:
     boost::asio::awaitable<void> acceptConnections();
 
-    const Options& options_;
+    const HttpSettings settings_;
     mutable std::mutex tlsMutex_;
     std::shared_ptr<boost::asio::ssl::context> tls_;
     std::atomic<bool> draining_ = false;
     ConnectionRegistry connections_;
     std::atomic<std::size_t> refusing_ = 0; // connections being told 503 right now
-    ConnectionSettings settings_;
+    ConnectionSettings connectionSettings_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::uint16_t port_ = 0;

@@ -1,6 +1,6 @@
 #include "http/RequestLog.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "idempotency/IdempotencyGuard.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 #include "http/Deferred.h"
 #include "storage/Database.h"
 

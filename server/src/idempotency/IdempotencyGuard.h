@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "http/Request.h"
 #include "http/Response.h"
 #include "idempotency/IdempotencyStore.h"

@@ -1,12 +1,12 @@
 #include "routes/AuthRoutes.h"
 
-#include "app/ServerContext.h"
 #include "auth/AuthService.h"
 #include "http/JsonBody.h"
 #include "http/Router.h"
 #include "records/Replies.h"
 #include "routes/AuthSocialRoutes.h"
 #include "routes/DevOutboxRoutes.h"
+#include "routes/ServerContext.h"
 
 namespace rondevo::server {
 
@@ -74,7 +74,7 @@ void registerAuthRoutes(Router& router, ServerContext& context, AuthService& aut
     });
 
     registerSocialSignInRoutes(router, context, auth);
-    if (context.options.devOutbox)
+    if (context.settings.devOutbox)
         registerDevOutboxRoutes(router, auth.outbox());
 }
 

@@ -1,6 +1,5 @@
 #include "routes/AuthSocialRoutes.h"
 
-#include "app/ServerContext.h"
 #include "auth/AuthService.h"
 #include "auth/ClientNetwork.h"
 #include "auth/EmailAddress.h"
@@ -14,6 +13,7 @@
 #include "http/Router.h"
 #include "json/JsonWriter.h"
 #include "records/Replies.h"
+#include "routes/ServerContext.h"
 #include "storage/Storage.h"
 
 #include <algorithm>
@@ -160,8 +160,8 @@ boost::asio::awaitable<Response> signedInWithApple(std::shared_ptr<SocialSignIn>
 } // namespace
 
 void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthService& auth) {
-    auto social = std::make_shared<SocialSignIn>(context.storage.accounts, auth, context.options,
-                                                 context.now, context.outbound);
+    auto social = std::make_shared<SocialSignIn>(
+        context.storage.accounts, auth, context.settings.social, context.now, context.outbound);
 
     router.add("GET", "/api/auth/google", [social](const Request& request, const RouteParams&) {
         social->requireProvider(request, "Google");

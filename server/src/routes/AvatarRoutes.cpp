@@ -1,4 +1,4 @@
-#include "app/Random.h"
+#include "base/Random.h"
 #include "domain/AvatarUpload.h"
 #include "http/HttpError.h"
 #include "http/Router.h"
@@ -17,8 +17,8 @@ namespace rondevo::server {
 
 namespace {
 
-std::filesystem::path avatarFolder(const Options& options) {
-    return options.dataDirectory / "avatars";
+const std::filesystem::path& avatarFolder(const RouteSettings& settings) {
+    return settings.avatarFolder;
 }
 
 bool store(const std::filesystem::path& path, std::string_view bytes) {
@@ -31,7 +31,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
     const Caller caller = authenticate(context, request);
     if (!caller.is(userId))
         notFound();
-    if (request.body.size() > context.options.maxAvatarBytes)
+    if (request.body.size() > context.settings.maxAvatarBytes)
         throw HttpError(413, "The picture is too large");
     const std::string_view jpeg =
         formFile(request.header("content-type").value_or(""), request.body);
@@ -42,7 +42,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
     if (!clean)
         throw HttpError(415, "The avatar must be a JPEG picture");
 
-    const std::filesystem::path folder = avatarFolder(context.options);
+    const std::filesystem::path folder = avatarFolder(context.settings);
     std::filesystem::create_directories(folder);
     const std::string file = newId() + ".jpg";
     if (!store(folder / file, *clean))
@@ -57,7 +57,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
     JsonWriter reply;
     reply.beginObject();
     reply.key("avatarUrl");
-    reply.string(avatarUrl(context.options, file));
+    reply.string(avatarUrl(context.settings, file));
     reply.endObject();
     return Response::json(200, reply.take());
 }
@@ -65,7 +65,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
 Response picture(ServerContext& context, const std::string& file) {
     if (!isAvatarFileName(file))
         notFound();
-    const std::filesystem::path path = avatarFolder(context.options) / file;
+    const std::filesystem::path path = avatarFolder(context.settings) / file;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         notFound();
@@ -97,7 +97,7 @@ void registerAvatarRoutes(Router& router, ServerContext& context) {
                [&context](const Request& request, const RouteParams& params) {
                    return upload(context, request, params["userId"]);
                },
-               {.maxBodyBytes = context.options.maxAvatarBytes, .binaryBody = true});
+               {.maxBodyBytes = context.settings.maxAvatarBytes, .binaryBody = true});
     // Pictures are public: an avatar URL works in any image view, without a token.
     router.add("GET", "/avatars/{file}", [&context](const Request&, const RouteParams& params) {
         return picture(context, params["file"]);

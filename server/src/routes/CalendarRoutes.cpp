@@ -1,8 +1,7 @@
-#include "app/DataDirectory.h"
-#include "app/Random.h"
 #include "auth/ClientNetwork.h"
 #include "auth/RateLimiter.h"
 #include "auth/SecretCompare.h"
+#include "base/Random.h"
 #include "calendar/ICalendar.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpError.h"
@@ -41,7 +40,7 @@ std::string feedToken(std::string_view secret, const CalendarFeedKey& key) {
 
 std::string feedUrl(const ServerContext& context, std::string_view secret,
                     const CalendarFeedKey& key) {
-    return context.options.baseUrl() + std::string(feedPrefix) + feedToken(secret, key) +
+    return context.settings.baseUrl + std::string(feedPrefix) + feedToken(secret, key) +
            std::string(feedSuffix);
 }
 
@@ -91,7 +90,7 @@ std::string feedText(ServerContext& context, std::string_view userId, Instant no
 struct FeedRoutes {
     explicit FeedRoutes(ServerContext& context)
         : context(context)
-        , secret(serverSecret(context.options.dataDirectory))
+        , secret(context.settings.serverSecret)
         , limiter(context.storage.database, "calendar-feeds", context.now, limitWindow) {}
 
     ServerContext& context;

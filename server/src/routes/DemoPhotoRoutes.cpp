@@ -1,7 +1,7 @@
 #include "http/Router.h"
-#include "routes/DemoPhotos.h"
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
+#include "seed/DemoPhotos.h"
 
 namespace rondevo::server {
 

@@ -34,12 +34,12 @@ public:
     explicit Geocoding(ServerContext& context)
         : context_(context)
         , limiter_(context.storage.database, "address-searches", context.now, searchWindow) {
-        if (!context.options.geocoderUrl.empty()) {
+        if (!context.settings.geocoderUrl.empty()) {
             ForwardingGeocoder::Settings settings;
-            settings.baseUrl = context.options.geocoderUrl;
-            settings.fetch.extraCaFile = context.options.providerCaFile;
-            settings.fetch.timeout = context.options.providerTimeout;
-            settings.fetch.userAgent = "rondevo-server (+" + context.options.baseUrl() + ")";
+            settings.baseUrl = context.settings.geocoderUrl;
+            settings.fetch.extraCaFile = context.settings.providerCaFile;
+            settings.fetch.timeout = context.settings.providerTimeout;
+            settings.fetch.userAgent = "rondevo-server (+" + context.settings.baseUrl + ")";
             forwarding_.emplace(std::move(settings), context.outbound);
         }
     }
@@ -133,7 +133,7 @@ private:
         const std::lock_guard lock(mutex_);
         if (!local_ || catalogue != catalogue_) {
             const std::vector<Place> places = json::decode<std::vector<Place>>(*catalogue);
-            local_ = std::make_shared<const LocalGeocoder>(places);
+            local_ = std::make_shared<const LocalGeocoder>(places, context_.gazetteer);
             catalogue_ = catalogue;
         }
         return local_;

@@ -1,5 +1,5 @@
-#include "app/Random.h"
 #include "auth/RateLimiter.h"
+#include "base/Random.h"
 #include "domain/InputLimits.h"
 #include "domain/MeetingAccess.h"
 #include "domain/NewMeetingRules.h"

@@ -1,5 +1,5 @@
-#include "app/Clock.h"
-#include "app/Random.h"
+#include "base/Clock.h"
+#include "base/Random.h"
 #include "domain/MeetingAccess.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpError.h"
@@ -43,7 +43,7 @@ Response addPlaces(ServerContext& context, const Request& request, const std::st
 
     const std::string pollId = context.storage.rondevo.addPollOptions(
         meeting.id, newId(),
-        formatTimestamp(pollEnd(meeting, caller.now, context.options.pollDuration)), caller.userId,
+        formatTimestamp(pollEnd(meeting, caller.now, context.settings.pollDuration)), caller.userId,
         locationIds);
     JsonWriter reply;
     reply.beginObject();

@@ -54,7 +54,7 @@ Response lookup(ServerContext& context, const Request& request, RateLimiter& lim
         throw HttpError(404, "No account uses this e-mail address");
     // The caller typed the address; the home location never travels through a lookup.
     const Profile found =
-        presentProfile(*profile, context.options, {true, false, caller.is(profile->id)});
+        presentProfile(*profile, context.settings, {true, false, caller.is(profile->id)});
     return Response::json(200, found.toJson());
 }
 

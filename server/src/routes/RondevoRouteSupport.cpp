@@ -1,7 +1,7 @@
 #include "routes/RondevoRouteSupport.h"
 
-#include "app/Clock.h"
 #include "auth/Authenticator.h"
+#include "base/Clock.h"
 #include "domain/MeetingAccess.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpError.h"
@@ -27,8 +27,8 @@ Meeting visibleMeeting(ServerContext& context, const Caller& caller, std::string
     return std::move(*meeting);
 }
 
-std::string avatarUrl(const Options& options, std::string_view file) {
-    return options.baseUrl() + "/avatars/" + std::string(file);
+std::string avatarUrl(const RouteSettings& settings, std::string_view file) {
+    return settings.baseUrl + "/avatars/" + std::string(file);
 }
 
 Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool openToViewer) {
@@ -38,9 +38,9 @@ Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool 
     return {openToViewer, openToViewer && sharesHome, false};
 }
 
-Profile presentProfile(Profile profile, const Options& options, Disclosure disclosure) {
+Profile presentProfile(Profile profile, const RouteSettings& settings, Disclosure disclosure) {
     if (profile.avatar)
-        profile.avatar = avatarUrl(options, *profile.avatar);
+        profile.avatar = avatarUrl(settings, *profile.avatar);
     if (!disclosure.email)
         profile.email.clear();
     if (!disclosure.home)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ServerContext.h"
 #include "http/Request.h"
 #include "records/Account.h"
 #include "records/Meeting.h"
+#include "routes/ServerContext.h"
 #include "time/Instant.h"
 
 #include <cstdint>
@@ -50,7 +50,7 @@ Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool 
 // A stored profile as the caller may see it: the avatar file as an absolute URL; an e-mail
 // address withheld is an empty text, a home location withheld is (0, 0) with no area, the
 // position that stands for none.
-Profile presentProfile(Profile profile, const Options& options, Disclosure disclosure);
-std::string avatarUrl(const Options& options, std::string_view file);
+Profile presentProfile(Profile profile, const RouteSettings& settings, Disclosure disclosure);
+std::string avatarUrl(const RouteSettings& settings, std::string_view file);
 
 } // namespace rondevo::server

@@ -1,9 +1,9 @@
 #include "routes/RondevoRoutes.h"
 
-#include "app/ServerContext.h"
 #include "auth/Authenticator.h"
 #include "http/Router.h"
 #include "routes/RondevoRouteGroups.h"
+#include "routes/ServerContext.h"
 
 namespace rondevo::server {
 

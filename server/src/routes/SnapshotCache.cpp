@@ -1,6 +1,6 @@
 #include "routes/SnapshotCache.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 #include "http/EntityTags.h"
 
 namespace rondevo::server {

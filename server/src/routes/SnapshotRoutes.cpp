@@ -30,7 +30,7 @@ AppData snapshotOf(ServerContext& context, const Caller& caller, bool includeLoc
     const auto present = [&](Profile profile) {
         const Disclosure disclosure =
             disclosureOf(profile, caller.userId, openToCaller.contains(profile.id));
-        return presentProfile(std::move(profile), context.options, disclosure);
+        return presentProfile(std::move(profile), context.settings, disclosure);
     };
     for (Profile& profile : storage.friendsOf(caller.userId))
         data.friends.push_back(present(std::move(profile)));

@@ -1,7 +1,7 @@
 #include "routes/SquadPresentation.h"
 
-#include "app/ServerContext.h"
-#include "routes/DemoPhotos.h"
+#include "routes/ServerContext.h"
+#include "seed/DemoPhotos.h"
 #include "storage/RondevoStorage.h"
 
 namespace rondevo::server {
@@ -11,7 +11,7 @@ SquadData presentSquads(ServerContext& context, std::string_view userId) {
     SquadData data = storage.squadsOf(userId);
     for (SquadMessage& message : data.messages)
         if (message.type == "image" && message.content.starts_with(demoPhotoPrefix))
-            message.content = context.options.baseUrl() + message.content;
+            message.content = context.settings.baseUrl + message.content;
     data.bankAccounts = storage.bankAccountsVisibleTo(userId);
     return data;
 }

@@ -1,4 +1,4 @@
-#include "app/Random.h"
+#include "base/Random.h"
 #include "domain/BillRules.h"
 #include "domain/InputLimits.h"
 #include "domain/TextRules.h"

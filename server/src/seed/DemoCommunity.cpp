@@ -1,9 +1,9 @@
 #include "seed/DemoCommunity.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
-#include "routes/DemoPhotos.h"
+#include "seed/DemoPhotos.h"
 #include "seed/SplitMix64.h"
 #include "storage/RondevoStorage.h"
 #include "time/DateTools.h"

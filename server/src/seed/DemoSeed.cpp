@@ -1,9 +1,8 @@
 #include "seed/DemoSeed.h"
 
-#include "app/Clock.h"
-#include "app/ServerContext.h"
 #include "auth/PasswordHash.h"
 #include "auth/ProfileDefaults.h"
+#include "base/Clock.h"
 #include "seed/DemoCommunity.h"
 #include "seed/DemoPlaces.h"
 #include "seed/SplitMix64.h"
@@ -36,9 +35,9 @@ constexpr DemoPerson people[] = {
     {"Bùi Thảo My", "thaomy@rondevo.test", "Gò Vấp"},
 };
 
-std::vector<std::string> createPeople(ServerContext& context, SplitMix64& random,
+std::vector<std::string> createPeople(const Storage& storage, SplitMix64& random,
+                                      const std::optional<std::string>& password,
                                       const std::string& createdAt) {
-    const std::optional<std::string>& password = context.options.demoPassword;
     std::vector<std::string> ids;
     for (const DemoPerson& person : people) {
         const bool isDemo = person.email == demoEmail;
@@ -52,16 +51,16 @@ std::vector<std::string> createPeople(ServerContext& context, SplitMix64& random
                      {},
                      createdAt};
         user.color = colorFor(user.id);
-        if (!context.storage.accounts.createUser(user))
-            user.id = context.storage.accounts.findUserByEmail(user.email)->id;
+        if (!storage.accounts.createUser(user))
+            user.id = storage.accounts.findUserByEmail(user.email)->id;
         const double lat = 10.7769 + random.between(-0.05, 0.05);
         const double lng = 106.7009 + random.between(-0.05, 0.05);
-        context.storage.rondevo.setHomeLocation(user.id, {lat, lng, std::string(person.area)});
+        storage.rondevo.setHomeLocation(user.id, {lat, lng, std::string(person.area)});
         // The demo people share their homes with friends, so that the map has them to show.
-        context.storage.rondevo.setSettings(user.id, {.shareMyLocation = true,
-                                                      .meetingInvites = true,
-                                                      .pollReminders = false,
-                                                      .privateAccount = true});
+        storage.rondevo.setSettings(user.id, {.shareMyLocation = true,
+                                              .meetingInvites = true,
+                                              .pollReminders = false,
+                                              .privateAccount = true});
         ids.push_back(user.id);
     }
     return ids;
@@ -69,24 +68,25 @@ std::vector<std::string> createPeople(ServerContext& context, SplitMix64& random
 
 } // namespace
 
-void seedDemoCity(ServerContext& context) {
-    RondevoStorage& storage = context.storage.rondevo;
+void seedDemoCity(const Storage& stores, const Clock& now, const DemoSettings& settings) {
+    RondevoStorage& storage = stores.rondevo;
     if (storage.placeCount() > 0)
         return;
     SplitMix64 random(demoSeed);
-    const std::vector<Place> places = demoPlaces(context.options.demoPlaces, random.next());
+    const std::vector<Place> places = demoPlaces(settings.places, random.next());
     // One transaction: a start interrupted at any point leaves no half city behind (the
     // places alone would make every later start skip seeding).
     storage.atomically([&] {
         storage.addPlaces(places);
-        const Instant now = context.now();
-        const std::vector<std::string> people = createPeople(context, random, formatTimestamp(now));
-        seedDemoCommunity(storage, people, places, now, random);
+        const Instant at = now();
+        const std::vector<std::string> people =
+            createPeople(stores, random, settings.password, formatTimestamp(at));
+        seedDemoCommunity(storage, people, places, at, random);
     });
 
     std::cerr << "Demo city: " << places.size() << " places; demo login " << demoEmail
-              << (context.options.demoPassword ? " with the demo password"
-                                               : " cannot sign in: no demo password was given")
+              << (settings.password ? " with the demo password"
+                                    : " cannot sign in: no demo password was given")
               << '\n';
 }
 

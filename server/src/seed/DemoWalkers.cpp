@@ -1,7 +1,6 @@
 #include "seed/DemoWalkers.h"
 
-#include "app/Clock.h"
-#include "app/ServerContext.h"
+#include "base/Clock.h"
 #include "geo/GeoPoint.h"
 #include "json/Codec.h"
 #include "seed/DemoSeed.h"
@@ -29,13 +28,13 @@ std::map<std::string, GeoPoint> placePositions(RondevoStorage& storage) {
 
 } // namespace
 
-DemoWalkers::DemoWalkers(ServerContext& context, std::chrono::milliseconds every)
-    : thread_([this, &context, every] {
+DemoWalkers::DemoWalkers(RondevoStorage& storage, Clock now, std::chrono::milliseconds every)
+    : thread_([this, &storage, now = std::move(now), every] {
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
             lock.unlock();
             try {
-                step(context);
+                step(storage, now);
             } catch (const std::exception& error) {
                 std::cerr << "demo walkers: " << error.what() << '\n';
             }
@@ -52,10 +51,9 @@ DemoWalkers::~DemoWalkers() {
     thread_.join();
 }
 
-int DemoWalkers::step(ServerContext& context) {
-    RondevoStorage& storage = context.storage.rondevo;
+int DemoWalkers::step(RondevoStorage& storage, const Clock& clock) {
     std::optional<std::map<std::string, GeoPoint>> places; // read once, when first needed
-    const std::string now = formatTimestamp(context.now());
+    const std::string now = formatTimestamp(clock());
     int moved = 0;
     for (const std::string_view email : demoWalkerEmails) {
         const std::optional<std::string> walker = storage.userIdByEmail(email);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -7,7 +9,7 @@
 
 namespace rondevo::server {
 
-struct ServerContext;
+class RondevoStorage;
 
 // --demo-walkers: every few seconds the demo members who share a position on the way to a
 // confirmed meeting take a step toward its place, so that a meeting map can be watched live.
@@ -16,13 +18,14 @@ public:
     static constexpr double stepMetres = 80;
     static constexpr std::chrono::seconds interval{4};
 
-    DemoWalkers(ServerContext& context, std::chrono::milliseconds every = interval);
+    // `storage` must outlive the walkers.
+    DemoWalkers(RondevoStorage& storage, Clock now, std::chrono::milliseconds every = interval);
     ~DemoWalkers(); // stops the walk and waits for a step under way
     DemoWalkers(const DemoWalkers&) = delete;
     DemoWalkers& operator=(const DemoWalkers&) = delete;
 
     // One step for every walker; returns how many moved.
-    static int step(ServerContext& context);
+    static int step(RondevoStorage& storage, const Clock& clock);
 
 private:
     std::mutex mutex_;

@@ -71,11 +71,10 @@ std::string signJwt(const SigningKey& key, const std::string& headerJson,
 FakeIdentityProvider::FakeIdentityProvider() {
     if (!directory_.isValid())
         throw std::runtime_error("cannot create a scratch directory");
-    options_.dataDirectory = directory_.path().toStdString();
-    options_.listenAddress = "127.0.0.1";
-    options_.listenPort = 0;
-    options_.threads = 1;
-    const TlsFiles tls = TlsFiles::ensureIn(options_.dataDirectory);
+    settings_.listenAddress = "127.0.0.1";
+    settings_.listenPort = 0;
+    settings_.threads = 1;
+    const TlsFiles tls = TlsFiles::ensureIn(directory_.path().toStdString());
     caCertificate_ = tls.caCertificate;
 
     router_.add("GET", "/jwks", [this](const Request&, const RouteParams&) {
@@ -92,7 +91,7 @@ FakeIdentityProvider::FakeIdentityProvider() {
         tokenRequests_.push_back(std::move(fields));
         return Response::json(tokenStatus_, tokenBody_);
     });
-    http_ = std::make_unique<HttpServer>(options_, router_, serverTlsContext(tls),
+    http_ = std::make_unique<HttpServer>(settings_, router_, serverTlsContext(tls),
                                          [](std::string_view) {});
     http_->bind();
     http_->start();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Options.h"
+#include "http/HttpSettings.h"
 #include "http/Router.h"
 
 #include <QTemporaryDir>
@@ -60,7 +60,7 @@ public:
 
 private:
     QTemporaryDir directory_;
-    Options options_;
+    HttpSettings settings_;
     std::filesystem::path caCertificate_;
     Router router_;
     std::unique_ptr<HttpServer> http_;
