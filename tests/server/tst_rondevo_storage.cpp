@@ -1,6 +1,7 @@
 #include "RondevoWorld.h"
 #include "TestPostgres.h"
 #include "auth/RateLimiter.h"
+#include "base/Random.h"
 #include "storage/Schema.h"
 #include "storage/SqlAccountStorage.h"
 #include "storage/SqlRondevoStorage.h"
@@ -155,6 +156,60 @@ private slots:
         QCOMPARE(std::count_if(notifications.begin(), notifications.end(),
                                [](const AppNotification& n) { return n.type == "poll_closed"; }),
                  1);
+    }
+
+    // A database opens only as long as the steps it has seen are the ones it was made with: the
+    // text of every step that has shipped stays the same, byte for byte.
+    void theShippedStepsKeepTheirText_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("sqlite");
+        QTest::addColumn<QByteArray>("sha256");
+        QTest::newRow("sqlite 001-initial-schema")
+            << 0 << true
+            << QByteArray("e2a72b4b3fcc0596cde1d7a00396b172e8ad5051f957451bba2ee680c9687449");
+        QTest::newRow("postgresql 001-initial-schema")
+            << 0 << false
+            << QByteArray("08ba765b033b0476247e03035626c92327ea0e0f85493a1047489dec318ecda4");
+        QTest::newRow("sqlite 002-idempotent-replies")
+            << 1 << true
+            << QByteArray("51fb92a674709ec567c12d1788d02581146ac751a5dabefb0b15b6abc0e5a818");
+        QTest::newRow("postgresql 002-idempotent-replies")
+            << 1 << false
+            << QByteArray("4cf7f7f4d3d6ebd6f8f142d9747259170307169a959ec15a6ccb3cf0fb367f95");
+        QTest::newRow("sqlite 003-bank-accounts")
+            << 2 << true
+            << QByteArray("6a98572ea4d517046f675863a0f952bc4762476b817c2fbaf12aef88fa1804c2");
+        QTest::newRow("postgresql 003-bank-accounts")
+            << 2 << false
+            << QByteArray("6a98572ea4d517046f675863a0f952bc4762476b817c2fbaf12aef88fa1804c2");
+        QTest::newRow("sqlite 004-calendar-feeds")
+            << 3 << true
+            << QByteArray("251408fe7474ce279a9a0a1083a5bb22c6dc8d515bf98574aac267b099540bb3");
+        QTest::newRow("postgresql 004-calendar-feeds")
+            << 3 << false
+            << QByteArray("251408fe7474ce279a9a0a1083a5bb22c6dc8d515bf98574aac267b099540bb3");
+        QTest::newRow("sqlite 005-shared-counters")
+            << 4 << true
+            << QByteArray("ee5eeeff0b3282e6afc1562ca8cd54e2a417e1a7e1f1a49c6ff7003b834ca05e");
+        QTest::newRow("postgresql 005-shared-counters")
+            << 4 << false
+            << QByteArray("6528dc6cf2454ebc48409d7ed5628392cd81fef9ccfceed6625bb89ce9c2a80a");
+        QTest::newRow("sqlite 006-idempotency-scope-rows")
+            << 5 << true
+            << QByteArray("0b5b01077f59dbce9a8a2be5183c8676c02255a34e096735448078b3bd70d9fd");
+        QTest::newRow("postgresql 006-idempotency-scope-rows")
+            << 5 << false
+            << QByteArray("94a76a7575b5906f48392e08dc64e4be240ceb9042c26fd1613df50cbd16e6f0");
+    }
+    void theShippedStepsKeepTheirText() {
+        QFETCH(int, step);
+        QFETCH(bool, sqlite);
+        QFETCH(QByteArray, sha256);
+        QVERIFY(static_cast<std::size_t>(step) < schemaMigrations().size());
+        const Migration& migration = schemaMigrations()[step];
+        QCOMPARE(
+            QByteArray::fromStdString(sha256Hex(sqlite ? migration.sqlite : migration.postgresql)),
+            sha256);
     }
 
     // Migrations only ever append: a database the previous release made keeps its rows, gains

@@ -14,7 +14,9 @@ struct Migration {
 };
 
 // The database schema as one append-only list of migrations for both engines: entry n takes a
-// database from version n to n + 1. Never edit an entry that has shipped; add one.
+// database from version n to n + 1. The texts are server/sql/sqlite/*.sql and
+// server/sql/postgresql/*.sql, built in (see server/CMakeLists.txt). Never edit a step that has
+// shipped; add one.
 const std::vector<Migration>& schemaMigrations();
 
 } // namespace rondevo::server
