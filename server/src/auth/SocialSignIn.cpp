@@ -48,8 +48,9 @@ JwksCache::Fetch keySetFetch(const FetchSettings& settings) {
     return [settings](std::string url) { return fetchKeySet(std::move(url), settings); };
 }
 
-HttpError unreachable(std::string_view provider) {
-    return HttpError(502, std::string(provider) + " could not be reached. Try again later.");
+HttpError unreachable(std::string_view provider, std::string cause) {
+    return HttpError(502, std::string(provider) + " could not be reached. Try again later.",
+                     std::move(cause));
 }
 
 } // namespace
@@ -176,12 +177,13 @@ boost::asio::awaitable<std::string> SocialSignIn::completeGoogleSignIn(std::stri
         if (answer.status != 200)
             throw HttpError(401, "Google did not accept the sign-in");
         idToken = JsonBody(answer.body).text("id_token");
-    } catch (const FetchError&) {
-        throw unreachable("Google");
+    } catch (const FetchError& error) {
+        throw unreachable("Google", error.what());
     } catch (const HttpError& error) {
         if (error.status() == 401)
             throw;
-        throw HttpError(502, "Google answered with no identity");
+        throw HttpError(502, "Google answered with no identity",
+                        std::string("Google's token answer: ") + error.what());
     }
 
     IdTokenClaims claims;
@@ -189,8 +191,8 @@ boost::asio::awaitable<std::string> SocialSignIn::completeGoogleSignIn(std::stri
         claims = co_await googleTokens_->verify(idToken);
     } catch (const IdTokenRejected&) {
         throw HttpError(401, "The identity token is not valid");
-    } catch (const std::exception&) {
-        throw unreachable("Google");
+    } catch (const std::exception& error) {
+        throw unreachable("Google", error.what());
     }
     if (claims.email.empty() || !claims.emailVerified)
         throw HttpError(403, "Google has not verified this account's e-mail address");
@@ -265,8 +267,8 @@ boost::asio::awaitable<AuthSession> SocialSignIn::signInWithApple(std::string ch
             claims = co_await appleTokens_->verify(identityToken);
         } catch (const IdTokenRejected&) {
             throw HttpError(401, "The identity token is not valid");
-        } catch (const std::exception&) {
-            throw unreachable("Apple");
+        } catch (const std::exception& error) {
+            throw unreachable("Apple", error.what());
         }
         if (claims.email.empty() || !claims.emailVerified)
             throw HttpError(403, "Apple has not verified this account's e-mail address");

@@ -17,11 +17,11 @@ asio::awaitable<Response> finished(std::shared_ptr<const Deferred> inner,
     try {
         answer = co_await inner->start();
     } catch (const HttpError& error) {
-        answer = Response::error(error.status(), error.what());
+        answer = error.response();
     } catch (const DecodeError& error) {
         answer = Response::error(400, std::string("Invalid request body: ") + error.what());
-    } catch (const std::exception&) {
-        answer = Response::error(500, "Internal server error");
+    } catch (const std::exception& error) {
+        answer = Response::internalError(error.what());
     }
     // A reply that defers again is not something a route gives.
     answer.deferred.reset();

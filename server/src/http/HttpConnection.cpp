@@ -230,6 +230,7 @@ asio::awaitable<void> HttpConnection::refuseAsBusy() {
     const bool secured = co_await handshake();
     if (secured) {
         const auto started = steady_clock::now();
+        requestId_ = newRequestId();
         co_await sendErrorAndClose(503, "Server busy", unknown, unknown, started);
     }
     close();
@@ -253,6 +254,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         buffer_.commit(received);
     }
     setPhase(Phase::reading);
+    requestId_ = newRequestId();
 
     // From its first byte, the header must arrive within the request time-out, however
     // steadily it trickles in.
@@ -402,6 +404,10 @@ void HttpConnection::readHeader(const Message& message, Request& request) const 
     }
     request.remoteAddress = remoteAddress_;
     request.fromLoopback = fromLoopback_;
+    request.id = requestId_;
+    request.failureLog = [log = settings_.log, id = requestId_](std::string_view cause) {
+        log(failureLogLine(id, cause));
+    };
     const auto rawTarget = message.target();
     RequestTarget target =
         RequestTarget::parse(std::string_view(rawTarget.data(), rawTarget.size()));
@@ -416,9 +422,9 @@ Response HttpConnection::respond(Request& request, bool headOnly) const {
             request.method = "GET";
         return settings_.router.dispatch(request);
     } catch (const HttpError& error) {
-        return Response::error(error.status(), error.what());
-    } catch (const std::exception&) {
-        return Response::error(500, "Internal server error");
+        return error.response();
+    } catch (const std::exception& error) {
+        return Response::internalError(error.what());
     }
 }
 
@@ -434,6 +440,8 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     reply.set("X-Content-Type-Options", "nosniff");
     reply.set("X-Frame-Options", "DENY");
     reply.set("Referrer-Policy", "no-referrer");
+    // The same id as the request's log lines: a client's report of a failure finds its cause.
+    reply.set("X-Request-Id", requestId_);
     for (const auto& [name, value] : response.headers)
         reply.insert(name, value);
     if (response.pieces.empty() && !response.body.empty()) {
@@ -461,8 +469,12 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     if (response.status != 304)
         reply.prepare_payload();
 
-    // Logged before sending, so that the line exists once the client has its reply.
-    settings_.log(requestLogLine(method, target, response.status, steady_clock::now() - started));
+    // Logged before sending, so that the lines exist once the client has its reply. Every 500
+    // says why, even one whose cause was not recorded where it happened.
+    if (!response.cause.empty() || response.status == 500)
+        settings_.log(failureLogLine(requestId_, response.cause));
+    settings_.log(requestLogLine(requestId_, remoteAddress_, method, target, response.status,
+                                 steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.limits.requestTimeout);
     const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow && !headOnly;

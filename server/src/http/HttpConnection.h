@@ -107,6 +107,8 @@ private:
     boost::beast::flat_buffer buffer_;
     const ConnectionSettings& settings_;
     std::string remoteAddress_;
+    // The request being served: in its log lines and its reply's X-Request-Id.
+    std::string requestId_;
     std::string network_; // what the connection counts under (ConnectionRegistry::networkOf)
     bool fromLoopback_ = false;
     std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none

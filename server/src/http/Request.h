@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,17 @@ struct Request {
     std::string body;
     std::string remoteAddress; // client IP address as text
     bool fromLoopback = false; // the client connected from 127.0.0.0/8 or ::1
+    // Names the request in the log and in its reply's X-Request-Id.
+    std::string id;
+    // Writes a failure that the reply does not tell into the log, under the request's id.
+    std::function<void(std::string_view cause)> failureLog;
+
+    // For failures the request survives (a clean-up that did not happen, say); the text must
+    // hold no personal data. Nothing happens while no log is attached.
+    void logFailure(std::string_view cause) const {
+        if (failureLog)
+            failureLog(cause);
+    }
 
     // The header's value, or none; `name` in lower case.
     std::optional<std::string_view> header(std::string_view name) const;

@@ -4,6 +4,12 @@
 
 namespace rondevo::server {
 
+Response Response::internalError(std::string cause) {
+    Response response = error(500, "Internal server error");
+    response.cause = std::move(cause);
+    return response;
+}
+
 Response Response::json(int status, std::string body) {
     Response response;
     response.status = status;

@@ -22,12 +22,17 @@ struct Response {
     std::string contentEncoding;
     // Set when the answer comes later (the route waits on another service); see Deferred.
     std::shared_ptr<const Deferred> deferred;
+    // Why the request failed, for the server's log only (under the request's id); never sent.
+    // Set for every 500, and wherever a failure is turned into another answer.
+    std::string cause;
 
     static Response json(int status, std::string body);
     // {"ok":true}
     static Response ok();
     // {"error": message}, the one failure body every route uses
     static Response error(int status, std::string_view message);
+    // 500 "Internal server error", with `cause` for the log.
+    static Response internalError(std::string cause);
 };
 
 } // namespace rondevo::server

@@ -146,9 +146,9 @@ std::optional<Response> Router::checkHeader(const Request& request) const {
             if (route->pattern.starts_with(check.prefix))
                 check.check(request);
     } catch (const HttpError& error) {
-        refusal = Response::error(error.status(), error.what());
-    } catch (const std::exception&) {
-        refusal = Response::error(500, "Internal server error");
+        refusal = error.response();
+    } catch (const std::exception& error) {
+        refusal = Response::internalError(error.what());
     }
     if (refusal)
         return localized(std::move(*refusal), request.header("accept-language"));
@@ -170,19 +170,19 @@ Response Router::dispatch(const Request& request) const {
             try {
                 return route->handler(request, params);
             } catch (const HttpError& error) {
-                return Response::error(error.status(), error.what());
+                return error.response();
             } catch (const DecodeError& error) {
                 return Response::error(400, std::string("Invalid request body: ") + error.what());
-            } catch (const std::exception&) {
-                return Response::error(500, "Internal server error");
+            } catch (const std::exception& error) {
+                return Response::internalError(error.what());
             }
         };
         if (!guard_)
             return apply();
         try {
             return guard_(request, apply);
-        } catch (const std::exception&) {
-            return Response::error(500, "Internal server error");
+        } catch (const std::exception& error) {
+            return Response::internalError(error.what());
         }
     };
     Response response = routed();

@@ -70,6 +70,7 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
     }
     struct Release {
         IdempotencyStore& store;
+        const std::function<void(std::string_view)>& failureLog; // the request's
         const std::string& scope;
         const std::string& key;
         bool armed = true;
@@ -78,11 +79,13 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
                 return;
             try {
                 store.release(scope, key);
-            } catch (const DatabaseError&) {
+            } catch (const DatabaseError& error) {
                 // Left behind, the claim lapses after a while (IdempotencyStore::Limits).
+                if (failureLog)
+                    failureLog(std::string("releasing an idempotency claim: ") + error.what());
             }
         }
-    } release{store_, scope, key};
+    } release{store_, request.failureLog, scope, key};
     const std::int64_t now = epochSeconds(now_());
     if (auto earlier = store_.find(scope, key, now)) {
         if (earlier->fingerprint != fingerprint)
@@ -94,13 +97,13 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
     if (reply.deferred) {
         // The answer comes later: remembered, and the key released, once it is there.
         release.armed = false;
-        return thenDeferred(std::move(reply),
-                            [this, scope, key, fingerprint, now](Response answer) {
-                                const Release released{store_, scope, key};
-                                if (answer.status != 429)
-                                    store_.remember(scope, key, {fingerprint, answer}, now);
-                                return answer;
-                            });
+        return thenDeferred(std::move(reply), [this, scope, key, fingerprint, now,
+                                               failureLog = request.failureLog](Response answer) {
+            const Release released{store_, failureLog, scope, key};
+            if (answer.status != 429)
+                store_.remember(scope, key, {fingerprint, answer}, now);
+            return answer;
+        });
     }
     // A refusal for too many attempts applied nothing; remembering it would let a flood of
     // refused requests crowd out the replies worth keeping.

@@ -46,7 +46,8 @@ Response upload(ServerContext& context, const Request& request, const std::strin
     std::filesystem::create_directories(folder);
     const std::string file = newId() + ".jpg";
     if (!store(folder / file, *clean))
-        throw HttpError(500, "The picture could not be stored");
+        throw HttpError(500, "The picture could not be stored",
+                        "writing a file into the avatar folder failed");
     // A new name per upload lets clients cache a picture forever.
     if (const auto replaced = context.storage.rondevo.setAvatarFile(userId, file))
         if (isAvatarFileName(*replaced)) {

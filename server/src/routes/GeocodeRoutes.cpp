@@ -120,9 +120,10 @@ private:
             refusal = Response::error(
                 503, "Address search is busy right now. Try again in a few seconds.");
             refusal->headers.emplace_back("Retry-After", std::to_string(busy.retryAfter().count()));
-        } catch (const FetchError&) {
+        } catch (const FetchError& error) {
             refusal =
                 Response::error(502, "Address search is unavailable right now. Try again later.");
+            refusal->cause = error.what();
         }
         co_return std::move(*refusal);
     }
