@@ -2,8 +2,9 @@
 """Draws the include graph between the folders of server/src and fails on a cycle.
 
 Prints one line per folder-to-folder arrow with the number of #include lines behind it, then
-every cycle (a folder that can reach itself again). Includes of the shared core (src/core) are
-left out: the core includes nothing of the server. Exit status 1 when a cycle exists.
+every cycle (a folder that can reach itself again) and every include of app/, the composition
+root, from another folder (main.cpp may). Includes of the shared core (src/core) are left out:
+the core includes nothing of the server. Exit status 1 when either exists.
 
     scripts/server-include-graph.py [--dot]
 """
@@ -65,4 +66,7 @@ else:
         print(f"{here} -> {target} ({count})")
 for component in cycles:
     print("cycle: " + " <-> ".join(component))
-sys.exit(1 if cycles else 0)
+into_root = sorted(here for here, target in edges if target == "app")
+for here in into_root:
+    print(f"{here} includes app/, the composition root")
+sys.exit(1 if cycles or into_root else 0)

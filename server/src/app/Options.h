@@ -1,6 +1,8 @@
 #pragma once
 
+#include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
+#include "routes/ServerContext.h"
 
 #include <chrono>
 #include <cstddef>
@@ -29,9 +31,9 @@ struct Options {
     std::uint16_t listenPort = HttpSettings{}.listenPort;
     std::string
         publicBaseUrl; // e.g. "https://127.0.0.1:8443"; empty: derived from the listen address
-    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
+    std::chrono::seconds sessionLifetime = AuthSettings{}.sessionLifetime;
     // How long a new place poll stays open (unless its meeting starts sooner).
-    std::chrono::seconds pollDuration = std::chrono::hours(24);
+    std::chrono::seconds pollDuration = RouteSettings{}.pollDuration;
 
     // Demo city: seeded into an empty database when set. The demo account's password comes
     // from here only: the server has none built in.
@@ -63,7 +65,7 @@ struct Options {
     std::string appleJwksUrl = "https://appleid.apple.com/auth/keys";
     // Trusted for provider connections besides the system store.
     std::optional<std::filesystem::path> providerCaFile;
-    std::chrono::milliseconds providerTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds providerTimeout = RouteSettings{}.providerTimeout;
     // Address search and reverse geocoding are passed on to this Nominatim when set (its
     // connections trust providerCaFile too); otherwise the server answers them itself.
     std::string geocoderUrl;
@@ -71,7 +73,7 @@ struct Options {
     // Limits.
     std::size_t maxHeaderBytes = HttpSettings{}.maxHeaderBytes;
     std::size_t maxJsonBodyBytes = HttpSettings{}.maxJsonBodyBytes;
-    std::size_t maxAvatarBytes = 5 * 1024 * 1024;
+    std::size_t maxAvatarBytes = RouteSettings{}.maxAvatarBytes;
     std::chrono::milliseconds idleTimeout = HttpSettings{}.idleTimeout;
     // On SIGTERM, how long requests in flight may take to finish before they are cut.
     std::chrono::milliseconds stopGrace = std::chrono::seconds(10);
