@@ -2,9 +2,10 @@
 """Draws the include graph between the folders of server/src and fails on a cycle.
 
 Prints one line per folder-to-folder arrow with the number of #include lines behind it, then
-every cycle (a folder that can reach itself again) and every include of app/, the composition
-root, from another folder (main.cpp may). Includes of the shared core (src/core) are left out:
-the core includes nothing of the server. Exit status 1 when either exists.
+every cycle (a folder that can reach itself again) and every include that runs back up the
+layers below (app/, the composition root, on top: nothing but main.cpp includes it). Includes of
+the shared core (src/core) are left out: the core includes nothing of the server. Exit status 1
+when there is either, or a folder the layers do not place.
 
     scripts/server-include-graph.py [--dot]
 """
@@ -15,6 +16,10 @@ from collections import defaultdict
 
 root = pathlib.Path(__file__).resolve().parent.parent / "server" / "src"
 folders = {p.name for p in root.iterdir() if p.is_dir()}
+# Top to bottom; a folder includes only folders on lower lines (server/README.md, Code layout).
+layers = [["app"], ["routes"], ["seed"], ["geocoding"], ["auth"], ["idempotency", "tiles"],
+          ["domain"], ["http", "tls"], ["storage"], ["base"]]
+rank = {folder: level for level, line in enumerate(layers) for folder in line}
 include = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 
 edges = defaultdict(int)
@@ -66,7 +71,11 @@ else:
         print(f"{here} -> {target} ({count})")
 for component in cycles:
     print("cycle: " + " <-> ".join(component))
-into_root = sorted(here for here, target in edges if target == "app")
-for here in into_root:
-    print(f"{here} includes app/, the composition root")
-sys.exit(1 if cycles or into_root else 0)
+unplaced = sorted(folders - rank.keys())
+for folder in unplaced:
+    print(f"{folder}/ has no place in the layers")
+upward = sorted((here, target) for here, target in edges
+                if here in rank and target in rank and rank[target] <= rank[here])
+for here, target in upward:
+    print(f"upward: {here} -> {target}")
+sys.exit(1 if cycles or unplaced or upward else 0)
