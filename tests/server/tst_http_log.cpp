@@ -266,6 +266,24 @@ private slots:
         QCOMPARE(QString::fromStdString(formatTimestamp(instant)), stamp);
     }
 
+    // A code that could not be mailed leaves the reply as it is (it tells nobody whether the
+    // address has an account) and the log says so under the request's id, without the address.
+    void anUnsentCodeIsLoggedWithTheRequestId() {
+        TestServer server;
+        server.options().failMail = true;
+        server.start();
+        Reply reply = server.request(
+            "POST", "/api/auth/signup",
+            R"({"fullName":"Mai","email":"mai@example.com","password":"correct horse"})");
+        QCOMPARE(reply.status, 200);
+        const std::string id = reply.headers["x-request-id"];
+        const std::vector<std::string> lines = linesOf(server.logLines(), id);
+        QCOMPARE(lines.size(), std::size_t(2));
+        QVERIFY2(lines[0].starts_with(id + " failed: mail: a verify message could not be sent"),
+                 lines[0].c_str());
+        QVERIFY(lines[0].find("mai@example") == std::string::npos);
+    }
+
     void keepsSecretsOutOfTheLog() {
         TestServer server;
         server.start();

@@ -145,7 +145,8 @@ std::optional<UserCredentials> AuthService::findAccount(std::string_view typed,
 }
 
 void AuthService::signUp(std::string_view fullName, std::string_view email,
-                         std::string_view password, std::string_view clientAddress) {
+                         std::string_view password, std::string_view clientAddress,
+                         const MailOutbox::Log& failureLog) {
     const std::string name = trimmed(fullName);
     requireText(name, "Full name", limits::personName);
     const std::string address = requireEmail(email);
@@ -168,7 +169,8 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
                                          "your password if you forgot it.",
                                  .code = "",
                                  .purpose = "notice",
-                                 .time = ""});
+                                 .time = ""},
+                                failureLog);
             return;
         }
         // Not verified yet: whoever proves the mailbox next owns the account. Two sign-ups
@@ -184,7 +186,7 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
             samePassword || !existing->passwordHash ? password : std::string_view(unknown);
         accounts_.setPasswordHash(existing->id, hashPassword(kept));
         if (codes_.mayReissue(existing->email, EmailCodePurpose::Verify, network, limiter_))
-            mailCode(existing->email, EmailCodePurpose::Verify);
+            mailCode(existing->email, EmailCodePurpose::Verify, failureLog);
         return;
     }
     verifyPassword(decoyHash_, password);
@@ -199,7 +201,7 @@ void AuthService::signUp(std::string_view fullName, std::string_view email,
     user.createdAt = formatTimestamp(now_());
     // A concurrent sign-up for the same address made it first: it mails the code.
     if (accounts_.createUser(user))
-        mailCode(address, EmailCodePurpose::Verify);
+        mailCode(address, EmailCodePurpose::Verify, failureLog);
 }
 
 AuthSession AuthService::verifyEmail(std::string_view email, std::string_view code,
@@ -214,7 +216,8 @@ AuthSession AuthService::verifyEmail(std::string_view email, std::string_view co
     return issueSession(*user);
 }
 
-void AuthService::resendVerification(std::string_view email, std::string_view clientAddress) {
+void AuthService::resendVerification(std::string_view email, std::string_view clientAddress,
+                                     const MailOutbox::Log& failureLog) {
     const std::string address = normalizeEmail(email);
     throttleRequest("resend", address, clientAddress);
     const auto user = findAccount(email, address);
@@ -223,7 +226,7 @@ void AuthService::resendVerification(std::string_view email, std::string_view cl
     if (user && !user->emailVerified &&
         codes_.mayReissue(user->email, EmailCodePurpose::Verify, clientNetwork(clientAddress),
                           limiter_))
-        mailCode(user->email, EmailCodePurpose::Verify);
+        mailCode(user->email, EmailCodePurpose::Verify, failureLog);
 }
 
 AuthSession AuthService::logIn(std::string_view email, std::string_view password,
@@ -252,13 +255,14 @@ AuthSession AuthService::logIn(std::string_view email, std::string_view password
     return issueSession(*user);
 }
 
-void AuthService::forgotPassword(std::string_view email, std::string_view clientAddress) {
+void AuthService::forgotPassword(std::string_view email, std::string_view clientAddress,
+                                 const MailOutbox::Log& failureLog) {
     const std::string address = normalizeEmail(email);
     throttleRequest("forgot", address, clientAddress);
     const auto user = findAccount(email, address);
     if (user && codes_.mayReissue(user->email, EmailCodePurpose::Reset,
                                   clientNetwork(clientAddress), limiter_))
-        mailCode(user->email, EmailCodePurpose::Reset);
+        mailCode(user->email, EmailCodePurpose::Reset, failureLog);
 }
 
 void AuthService::resetPassword(std::string_view email, std::string_view code,
@@ -348,7 +352,8 @@ void AuthService::checkCode(const std::string& email, EmailCodePurpose purpose,
     requireAccepted(check);
 }
 
-void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose) {
+void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose,
+                           const MailOutbox::Log& failureLog) {
     const std::string code = codes_.issue(email, purpose);
     const bool verify = purpose == EmailCodePurpose::Verify;
     // A failed send is logged and retried by the outbox; the reply stays the same, so that it
@@ -361,7 +366,8 @@ void AuthService::mailCode(const std::string& email, EmailCodePurpose purpose) {
                  code + ". It is valid for 15 minutes.",
          .code = code,
          .purpose = verify ? "verify" : "reset",
-         .time = ""});
+         .time = ""},
+        failureLog);
 }
 
 } // namespace rondevo::server

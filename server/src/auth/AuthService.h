@@ -32,16 +32,20 @@ public:
 
     // Creates an unverified account (or renews the code of one not yet verified) and mails a
     // verification code.
+    // `failureLog` (the request's) hears of a code that could not be sent: the reply does not
+    // tell, so that it tells nobody whether an address has an account.
     void signUp(std::string_view fullName, std::string_view email, std::string_view password,
-                std::string_view clientAddress);
+                std::string_view clientAddress, const MailOutbox::Log& failureLog = {});
     AuthSession verifyEmail(std::string_view email, std::string_view code,
                             std::string_view clientAddress);
-    void resendVerification(std::string_view email, std::string_view clientAddress);
+    void resendVerification(std::string_view email, std::string_view clientAddress,
+                            const MailOutbox::Log& failureLog = {});
     AuthSession logIn(std::string_view email, std::string_view password,
                       std::string_view clientAddress);
     // Revokes the request's bearer token.
     void logOut(const Request& request);
-    void forgotPassword(std::string_view email, std::string_view clientAddress);
+    void forgotPassword(std::string_view email, std::string_view clientAddress,
+                        const MailOutbox::Log& failureLog = {});
     void resetPassword(std::string_view email, std::string_view code, std::string_view password,
                        std::string_view clientAddress);
     AuthUser currentUser(const Request& request);
@@ -66,7 +70,8 @@ private:
     // HttpError unless it is accepted.
     void checkCode(const std::string& email, EmailCodePurpose purpose, std::string_view code,
                    std::string_view clientAddress);
-    void mailCode(const std::string& email, EmailCodePurpose purpose);
+    void mailCode(const std::string& email, EmailCodePurpose purpose,
+                  const MailOutbox::Log& failureLog);
     std::int64_t nowEpoch() const { return epochSeconds(now_()); }
 
     AccountStorage& accounts_;

@@ -43,7 +43,7 @@ void MailOutbox::send(MailMessage message) {
     append(message);
 }
 
-bool MailOutbox::deliver(MailMessage message) {
+bool MailOutbox::deliver(MailMessage message, const Log& failureLog) {
     std::lock_guard lock(mutex_);
     try {
         while (!queue_.empty()) {
@@ -64,7 +64,7 @@ bool MailOutbox::deliver(MailMessage message) {
                            "); " + std::to_string(queue_.size()) + " waiting for another try";
         if (dropped > 0)
             line += ", " + std::to_string(dropped) + " oldest given up";
-        log_(line);
+        (failureLog ? failureLog : log_)(line);
         return false;
     }
 }

@@ -44,9 +44,10 @@ public:
     // Stamps the time and appends the message. Throws MailError when it cannot be written.
     void send(MailMessage message);
     // Sends what waits from earlier failures, then the message; when a send fails, logs the
-    // cause and keeps the message for the next try. The caller answers alike either way, so
-    // that no reply tells whether mail went to an address. True when this message went out.
-    bool deliver(MailMessage message);
+    // cause (to `failureLog` when given, else to the outbox's log) and keeps the message for
+    // the next try. The caller answers alike either way, so that no reply tells whether mail
+    // went to an address. True when this message went out.
+    bool deliver(MailMessage message, const Log& failureLog = {});
     // Messages waiting for another try.
     std::size_t queued() const;
     // Switches the simulated failure (a mail server coming back, for tests).

@@ -26,7 +26,7 @@ void registerAuthRoutes(Router& router, ServerContext& context, AuthService& aut
     router.add("POST", "/api/auth/signup", [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
         auth.signUp(body.text("fullName"), body.text("email"), body.text("password"),
-                    request.remoteAddress);
+                    request.remoteAddress, request.failureLog);
         return okReply();
     });
 
@@ -38,7 +38,7 @@ void registerAuthRoutes(Router& router, ServerContext& context, AuthService& aut
 
     router.add("POST", "/api/auth/resend", [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
-        auth.resendVerification(body.text("email"), request.remoteAddress);
+        auth.resendVerification(body.text("email"), request.remoteAddress, request.failureLog);
         return okReply();
     });
 
@@ -53,12 +53,12 @@ void registerAuthRoutes(Router& router, ServerContext& context, AuthService& aut
         return okReply();
     });
 
-    router.add("POST", "/api/auth/forgot-password",
-               [&auth](const Request& request, const RouteParams&) {
-                   const JsonBody body(request.body);
-                   auth.forgotPassword(body.text("email"), request.remoteAddress);
-                   return okReply();
-               });
+    router.add(
+        "POST", "/api/auth/forgot-password", [&auth](const Request& request, const RouteParams&) {
+            const JsonBody body(request.body);
+            auth.forgotPassword(body.text("email"), request.remoteAddress, request.failureLog);
+            return okReply();
+        });
 
     router.add("POST", "/api/auth/reset-password",
                [&auth](const Request& request, const RouteParams&) {
