@@ -26,6 +26,7 @@ const Options& withDataDirectory(const Options& options) {
 
 ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     : options_(std::move(options))
+    , log_(std::move(log))
     , tls_(TlsFiles::ensureIn(withDataDirectory(options_).dataDirectory))
     , database_(openDatabase(options_.database, sqliteDatabaseFile(options_.dataDirectory)))
     , accounts_(*database_)
@@ -33,7 +34,7 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , secret_(serverSecret(options_.dataDirectory))
     , authSettings_(authSettings(options_, secret_))
     , routeSettings_(routeSettings(options_, secret_))
-    , auth_(accounts_, *database_, authSettings_, now)
+    , auth_(accounts_, *database_, authSettings_, now, log_)
     , outbound_(now)
     , context_{routeSettings_, Storage{accounts_, rondevo_, *database_},
                auth_,          now,
@@ -42,7 +43,7 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , idempotency_(*database_)
     , idempotencyGuard_(
           idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); }, now)
-    , http_(httpSettings(options_), router_, serverTlsContext(tls_), std::move(log)) {
+    , http_(httpSettings(options_), router_, serverTlsContext(tls_), log_) {
     if (options_.seedDemo)
         seedDemoCity(context_.storage, now, demoSettings(options_));
     // For load balancers and start-up scripts: answers as soon as the server serves.
@@ -63,7 +64,7 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     routeSettings_.baseUrl = routeSettings_.social.baseUrl = options_.baseUrl();
     http_.start();
     if (options_.demoWalkers)
-        walkers_ = std::make_unique<DemoWalkers>(rondevo_, now);
+        walkers_ = std::make_unique<DemoWalkers>(rondevo_, now, log_);
 }
 
 void ServerApplication::reloadTls() {

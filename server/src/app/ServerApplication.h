@@ -71,6 +71,7 @@ public:
 
 private:
     Options options_;
+    LogSink log_;
     TlsFiles tls_;
     std::unique_ptr<Database> database_;
     SqlAccountStorage accounts_;

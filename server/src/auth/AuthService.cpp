@@ -92,12 +92,12 @@ std::string bearerToken(const Request& request) {
 } // namespace
 
 AuthService::AuthService(AccountStorage& accounts, Database& database, const AuthSettings& settings,
-                         Clock now)
+                         Clock now, MailOutbox::Log log)
     : accounts_(accounts)
     , settings_(settings)
     , now_(now)
     , codes_(accounts, now, settings.serverSecret)
-    , outbox_(settings.outboxFile, settings.refuseMail, now)
+    , outbox_(settings.outboxFile, settings.refuseMail, now, std::move(log))
     , limiter_(database, "sign-in", now, limitWindow)
     , decoyHash_(hashPassword(randomHex(16))) {}
 

@@ -22,8 +22,9 @@ class Database;
 // HttpError with the status and a message a person can read.
 class AuthService : public Authenticator {
 public:
+    // `log` hears of mail that could not be sent outside a request (standard error without it).
     AuthService(AccountStorage& accounts, Database& database, const AuthSettings& settings,
-                Clock now);
+                Clock now, MailOutbox::Log log = {});
 
     std::string requireUser(const Request& request) override;
     // The user whose token the request carries, even when that session has been signed out or

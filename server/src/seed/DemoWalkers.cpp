@@ -8,7 +8,6 @@
 
 #include <simdjson.h>
 
-#include <iostream>
 #include <map>
 
 namespace rondevo::server {
@@ -28,15 +27,16 @@ std::map<std::string, GeoPoint> placePositions(RondevoStorage& storage) {
 
 } // namespace
 
-DemoWalkers::DemoWalkers(RondevoStorage& storage, Clock now, std::chrono::milliseconds every)
-    : thread_([this, &storage, now = std::move(now), every] {
+DemoWalkers::DemoWalkers(RondevoStorage& storage, Clock now,
+                         std::function<void(std::string_view)> log, std::chrono::milliseconds every)
+    : thread_([this, &storage, now = std::move(now), log = std::move(log), every] {
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
             lock.unlock();
             try {
                 step(storage, now);
             } catch (const std::exception& error) {
-                std::cerr << "demo walkers: " << error.what() << '\n';
+                log(std::string("demo walkers: ") + error.what());
             }
             lock.lock();
         }

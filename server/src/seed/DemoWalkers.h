@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace rondevo::server {
@@ -19,7 +21,9 @@ public:
     static constexpr std::chrono::seconds interval{4};
 
     // `storage` must outlive the walkers.
-    DemoWalkers(RondevoStorage& storage, Clock now, std::chrono::milliseconds every = interval);
+    // A step that fails is reported to `log` and tried again at the next interval.
+    DemoWalkers(RondevoStorage& storage, Clock now, std::function<void(std::string_view)> log,
+                std::chrono::milliseconds every = interval);
     ~DemoWalkers(); // stops the walk and waits for a step under way
     DemoWalkers(const DemoWalkers&) = delete;
     DemoWalkers& operator=(const DemoWalkers&) = delete;
