@@ -2,7 +2,7 @@
 
 #include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
-#include "routes/ServerContext.h"
+#include "routes/RouteSettings.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,14 +1,8 @@
 #pragma once
 
-#include "auth/AuthSettings.h"
 #include "base/Clock.h"
+#include "routes/RouteSettings.h"
 #include "storage/Storage.h"
-
-#include <chrono>
-#include <cstddef>
-#include <filesystem>
-#include <optional>
-#include <string>
 
 namespace rondevo::server {
 
@@ -16,25 +10,6 @@ class Authenticator;
 class MeetingSettler;
 class OutboundCalls;
 struct Gazetteer;
-
-// What the routes are told.
-struct RouteSettings {
-    // Where clients reach this server: absolute avatar, feed and picture URLs start with it.
-    std::string baseUrl;
-    // The key of the calendar feeds' tokens (see serverSecret).
-    std::string serverSecret;
-    std::filesystem::path avatarFolder;
-    std::size_t maxAvatarBytes = 5 * 1024 * 1024;
-    // How long a new place poll stays open (unless its meeting starts sooner).
-    std::chrono::seconds pollDuration = std::chrono::hours(24);
-    // The development outbox is readable on loopback.
-    bool devOutbox = false;
-    // Address searches go on to this Nominatim when set; its connections trust providerCaFile.
-    std::string geocoderUrl;
-    std::optional<std::filesystem::path> providerCaFile;
-    std::chrono::milliseconds providerTimeout = std::chrono::seconds(10);
-    SocialSignInSettings social;
-};
 
 // What every route registration receives: the settings, the state and the clock.
 struct ServerContext {
