@@ -404,7 +404,6 @@ void HttpConnection::readHeader(const Message& message, Request& request) const 
     }
     request.remoteAddress = remoteAddress_;
     request.fromLoopback = fromLoopback_;
-    request.id = requestId_;
     request.failureLog = [log = settings_.log, id = requestId_](std::string_view cause) {
         log(failureLogLine(id, cause));
     };

@@ -17,9 +17,8 @@ struct Request {
     std::string body;
     std::string remoteAddress; // client IP address as text
     bool fromLoopback = false; // the client connected from 127.0.0.0/8 or ::1
-    // Names the request in the log and in its reply's X-Request-Id.
-    std::string id;
-    // Writes a failure that the reply does not tell into the log, under the request's id.
+    // Writes a failure that the reply does not tell into the log, under the request's id (the
+    // one its reply's X-Request-Id names).
     std::function<void(std::string_view cause)> failureLog;
 
     // For failures the request survives (a clean-up that did not happen, say); the text must
