@@ -679,11 +679,18 @@ private slots:
         for (auto& signIn : signIns) {
             const Reply reply = signIn.get();
             seen.insert(reply.status);
-            if (reply.status == 503)
+            if (reply.status == 503) {
                 QCOMPARE(reply.headers.at("retry-after"), std::string("5"));
-            else
-                QCOMPARE(objectOf(reply.body).value("error").toString(),
-                         provider + " could not be reached. Try again later.");
+                continue;
+            }
+            QCOMPARE(objectOf(reply.body).value("error").toString(),
+                     provider + " could not be reached. Try again later.");
+            // The log tells the operator why, under the id the reply carries.
+            const std::string why =
+                reply.headers.at("x-request-id") + " failed: request to 127.0.0.1 failed: ";
+            const std::vector<std::string> lines = server_->logLines();
+            QVERIFY(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(why); }));
         }
         QCOMPARE(seen.count(503), std::size_t(1));
         QCOMPARE(seen.count(502), SocialSignIn::maxWaitingSignIns);

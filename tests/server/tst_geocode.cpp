@@ -354,7 +354,13 @@ private slots:
                  502);
         nominatim.status = 500;
         server.advance(std::chrono::seconds(1));
-        QCOMPARE(server.call("GET", "/api/geocode/search?q=other", user.token).status, 502);
+        Reply failed = server.call("GET", "/api/geocode/search?q=other", user.token);
+        QCOMPARE(failed.status, 502);
+        // The reply says only that the search is unavailable; the log says why.
+        const std::string why =
+            failed.headers["x-request-id"] + " failed: the geocoder answered 500";
+        const std::vector<std::string> lines = server.server().logLines();
+        QVERIFY(std::find(lines.begin(), lines.end(), why) != lines.end());
     }
 
     // Searches wait for their turn without holding the server: the service is asked once a
