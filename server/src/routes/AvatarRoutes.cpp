@@ -17,10 +17,6 @@ namespace rondevo::server {
 
 namespace {
 
-const std::filesystem::path& avatarFolder(const RouteSettings& settings) {
-    return settings.avatarFolder;
-}
-
 bool store(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,7 +38,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
     if (!clean)
         throw HttpError(415, "The avatar must be a JPEG picture");
 
-    const std::filesystem::path folder = avatarFolder(context.settings);
+    const std::filesystem::path folder = context.settings.avatarFolder;
     std::filesystem::create_directories(folder);
     const std::string file = newId() + ".jpg";
     if (!store(folder / file, *clean))
@@ -66,7 +62,7 @@ Response upload(ServerContext& context, const Request& request, const std::strin
 Response picture(ServerContext& context, const std::string& file) {
     if (!isAvatarFileName(file))
         notFound();
-    const std::filesystem::path path = avatarFolder(context.settings) / file;
+    const std::filesystem::path path = context.settings.avatarFolder / file;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         notFound();
