@@ -112,6 +112,8 @@ private slots:
     void selectionLimit();
     void selectionAgreesWithPredicates_data();
     void selectionAgreesWithPredicates();
+    void nearestMatch_data();
+    void nearestMatch();
     void catalogueCopiesShareTheirIndex();
     void concurrentFirstQueries();
 };
@@ -175,12 +177,25 @@ void TstPlaceViewport::matches_data() {
     QTest::newRow("address, d with stroke") << pho << "duong pasteur" << true;
     QTest::newRow("address, capital D with stroke typed") << pho << "ĐƯỜNG" << true;
     QTest::newRow("nowhere") << pho << "bun bo" << false;
-    QTest::newRow("not across fields") << pho << "pasteur quan" << false;
-    QTest::newRow("leading blanks are searched for") << place("Café  Sữa", 1, 1) << "  sua" << true;
-    QTest::newRow("leading blanks, single space in the name")
-        << place("Café Sữa", 1, 1) << "  sua" << false;
-    QTest::newRow("blanks alone") << place("Bún Chả", 1, 1) << " " << true;
-    QTest::newRow("blanks alone, no blank anywhere") << place("Phở", 1, 1) << " " << false;
+    QTest::newRow("words across fields") << pho << "pasteur quan" << true;
+    QTest::newRow("words in any order") << pho << "hoa pho" << true;
+    QTest::newRow("one word missing") << pho << "pho bun" << false;
+    QTest::newRow("blanks only separate words")
+        << place("Café Sữa", 1, 1) << "  sua   cafe " << true;
+    QTest::newRow("blanks alone match everything") << place("Phở", 1, 1) << " " << true;
+
+    // A kind answers to its names in both languages, whatever its category says.
+    const Place coffee = place("Highlands", 1, 1, "h", "Coffee");
+    const Place caPhe = place("Cộng", 1, 1, "c", "Cà phê");
+    QTest::newRow("cafe finds Coffee") << coffee << "cafe" << true;
+    QTest::newRow("cà phê finds Coffee") << coffee << "cà phê" << true;
+    QTest::newRow("ca phe finds Coffee") << coffee << "CA PHE" << true;
+    QTest::newRow("cafe finds Cà phê") << caPhe << "cafe" << true;
+    QTest::newRow("coffee finds Cà phê") << caPhe << "coffee" << true;
+    QTest::newRow("kind and name together") << caPhe << "cong cafe" << true;
+    QTest::newRow("a kind is not another's") << pho << "cafe" << false;
+    QTest::newRow("food finds Quán ăn") << pho << "food" << true;
+    QTest::newRow("no kind, no kind words") << place("Park", 1, 1, "k", "Park") << "cafe" << false;
 }
 
 void TstPlaceViewport::matches() {
@@ -261,8 +276,11 @@ void TstPlaceViewport::selection_data() {
     QTest::newRow("query in name, category or address, box first")
         << box << shops << "cafe" << Midpoint{} << 150
         << QStringList{"Café Sữa Đá", "Tiệm  Cafe", "Quán Nướng", "Phở 24"} << 4;
-    QTest::newRow("query with leading blanks")
-        << box << shops << "  cafe" << Midpoint{} << 150 << QStringList{"Tiệm  Cafe"} << 1;
+    QTest::newRow("blanks around the query change nothing")
+        << box << shops << "  cafe " << Midpoint{} << 150
+        << QStringList{"Café Sữa Đá", "Tiệm  Cafe", "Quán Nướng", "Phở 24"} << 4;
+    QTest::newRow("the kind's Vietnamese name")
+        << box << shops << "cà phê" << Midpoint{} << 150 << QStringList{"Phở 24"} << 1;
     QTest::newRow("query with accents and capitals")
         << box << shops << "CAFÉ SỮA" << Midpoint{} << 150 << QStringList{"Café Sữa Đá"} << 1;
 
@@ -435,6 +453,41 @@ void TstPlaceViewport::selectionAgreesWithPredicates() {
     QCOMPARE(result.total, static_cast<int>(reference.size()));
     QCOMPARE(tags(result.places), tags(expected));
     QVERIFY(result.places == expected);
+}
+
+void TstPlaceViewport::nearestMatch_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Midpoint>("midpoint");
+    QTest::addColumn<QString>("expected"); // empty: no jump
+
+    QTest::newRow("nearest café, by its kind") << "cafe" << Midpoint{} << "Cộng";
+    QTest::newRow("the kind in English") << "coffee" << Midpoint{} << "Cộng";
+    QTest::newRow("the kind in Vietnamese") << "cà phê" << Midpoint{} << "Cộng";
+    QTest::newRow("by name, far away") << "highlands" << Midpoint{} << "Highlands";
+    QTest::newRow("by address") << "le loi" << Midpoint{} << "Phở Hòa";
+    QTest::newRow("equally near: the first in the catalogue") << "twin" << Midpoint{} << "Twin one";
+    QTest::newRow("within the midpoint's radius only")
+        << "cafe" << Midpoint{MeetingCenter{offset(saigon, 0, 3000), 600}} << "Highlands";
+    QTest::newRow("no match") << "bun bo" << Midpoint{} << QString();
+    QTest::newRow("nothing typed") << " " << Midpoint{} << QString();
+}
+
+void TstPlaceViewport::nearestMatch() {
+    QFETCH(QString, query);
+    QFETCH(Midpoint, midpoint);
+    QFETCH(QString, expected);
+
+    const PlaceCatalogue catalogue(Places{
+        place("Unplaced cafe", 0, 0, "u", "Cà phê"), // no position: never a jump
+        placeAt("Highlands", offset(saigon, 0, 3000), "h", "Coffee"),
+        placeAt("Twin one", offset(saigon, 800, 0), "t1", "Bar"),
+        placeAt("Cộng", offset(saigon, 0, -400), "c", "Cà phê"),
+        place("Phở Hòa", offset(saigon, 100, 0).lat, saigon.lng, "p", "Quán ăn", "12 Lê Lợi"),
+        placeAt("Twin two", offset(saigon, 800, 0), "t2", "Bar"),
+    });
+    const std::optional<Place> found =
+        PlaceViewport::nearestMatch(catalogue, rondevo::PlaceQuery(utf8(query)), saigon, midpoint);
+    QCOMPARE(found ? QString::fromStdString(found->name) : QString(), expected);
 }
 
 void TstPlaceViewport::catalogueCopiesShareTheirIndex() {

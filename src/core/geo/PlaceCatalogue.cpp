@@ -2,11 +2,13 @@
 
 #include "geo/GeoPoint.h"
 #include "geo/PlaceCatalogueData.h"
+#include "geo/PlaceQuery.h"
 #include "text/TextFold.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace rondevo {
@@ -63,6 +65,8 @@ void PlaceCatalogue::Prepared::FoldedIndex::build(const std::vector<Place>& plac
     text_.reserve(unfolded); // folding rarely lengthens text, and dropped marks shorten it
     bounds_.reserve(places.size() * FieldCount + 1);
     bounds_.push_back(0);
+    kinds_.reserve(places.size());
+    std::unordered_map<std::string, PlaceKind> kindOfCategory; // catalogues repeat a few dozen
     const auto append = [this](const std::string& field) {
         text_ += foldForSearch(field);
         bounds_.push_back(text_.size());
@@ -73,7 +77,12 @@ void PlaceCatalogue::Prepared::FoldedIndex::build(const std::vector<Place>& plac
         append(place.name);
         append(place.category);
         append(place.address);
-        placeBytes.push_back(byteSet(std::string_view(text_).substr(start)));
+        auto kind = kindOfCategory.find(place.category);
+        if (kind == kindOfCategory.end())
+            kind = kindOfCategory.emplace(place.category, placeKindOf(place.category)).first;
+        kinds_.push_back(kind->second);
+        placeBytes.push_back(byteSet(std::string_view(text_).substr(start)) |
+                             byteSet(placeKindWords(kind->second)));
     }
     text_.shrink_to_fit();
 
@@ -82,11 +91,10 @@ void PlaceCatalogue::Prepared::FoldedIndex::build(const std::vector<Place>& plac
         entryBytes_.push_back(placeBytes[place]);
 }
 
-bool PlaceCatalogue::Prepared::FoldedIndex::contains(std::size_t place,
-                                                     std::string_view foldedNeedle) const {
-    return containsFolded(field(place, Name), foldedNeedle) ||
-           containsFolded(field(place, Category), foldedNeedle) ||
-           containsFolded(field(place, Address), foldedNeedle);
+bool PlaceCatalogue::Prepared::FoldedIndex::matches(std::size_t place,
+                                                    const PlaceQuery& query) const {
+    return query.matchesFolded(field(place, Name), field(place, Category), field(place, Address),
+                               placeKindWords(kinds_[place]));
 }
 
 const PlaceCatalogue::Prepared::FoldedIndex& PlaceCatalogue::Prepared::folded() const {

@@ -3,6 +3,7 @@
 // The prepared form of a PlaceCatalogue, shared by the catalogue and the map selection.
 
 #include "geo/PlaceCatalogue.h"
+#include "geo/PlaceKind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace rondevo {
+
+class PlaceQuery;
 
 struct PlaceCatalogue::Prepared {
     explicit Prepared(std::vector<Place> places);
@@ -27,8 +30,9 @@ struct PlaceCatalogue::Prepared {
         std::vector<std::uint32_t> place; // index into places
     } byLatitude;
 
-    // The search-folded name, category and address of every place, in catalogue order, with
-    // a summary of each entry of byLatitude that rules most entries out without their text.
+    // The search-folded name, category and address of every place and the kind its category
+    // names, in catalogue order, with a summary of each entry of byLatitude that rules most
+    // entries out without their text.
     class FoldedIndex {
     public:
         enum Field : std::size_t { Name, Category, Address, FieldCount };
@@ -49,13 +53,14 @@ struct PlaceCatalogue::Prepared {
             return (entryBytes_[entry] & needleBytes) == needleBytes;
         }
 
-        // The folded needle occurs in one of the place's folded fields.
-        bool contains(std::size_t place, std::string_view foldedNeedle) const;
+        // Every word of the query occurs in one of the place's folded fields or its kind's words.
+        bool matches(std::size_t place, const PlaceQuery& query) const;
 
     private:
         std::string text_;
         std::vector<std::size_t> bounds_;       // field slot s spans [bounds_[s], bounds_[s + 1])
-        std::vector<std::uint64_t> entryBytes_; // byteSet of all three fields, per entry
+        std::vector<PlaceKind> kinds_;          // per place
+        std::vector<std::uint64_t> entryBytes_; // byteSet of the fields and kind words, per entry
     };
 
     // Folded on first use and kept for the life of the catalogue; safe to call concurrently.

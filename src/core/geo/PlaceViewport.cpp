@@ -1,7 +1,6 @@
 #include "geo/PlaceViewport.h"
 
 #include "geo/PlaceCatalogueData.h"
-#include "text/TextFold.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,16 +65,38 @@ bool PlaceViewport::contains(const GeoPoint& point) const {
 }
 
 bool PlaceViewport::matches(const Place& place, std::string_view query) {
+    return PlaceQuery(query).matches(place);
+}
+
+std::optional<Place> PlaceViewport::nearestMatch(const PlaceCatalogue& from,
+                                                 const PlaceQuery& query, const GeoPoint& origin,
+                                                 const std::optional<MeetingCenter>& midpoint) {
     if (query.empty())
-        return true;
-    const std::string needle = foldForSearch(query);
-    return containsFolded(foldForSearch(place.name), needle) ||
-           containsFolded(foldForSearch(place.category), needle) ||
-           containsFolded(foldForSearch(place.address), needle);
+        return std::nullopt;
+    const PlaceCatalogue::Prepared& data = from.prepared();
+    const PlaceCatalogue::Prepared::ByLatitude& index = data.byLatitude;
+    const PlaceCatalogue::Prepared::FoldedIndex& folded = data.folded();
+    const std::uint64_t needleBytes = query.bytes();
+    std::optional<Candidate> best;
+    for (std::size_t entry = 0; entry < index.place.size(); ++entry) {
+        const std::size_t place = index.place[entry];
+        if (!folded.mayContain(entry, needleBytes) || !folded.matches(place, query))
+            continue;
+        const GeoPoint at{index.lat[entry], index.lng[entry]};
+        if (midpoint && !(midpoint->point.distance(at) <= midpoint->radius))
+            continue;
+        const double distance = origin.distance(at);
+        if (!best || distance < best->distance ||
+            (distance == best->distance && place < best->index))
+            best = Candidate{distance, place};
+    }
+    if (!best)
+        return std::nullopt;
+    return data.places[best->index];
 }
 
 PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
-                                                  std::string_view query,
+                                                  const PlaceQuery& query,
                                                   const std::optional<MeetingCenter>& midpoint,
                                                   int limit) const {
     const PlaceCatalogue::Prepared& data = from.prepared();
@@ -84,14 +105,8 @@ PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
     const bool wantPlaces = limit > 0;
 
     // The catalogue's text is folded once for its lifetime; only the query is folded here.
-    const PlaceCatalogue::Prepared::FoldedIndex* folded = nullptr;
-    std::string needle;
-    std::uint64_t needleBytes = 0;
-    if (!query.empty()) {
-        needle = foldForSearch(query);
-        needleBytes = PlaceCatalogue::Prepared::FoldedIndex::byteSet(needle);
-        folded = &data.folded();
-    }
+    const PlaceCatalogue::Prepared::FoldedIndex* folded = query.empty() ? nullptr : &data.folded();
+    const std::uint64_t needleBytes = query.bytes();
 
     // The latitude band comes from binary search over the sorted latitudes: the comparison is
     // monotonic on each side of the centre, so the places passing it form one run. Within the
@@ -136,8 +151,8 @@ PlaceViewport::Selection PlaceViewport::selection(const PlaceCatalogue& from,
     std::size_t total = 0;
     for (std::size_t i = 0; i < survivorCount; ++i) {
         const std::size_t entry = survivors[i];
-        if (folded && !(folded->mayContain(entry, needleBytes) &&
-                        folded->contains(index.place[entry], needle)))
+        if (folded &&
+            !(folded->mayContain(entry, needleBytes) && folded->matches(index.place[entry], query)))
             continue;
         const GeoPoint position{index.lat[entry], index.lng[entry]};
         if (midpoint && !(midpoint->point.distance(position) <= midpoint->radius))

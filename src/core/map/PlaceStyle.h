@@ -1,13 +1,15 @@
 #pragma once
 
-#include <string>
+#include "geo/PlaceKind.h"
+
 #include <string_view>
 
 namespace rondevo {
 
-// How a place's pin looks, decided by its category: the symbol in its head and its colour.
+// How a place's pin looks, decided by the kind its category names: the symbol in its head and
+// its colour.
 struct PlaceStyle {
-    enum class Group { Cafe, Bakery, Bar, Drinks, Vegetarian, Food, Other };
+    using Group = PlaceKind;
 
     Group group = Group::Other;
     std::string_view symbol;
@@ -15,9 +17,6 @@ struct PlaceStyle {
     double red = 0, green = 0, blue = 0;
     bool platformTeal = true;
 
-    // The category, folded (case, diacritics, đ as d), is tested for the keywords of each group
-    // in order; the first group with a hit decides. The order matters: "an" (to eat) would
-    // otherwise claim "banh" (cakes) and most other food.
     static PlaceStyle forCategory(std::string_view category);
 };
 

@@ -3,11 +3,8 @@
 #include "geo/PlaceCatalogueData.h"
 #include "map/WebMercator.h"
 #include "store/DetachedTask.h"
-#include "text/TextFold.h"
 
 #include <QSet>
-
-#include <limits>
 
 namespace rondevo {
 
@@ -189,22 +186,8 @@ void MeetingPlacePickerViewModel::applySearch() {
     if (!appliedSearch_.isEmpty()) {
         // The nearest match to the middle of the map, anywhere in the catalogue; on equal
         // distances the first in catalogue order.
-        const std::string needle = foldForSearch(appliedSearch_.toStdString());
-        const PlaceCatalogue& places = catalogue();
-        const auto& folded = places.prepared().folded();
-        const Place* best = nullptr;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const Place& place = places.places()[i];
-            const GeoPoint at{place.lat, place.lng};
-            if (!at.isUsable() || !folded.contains(i, needle))
-                continue;
-            const double distance = region_.center.distance(at);
-            if (distance < bestDistance) {
-                best = &place;
-                bestDistance = distance;
-            }
-        }
+        const std::optional<Place> best = PlaceViewport::nearestMatch(
+            catalogue(), PlaceQuery(appliedSearch_.toStdString()), region_.center, std::nullopt);
         if (best) {
             moveCamera({best->lat, best->lng});
             return;

@@ -2,9 +2,9 @@
 
 #include "api/APIClient.h"
 #include "geo/PlaceCatalogueData.h"
+#include "geo/PlaceQuery.h"
 #include "records/PollResponse.h"
 #include "store/DetachedTask.h"
-#include "text/TextFold.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -135,9 +135,9 @@ void PollViewModel::updateMatches(bool force) {
     matchedCatalogue_ = catalogue;
     matchesReady_ = true;
     matches_.clear();
-    const std::string needle = foldForSearch(appliedSearch_.trimmed().toStdString());
+    const PlaceQuery query(appliedSearch_.toStdString());
     const std::size_t count = catalogue.size();
-    if (needle.empty()) {
+    if (query.empty()) {
         matches_.resize(count);
         for (std::size_t i = 0; i < count; ++i)
             matches_[i] = std::uint32_t(i);
@@ -145,7 +145,7 @@ void PollViewModel::updateMatches(bool force) {
     }
     const auto& folded = catalogue.prepared().folded();
     for (std::size_t i = 0; i < count; ++i)
-        if (folded.contains(i, needle))
+        if (folded.matches(i, query))
             matches_.push_back(std::uint32_t(i));
 }
 
