@@ -2,9 +2,7 @@
 #include "map/MapLinks.h"
 #include "map/PinListModel.h"
 #include "map/PlacesMapViewModel.h"
-#include "map/PositionSource.h"
 
-#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,47 +52,26 @@ QJsonArray placesAroundCentre(int n, const QString& prefix = "p") {
     return places;
 }
 
-// A position the test hands out when it chooses: requests wait until answered, and answering
-// returns once the waiting request has taken the answer.
-class ScriptedPositionSource : public QObject, public PositionSource {
-    Q_OBJECT
-
-public:
-    int requests = 0;
-    int waiting = 0;
-
-    QCoro::Task<GeoPoint> current() override {
-        ++requests;
-        ++waiting;
-        const auto [ok, lat, lng] = co_await qCoro(this, &ScriptedPositionSource::answered);
-        --waiting;
-        if (!ok)
-            throw APIError(0, QStringLiteral("Location timed out. Try again."));
-        co_return GeoPoint{lat, lng};
-    }
-    void succeed(double lat, double lng) { answer(true, lat, lng); }
-    void fail() { answer(false, 0, 0); }
-
-signals:
-    void answered(bool ok, double lat, double lng);
-
-private:
-    void answer(bool ok, double lat, double lng) {
-        emit answered(ok, lat, lng);
-        if (!QTest::qWaitFor([this] { return waiting == 0; }, 2000))
-            qWarning("nobody was waiting for a position");
-        QCoreApplication::processEvents();
-    }
-};
-
 struct MapFixture : ViewFixture {
-    ScriptedPositionSource position;
     PlacesMapViewModel map;
 
-    MapFixture() { map.setPositionSource(&position); }
     void open() {
         load();
         map.setStore(store.get());
+    }
+    // The screen's location manager, which the store's platform made on its first request
+    // (the store's own, for live sharing, is older).
+    ScriptedLocationManager& screenLocation() const {
+        if (location.managers.size() < 2)
+            throw std::runtime_error("the screen asked for no position");
+        return *location.managers.back();
+    }
+    int positionRequests() const {
+        return location.managers.size() < 2 ? 0 : screenLocation().locationRequests;
+    }
+    void fixAt(double lat, double lng) { screenLocation().deliver({Position{lat, lng}}); }
+    void fixFails() {
+        screenLocation().fail(std::make_exception_ptr(LocationError("No position found")));
     }
     // The map came to rest showing size × size metres around the point.
     void showAround(double lat, double lng, double metres) {
@@ -180,6 +157,40 @@ private slots:
         QCOMPARE(moves.count(), 1);
     }
 
+    // The search finds places by their words and by their kind in both languages; the pins
+    // follow the field once typing pauses.
+    void searchFindsKindsInBothLanguages_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("pins");
+        const QStringList cafes{"caphe", "coffee"};
+        QTest::newRow("cafe") << "cafe" << cafes;
+        QTest::newRow("cà phê") << "cà phê" << cafes;
+        QTest::newRow("Coffee") << "Coffee" << cafes;
+        QTest::newRow("kind and address") << "ca phe dong khoi" << cafes;
+        QTest::newRow("a name") << "Cộng" << QStringList{"caphe"};
+        QTest::newRow("the other kind") << "quán ăn" << QStringList{"pho"};
+        QTest::newRow("nothing") << "bún bò" << QStringList{};
+    }
+    void searchFindsKindsInBothLanguages() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, pins);
+        MapFixture f;
+        f.appData["locations"] = QJsonArray{
+            placeJson("coffee", "Highlands", cityLat, cityLng, "Coffee"),
+            placeJson("caphe", "Cộng", cityLat + 50 * perMetre, cityLng, "Cà phê"),
+            placeJson("pho", "Phở 24", cityLat + 100 * perMetre, cityLng, "Quán ăn"),
+        };
+        f.open();
+        f.showAround(cityLat, cityLng, 1000);
+        f.map.setSearch(query);
+        QCOMPARE(f.map.total(), 3); // still typing
+        f.clock.advance(PlacesMapViewModel::searchDelay);
+        QStringList shown = f.map.pins()->ids();
+        shown.sort();
+        QCOMPARE(shown, pins);
+        QCOMPARE(f.map.total(), int(pins.size()));
+    }
+
     void searchJumpStaysInsideTheMidpointCircle() {
         MapFixture f;
         // The user and one friend 1 km apart: midpoint between them, radius 275 m... at least 250.
@@ -228,7 +239,7 @@ private slots:
         // Off with a known position: 3000 m × 3000 m around it.
         f.map.userMoved();
         f.map.locate(true);
-        f.position.succeed(10.75, 106.65);
+        f.fixAt(10.75, 106.65);
         QCOMPARE(moves.count(), 2);
         f.map.setMidpointOnly(true);
         f.map.setMidpointOnly(false);
@@ -264,17 +275,17 @@ private slots:
         QCOMPARE(lastRequest(moves).lat, 10.78);
         QVERIFY(f.map.locating());
         f.map.locate(true); // one request at a time
-        QCOMPARE(f.position.requests, 1);
+        QCOMPARE(f.positionRequests(), 1);
 
         f.map.userMoved();
         QVERIFY(f.map.userMovedMap());
-        f.position.succeed(10.7, 106.6);
+        f.fixAt(10.7, 106.6);
         QVERIFY(!f.map.locating());
         QVERIFY(f.map.hasCurrentPosition());
         QCOMPARE(moves.count(), 1);
 
         f.map.locate(true);
-        f.position.succeed(10.71, 106.61);
+        f.fixAt(10.71, 106.61);
         QCOMPARE(moves.count(), 2);
         QCOMPARE(lastRequest(moves).lat, 10.71);
     }
@@ -284,12 +295,12 @@ private slots:
         f.open();
         QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
         f.map.appear();
-        f.position.succeed(10.72, 106.62);
+        f.fixAt(10.72, 106.62);
         QCOMPARE(lastRequest(moves).lat, 10.72);
         // A search typed meanwhile would have kept the camera, as would the midpoint switch.
         f.map.setSearch("x");
         f.map.locate(false);
-        f.position.succeed(10.5, 106.5);
+        f.fixAt(10.5, 106.5);
         QCOMPARE(lastRequest(moves).lat, 10.72);
     }
 
@@ -297,22 +308,58 @@ private slots:
         MapFixture f;
         f.open();
         f.map.locate(false);
-        f.position.fail();
+        f.fixFails();
         QCOMPARE(f.map.locationMessage(),
                  QString("Current location unavailable. You can move the map or search."));
         QVERIFY(!f.map.locating());
         QVERIFY(!f.map.hasCurrentPosition());
         QVERIFY(!f.store->hasError());
         f.map.locate(false);
-        f.position.succeed(10.7, 106.6);
+        f.fixAt(10.7, 106.6);
         QCOMPARE(f.map.locationMessage(), QString());
-        // Without any source of positions, the same notice.
+        // Without a store there is no position service: the same notice.
         PlacesMapViewModel bare;
-        bare.setStore(f.store.get());
-        bare.setPositionSource(nullptr);
         bare.locate(true);
         QTRY_VERIFY(!bare.locating());
         QVERIFY(!bare.locationMessage().isEmpty());
+    }
+
+    // The position comes from the app's location service, as on the meeting map: the
+    // platform the store was given (here scripted; on the desktop GeoClue or the NMEA replay),
+    // timed out on the store's clock.
+    void thePositionComesFromTheAppsLocationService_data() {
+        QTest::addColumn<int>("authorization");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a fix") << int(LocationAuthorization::AuthorizedWhenInUse) << true << true;
+        QTest::newRow("refused") << int(LocationAuthorization::Denied) << true << false;
+        QTest::newRow("no answer in 20 s")
+            << int(LocationAuthorization::AuthorizedWhenInUse) << false << false;
+    }
+    void thePositionComesFromTheAppsLocationService() {
+        QFETCH(int, authorization);
+        QFETCH(bool, answers);
+        QFETCH(bool, found);
+        MapFixture f;
+        f.location.status = LocationAuthorization(authorization);
+        if (answers)
+            f.location.answerWith(Position{10.7601, 106.6602});
+        f.open();
+        QSignalSpy moves(&f.map, &PlacesMapViewModel::cameraRequested);
+        f.map.appear();
+        if (!answers) {
+            QVERIFY(f.map.locating());
+            f.clock.advance(LocationService::timeout - 1s);
+            QVERIFY(f.map.locating());
+            f.clock.advance(1s);
+        }
+        QVERIFY(!f.map.locating());
+        QCOMPARE(f.map.hasCurrentPosition(), found);
+        QCOMPARE(f.map.locationMessage().isEmpty(), found);
+        if (found) {
+            QCOMPARE(f.map.currentLatitude(), 10.7601);
+            QCOMPARE(lastRequest(moves).lng, 106.6602);
+        }
     }
 
     // A location result that arrives after the screen closed is dropped without harm.
@@ -321,10 +368,10 @@ private slots:
         f.open();
         auto map = std::make_unique<PlacesMapViewModel>();
         map->setStore(f.store.get());
-        map->setPositionSource(&f.position);
         map->locate(true);
-        map.reset();
-        f.position.succeed(10.7, 106.6);
+        QCOMPARE(f.positionRequests(), 1);
+        map.reset(); // the request ends with the screen's own service
+        QCOMPARE(f.location.managers.size(), std::size_t(1));
         QVERIFY(!f.store->hasError());
     }
 

@@ -14,6 +14,7 @@ Page {
     PlacesMapViewModel {
         id: vm
         store: Store
+        language: InterfacePreferences.language
         onCameraRequested: (latitude, longitude, northSouth, eastWest) =>
                            map.setRegion(latitude, longitude, northSouth, eastWest)
     }

@@ -1,6 +1,5 @@
 #include "PlacesMapViewModel.h"
 
-#include "DesktopPositionSource.h"
 #include "MapLinks.h"
 #include "api/APIError.h"
 #include "logging/Logging.h"
@@ -8,7 +7,6 @@
 #include "store/DetachedTask.h"
 
 #include <cmath>
-#include <limits>
 
 namespace rondevo {
 
@@ -29,15 +27,9 @@ PlacesMapViewModel::PlacesMapViewModel(QObject* parent)
     , pins_(new PinListModel(this))
     , friends_(new RowListModel({"id", "name", "latitude", "longitude"}, this)) {}
 
-void PlacesMapViewModel::setPositionSource(PositionSource* source) {
-    positionSource_ = source;
-    positionSourceChosen_ = true;
-}
-
 PlacesMapViewModel::~PlacesMapViewModel() {
     *alive_ = false;
-    if (searchTask_)
-        searchTask_->cancel();
+    location_.reset(); // a request still waiting ends as cancelled, and finds the screen gone
 }
 
 PlaceViewport PlacesMapViewModel::initialRegion() {
@@ -60,16 +52,17 @@ void PlacesMapViewModel::setSearch(const QString& search) {
         return;
     search_ = search;
     emit searchChanged();
-    updateSelection();
 
-    // Every keystroke cancels the jump still waiting and starts a new one.
-    if (searchTask_)
-        searchTask_->cancel();
-    searchTask_ = std::make_unique<Cancellation>();
-    const QString query = search_.trimmed();
-    if (query.isEmpty())
+    if (AppState* store = this->store())
+        searchPause_.restart(store->clock(), [this] { applySearch(); });
+}
+
+void PlacesMapViewModel::setLanguage(const QString& language) {
+    if (language == language_)
         return;
-    runDetached(store(), runSearchJump(query, searchTask_.get()));
+    language_ = language;
+    emit languageChanged();
+    emit valuesChanged(); // countText, in the new language's table
 }
 
 void PlacesMapViewModel::setSelected(const QString& id) {
@@ -146,17 +139,12 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
     const std::shared_ptr<bool> alive = alive_;
     std::optional<GeoPoint> position;
     try {
-        if (!positionSourceChosen_) {
-            // Made on first use: asking the desktop for a position service is not free.
-            ownPositionSource_ = std::make_unique<DesktopPositionSource>();
-            positionSource_ = ownPositionSource_.get();
-            positionSourceChosen_ = true;
-        }
-        if (!positionSource_)
-            throw APIError(
-                0, QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Positioning is not available.")));
-        const GeoPoint found = co_await positionSource_->current();
-        position = found;
+        if (!location_ && store())
+            location_ = store()->makeLocationService(); // on first use: it opens the platform's
+        if (!location_)
+            throw CancelledError(); // no store, so no position service
+        const Position found = co_await location_->current();
+        position = GeoPoint{found.latitude, found.longitude};
     } catch (const std::exception& failure) {
         // Whatever went wrong, the user gets one notice and a map that still works.
         qCInfo(lcMap).noquote() << "no position for the places map:" << causeOf(failure);
@@ -179,41 +167,21 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
     setLocating(false);
 }
 
-// --- search jump ----------------------------------------------------------------------------
+// --- search ---------------------------------------------------------------------------------
 
-QCoro::Task<> PlacesMapViewModel::runSearchJump(QString query,
-                                                QPointer<Cancellation> cancellation) {
-    if (!store())
-        co_return;
-    QPointer<AppState> store = this->store();
-    try {
-        co_await store->clock().sleep(searchDelay, cancellation);
-    } catch (const std::exception&) {
-        co_return; // typed on, or the screen went
-    }
-    if (!cancellation || cancellation->isCancelled() || !store)
-        co_return;
-
-    const std::string needle = query.toStdString();
-    const GeoPoint from = region_.center;
-    const Place* best = nullptr;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (const Place& place : store->catalogue().places()) {
-        const GeoPoint at{place.lat, place.lng};
-        if (!at.isUsable() || !PlaceViewport::matches(place, needle))
-            continue;
-        if (midpointOnly_ && (!center_ || center_->point.distance(at) > center_->radius))
-            continue;
-        const double distance = from.distance(at);
-        if (distance < bestDistance) { // ties: the first in the catalogue stays
-            best = &place;
-            bestDistance = distance;
+void PlacesMapViewModel::applySearch() {
+    appliedQuery_ = PlaceQuery(search_.toStdString());
+    if (store()) {
+        const std::optional<Place> nearest =
+            PlaceViewport::nearestMatch(store()->catalogue(), appliedQuery_, region_.center,
+                                        midpointOnly_ ? center_ : std::nullopt);
+        if (nearest) {
+            setSelected(QString());
+            moveCamera({nearest->lat, nearest->lng}, focusMetres, focusMetres);
+            return; // which selected the pins around it
         }
     }
-    if (!best)
-        co_return;
-    setSelected(QString());
-    moveCamera({best->lat, best->lng}, focusMetres, focusMetres);
+    updateSelection();
 }
 
 // --- derived values -------------------------------------------------------------------------
@@ -236,9 +204,9 @@ void PlacesMapViewModel::rebuild() {
 void PlacesMapViewModel::updateSelection() {
     static const PlaceCatalogue noPlaces;
     const PlaceCatalogue& catalogue = store() ? store()->catalogue() : noPlaces;
-    const std::string query = search_.trimmed().toStdString();
-    PlaceViewport::Selection selection = region_.selection(
-        catalogue, query, midpointOnly_ ? center_ : std::nullopt, PlaceViewport::defaultLimit);
+    PlaceViewport::Selection selection =
+        region_.selection(catalogue, appliedQuery_, midpointOnly_ ? center_ : std::nullopt,
+                          PlaceViewport::defaultLimit);
     shown_ = int(selection.places.size());
     total_ = selection.total;
     pins_->setPlaces(std::move(selection.places));

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "PinListModel.h"
-#include "PositionSource.h"
 #include "api/Cancellation.h"
 #include "geo/MeetingCenter.h"
 #include "geo/PlaceViewport.h"
+#include "location/LocationService.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
+#include "screen/TypingPause.h"
 
 #include <QVariantMap>
 
@@ -26,6 +27,9 @@ class PlacesMapViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    // The interface language ("vi", "en"); the screen binds it, so the count's text follows a
+    // change of language at once, not only the next movement of the map.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString selected READ selected WRITE setSelected NOTIFY selectedChanged)
     Q_PROPERTY(bool midpointOnly READ midpointOnly WRITE setMidpointOnly NOTIFY midpointOnlyChanged)
     Q_PROPERTY(bool locating READ locating NOTIFY locatingChanged)
@@ -59,7 +63,12 @@ public:
     ~PlacesMapViewModel() override;
 
     QString search() const { return search_; }
+    // The field's text. The pins and the camera follow it once typing pauses for searchDelay:
+    // then the pins are the matches in view, and the camera jumps to the match nearest the
+    // centre, anywhere in the catalogue.
     void setSearch(const QString& search);
+    QString language() const { return language_; }
+    void setLanguage(const QString& language);
     QString selected() const { return selected_; }
     void setSelected(const QString& id);
     bool midpointOnly() const { return midpointOnly_; }
@@ -88,10 +97,6 @@ public:
     const PlaceViewport& region() const { return region_; }
     static PlaceViewport initialRegion();
 
-    // Where locate() gets the position: the desktop's position service unless another source
-    // (kept by the caller) is set. None: every request fails as positioning being unavailable.
-    void setPositionSource(PositionSource* source);
-
     // The screen appeared: the camera goes to the user's home, then the position is asked for.
     Q_INVOKABLE void appear();
     // Asks for the position once; recenter moves the camera there even after the user moved it.
@@ -106,6 +111,7 @@ public:
 
 signals:
     void searchChanged();
+    void languageChanged();
     void selectedChanged();
     void midpointOnlyChanged();
     void locatingChanged();
@@ -121,7 +127,7 @@ protected:
 
 private:
     QCoro::Task<> runLocate(bool recenter);
-    QCoro::Task<> runSearchJump(QString query, QPointer<Cancellation> cancellation);
+    void applySearch();
     void moveCamera(const GeoPoint& centre, double northSouthMetres, double eastWestMetres);
     void setLocating(bool locating);
     void updateSelection();
@@ -129,6 +135,8 @@ private:
     void updateSelectedPlace();
 
     QString search_;
+    PlaceQuery appliedQuery_; // what the pins show: the search as it stood at the last pause
+    QString language_;
     QString selected_;
     bool midpointOnly_ = false;
     bool locating_ = false;
@@ -142,10 +150,10 @@ private:
     QVariantMap selectedPlace_;
     PinListModel* pins_;
     RowListModel* friends_;
-    std::unique_ptr<PositionSource> ownPositionSource_;
-    PositionSource* positionSource_ = nullptr;
-    bool positionSourceChosen_ = false;
-    std::unique_ptr<Cancellation> searchTask_;
+    // The app's location service, as the store makes one per screen: its platform (GeoClue or
+    // the NMEA replay) and the store's clock, which times the request out.
+    std::unique_ptr<LocationService> location_;
+    TypingPause searchPause_{searchDelay};
     // Ends with the screen: the appear task and a location result that arrives afterwards.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

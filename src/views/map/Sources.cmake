@@ -4,8 +4,6 @@ list(APPEND views_sources
   map/MapLinks.cpp map/MapLinks.h
   map/PinListModel.cpp map/PinListModel.h
   map/PlaceStyles.cpp map/PlaceStyles.h
-  map/PositionSource.h
-  map/DesktopPositionSource.cpp map/DesktopPositionSource.h
   map/PlacePinShape.cpp map/PlacePinShape.h
   map/PlacesMapViewModel.cpp map/PlacesMapViewModel.h
 )

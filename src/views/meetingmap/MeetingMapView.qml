@@ -151,8 +151,8 @@ Page {
                 delegate: MapAnnotation {
                     objectName: "meeting.place.pin." + model.id
                     anchor: MapAnnotation.Bottom
-                    latitude: model.lat
-                    longitude: model.lng
+                    latitude: model.latitude
+                    longitude: model.longitude
                     width: placePin.width
                     height: placePin.height
                     z: 3
@@ -160,7 +160,8 @@ Page {
                     Accessible.name: model.name
                     PlaceMapIcon {
                         id: placePin
-                        category: model.category
+                        symbol: model.symbol
+                        pinColor: model.teal ? Theme.teal : model.color
                     }
                 }
             }

@@ -58,7 +58,7 @@ QCoro::Task<> shareHere(QPointer<AppState> store, LocationService* location, QSt
 MeetingMapViewModel::MeetingMapViewModel(QObject* parent)
     : ScreenModel(parent)
     , region_(regionAround(defaultCenter, focusMetres))
-    , pins_(new RowListModel({"id", "name", "category", "lat", "lng"}, this))
+    , pins_(new PinListModel(this))
     , markers_(new RowListModel({"id", "name", "lat", "lng"}, this))
     , members_(new RowListModel({"id", "name", "status", "updatedAt"}, this))
     , nearby_(new RowListModel({"id", "name", "address", "category", "lat", "lng", "image",
@@ -262,19 +262,12 @@ void MeetingMapViewModel::rebuild() {
 void MeetingMapViewModel::rebuildPins() {
     if (!pinCatalogue_)
         return;
-    const PlaceViewport::Selection selection =
-        region_.selection(*pinCatalogue_, "", std::nullopt, pinLimit);
-    QList<QVariantMap> pins;
-    for (const Place& place : selection.places)
-        pins.append({{"id", text(place.id)},
-                     {"name", text(place.name)},
-                     {"category", text(place.category)},
-                     {"lat", place.lat},
-                     {"lng", place.lng}});
-    pins_->setRows(std::move(pins));
+    PlaceViewport::Selection selection =
+        region_.selection(*pinCatalogue_, PlaceQuery(), std::nullopt, pinLimit);
     const bool changed = shown_ != int(selection.places.size()) || total_ != selection.total;
     shown_ = int(selection.places.size());
     total_ = selection.total;
+    pins_->setPlaces(std::move(selection.places));
     if (changed)
         emit contentChanged();
 }

@@ -4,6 +4,7 @@
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
 #include "location/LocationService.h"
+#include "map/PinListModel.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 
@@ -93,8 +94,8 @@ public:
     double latitudeDelta() const { return region_.latitudeDelta; }
     double longitudeDelta() const { return region_.longitudeDelta; }
 
-    // Catalogue places in view, without the destination. Roles: id, name, category, lat, lng.
-    RowListModel* pins() const { return pins_; }
+    // Catalogue places in view, without the destination: the pins every map shows.
+    PinListModel* pins() const { return pins_; }
     // Members' shared positions that can be drawn. Roles: id (user id), name, lat, lng.
     RowListModel* markers() const { return markers_; }
     // Every participant. Roles: id, name, status ("Not sharing", "Location shared",
@@ -163,7 +164,7 @@ private:
     std::optional<PlaceCatalogue> pinCatalogue_;
     std::unique_ptr<LocationService> location_;
     std::unique_ptr<Cancellation> reload_;
-    RowListModel* pins_;
+    PinListModel* pins_;
     RowListModel* markers_;
     RowListModel* members_;
     RowListModel* nearby_;
