@@ -114,9 +114,9 @@ private slots:
         QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
         fetcher.want(
             {{15, 26096, 15397}, {15, 26097, 15397}, {15, 26096, 15398}, {15, 26097, 15398}});
+        // Every download starts inside want(): two at once, the other two wait their turn.
+        QCOMPARE(fetcher.requestsStarted(), 2);
         QTRY_COMPARE(server.requests().size(), 2);
-        QTest::qWait(50);
-        QCOMPARE(server.requests().size(), 2); // the other two wait their turn
         // The most wanted two, in whichever order they reach the server.
         QSet<QByteArray> first{server.requests().at(0).target, server.requests().at(1).target};
         QCOMPARE(first,
@@ -128,7 +128,8 @@ private slots:
         fetcher.want({{15, 26096, 15397}, {15, 26097, 15397}});
         server.resume();
         QTRY_COMPARE(arrived.count(), 2);
-        QTest::qWait(50);
+        QCOMPARE(fetcher.downloading(), 0);
+        QCOMPARE(fetcher.requestsStarted(), 2);
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(fetcher.tile({15, 26096, 15397}).pixelColor(5, 5), QColor(Qt::green));
         QVERIFY(fetcher.tile({15, 26096, 15398}).isNull());
@@ -313,7 +314,9 @@ private slots:
             return ScriptedReply{200, png(Qt::green), "image/png"};
         });
         ManualClock clock(start());
-        TileFetcher fetcher(settingsFor(server), clock);
+        TileFetcher::Settings settings = settingsFor(server);
+        settings.stallDeadline = 1min; // each piece comes in time, on a real link
+        TileFetcher fetcher(settings, clock);
         QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
         fetcher.want({{1, 0, 0}});
         QTRY_COMPARE(server.requests().size(), 1);
@@ -324,6 +327,28 @@ private slots:
         QVERIFY(fetcher.tile({1, 0, 0}).isNull());
         clock.advance(1min); // the usual pause, then the tile comes whole
         QTRY_COMPARE(arrived.count(), 1);
+    }
+
+    // A download that stops moving gives up its slot after 20 s without a byte, on the
+    // injected clock; the tile is then a failed one.
+    void aStalledDownloadEnds() {
+        ScriptedHttpsServer server;
+        server.enqueue(ScriptedReply::hanging());
+        server.setFallback([](const RecordedRequest&) {
+            return ScriptedReply{200, png(Qt::green), "image/png"};
+        });
+        ManualClock clock(start());
+        TileFetcher fetcher(settingsFor(server), clock);
+        QSignalSpy arrived(&fetcher, &TileFetcher::tileArrived);
+        fetcher.want({{1, 0, 0}});
+        QTRY_COMPARE(server.requests().size(), 1);
+        clock.advance(19s);
+        QCOMPARE(fetcher.downloading(), 1);
+        clock.advance(1s);
+        QCOMPARE(fetcher.downloading(), 0);
+        clock.advance(1min);
+        QTRY_COMPARE(arrived.count(), 1);
+        QCOMPARE(fetcher.requestsStarted(), 2);
     }
 
     // Redirects stay on the template's server and end after three.

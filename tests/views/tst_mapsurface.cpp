@@ -241,7 +241,8 @@ private slots:
         QTRY_VERIFY(tiles.bytesHeld() > 0 && tiles.downloading() == 0);
         const qint64 shown = tiles.bytesHeld();
         map->update();
-        QTest::qWait(50); // repaints and polishes change nothing
+        map->polish();
+        view->grabWindow(); // a frame drawn, polish included, changes nothing
         QCOMPARE(tiles.bytesHeld(), shown);
 
         map->setVisible(false);

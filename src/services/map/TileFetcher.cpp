@@ -33,6 +33,7 @@ struct TileFetcher::Download {
     QByteArray body;
     int redirects = 0;
     bool refused = false;
+    Instant lastProgress;  // when a byte last came
     Cancellation deadline; // cancelled when the download ends, however it ends
 
     ~Download() { deadline.cancel(); }
@@ -279,7 +280,6 @@ void TileFetcher::start(const mercator::TileId& tile, const QUrl& url, int redir
                          QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::PreferNetwork);
-    request.setTransferTimeout(20000);
     QNetworkReply* reply = network_->get(request);
     reply->setReadBufferSize(readBuffer);
     ++requestsStarted_;
@@ -287,13 +287,15 @@ void TileFetcher::start(const mercator::TileId& tile, const QUrl& url, int redir
 
     auto download = std::make_shared<Download>();
     download->redirects = redirects;
+    download->lastProgress = clock_.now();
     const auto refuse = [reply, download] {
         download->refused = true;
         reply->abort(); // finishes the reply at once: nothing may touch it after this
     };
-    // A server that drips its tile a byte at a time keeps Qt's no-progress timer happy; the
-    // deadline on the whole download frees the slot all the same.
-    abortAfter(clock_, settings_.downloadDeadline, &download->deadline, reply, download);
+    // A download ends when no byte came for a while, and also when a server dripping its tile
+    // a byte at a time reaches the deadline on the whole download.
+    abortAfter(clock_, settings_.downloadDeadline, settings_.stallDeadline, &download->deadline,
+               reply, download);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, refuse] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > settings_.maxBodyBytes)
@@ -302,6 +304,7 @@ void TileFetcher::start(const mercator::TileId& tile, const QUrl& url, int redir
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, download, refuse] {
         if (download->refused)
             return;
+        download->lastProgress = clock_.now();
         download->body += reply->read(settings_.maxBodyBytes + 1 - download->body.size());
         if (download->body.size() > settings_.maxBodyBytes)
             refuse();
@@ -330,19 +333,33 @@ QImage TileFetcher::decode(const QByteArray& body) const {
     return image;
 }
 
-QCoro::Task<> TileFetcher::abortAfter(Clock& clock, std::chrono::nanoseconds deadline,
-                                      QPointer<Cancellation> stop, QPointer<QNetworkReply> reply,
+QCoro::Task<> TileFetcher::abortAfter(Clock& clock, std::chrono::seconds deadline,
+                                      std::chrono::seconds stalled, QPointer<Cancellation> stop,
+                                      QPointer<QNetworkReply> reply,
                                       std::weak_ptr<Download> download) {
-    // Awaited by nobody: the download's end cancels the wait, and nothing may escape.
+    // Awaited by nobody: the download's end cancels the wait, and nothing may escape. It wakes
+    // at the earlier of the two deadlines; progress since then moves the stall deadline on.
     try {
-        co_await clock.sleep(deadline, stop);
+        const Instant end = clock.now() + std::chrono::duration_cast<Instant::duration>(deadline);
+        const auto stall = std::chrono::duration_cast<Instant::duration>(stalled);
+        for (;;) {
+            std::shared_ptr<Download> running = download.lock();
+            if (!running)
+                co_return;
+            const Instant due = std::min(end, running->lastProgress + stall);
+            running.reset();
+            co_await clock.sleep(waitUntil(due, clock.now()), stop);
+            running = download.lock();
+            if (!running || !reply || !reply->isRunning())
+                co_return;
+            const Instant now = clock.now();
+            if (now >= end || now >= running->lastProgress + stall) {
+                running->refused = true;
+                reply->abort();
+                co_return;
+            }
+        }
     } catch (...) {
-        co_return;
-    }
-    const std::shared_ptr<Download> running = download.lock();
-    if (running && reply && reply->isRunning()) {
-        running->refused = true;
-        reply->abort();
     }
 }
 

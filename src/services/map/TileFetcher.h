@@ -37,7 +37,8 @@ size_t qHash(const TileId& tile, size_t seed = 0);
 // in bytes, a tile's sides are read before it is decoded, a download has a deadline, redirects
 // stay on the template's origin and end at a small limit, and a server that asks for a pause
 // (429 or 503 with Retry-After) gets no request before it has passed. Pauses and deadlines
-// are waited on the injected clock.
+// (a stalled download's too) are waited on the injected clock: nothing here runs a timer of
+// its own.
 class TileFetcher : public QObject {
     Q_OBJECT
 
@@ -57,6 +58,7 @@ public:
         int maxTileSide = 1024;            // px: tiles are 256 or 512; beyond this, refused
         int maxRedirects = 3;
         std::chrono::seconds downloadDeadline{30}; // a tile's whole download, each redirect anew
+        std::chrono::seconds stallDeadline{20};    // a download with no byte for this long ends
         int parallel = 2;
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{std::chrono::minutes(5)};
@@ -116,8 +118,9 @@ private:
     void start(const mercator::TileId& tile, const QUrl& url, int redirects);
     void finished(QNetworkReply* reply, mercator::TileId tile, std::shared_ptr<Download> download);
     void failed(const mercator::TileId& tile, QNetworkReply* reply, int status);
-    static QCoro::Task<> abortAfter(Clock& clock, std::chrono::nanoseconds deadline,
-                                    QPointer<Cancellation> stop, QPointer<QNetworkReply> reply,
+    static QCoro::Task<> abortAfter(Clock& clock, std::chrono::seconds deadline,
+                                    std::chrono::seconds stalled, QPointer<Cancellation> stop,
+                                    QPointer<QNetworkReply> reply,
                                     std::weak_ptr<Download> download);
     QImage decode(const QByteArray& body) const;
     QList<mercator::TileId> affordable() const;
