@@ -2,6 +2,7 @@
 #include "map/MapCanvas.h"
 #include "shell/AppAssembly.h"
 #include "support/ScriptedHttpsServer.h"
+#include "time/ManualClock.h"
 #include "time/SystemClock.h"
 
 #include <QBuffer>
@@ -251,6 +252,54 @@ private slots:
         QTRY_COMPARE(tiles.bytesHeld(), shown);
         map->setTiles(nullptr);
         QCOMPARE(tiles.bytesHeld(), 0);
+    }
+
+    // The map asks for tiles at the screen's pixel density (the next zoom level at two device
+    // pixels per pixel) and draws them one tile pixel to one device pixel: a tile of one-pixel
+    // checks stays a checkerboard on the screen, not a pattern of 2 × 2 blocks. The suite runs
+    // this at QT_SCALE_FACTOR=2 as well.
+    void tilesFollowThePixelRatio() {
+        test::ScriptedHttpsServer server;
+        server.setFallback([](const test::RecordedRequest&) {
+            QImage image(256, 256, QImage::Format_RGB32);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    image.setPixel(x, y, (x + y) % 2 ? 0xFF000000 : 0xFFFFFFFF);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return test::ScriptedReply{200, png, "image/png"};
+        });
+        TileFetcher::Settings settings;
+        settings.urlTemplate = server.baseUrl("/tiles/").toString() + "{z}/{x}/{y}.png";
+        settings.parallel = 8;
+        ManualClock clock(Instant{std::chrono::seconds(1798848000)});
+        TileFetcher tiles(settings, clock);
+        map->setTiles(&tiles);
+        map->zoomIn(); // onto a whole zoom level
+        const double ratio = view->effectiveDevicePixelRatio();
+        const int level = int(std::round(map->zoom() + std::log2(ratio)));
+        const QList<mercator::TileId> shown = map->shownTiles();
+        QVERIFY(!shown.isEmpty());
+        for (const mercator::TileId& tile : shown)
+            QCOMPARE(tile.z, level);
+        map->polish();
+        QTRY_VERIFY(std::all_of(shown.begin(), shown.end(), [&](const mercator::TileId& tile) {
+            return !tiles.tile(tile).isNull();
+        }));
+
+        const QImage frame = view->grabWindow();
+        QCOMPARE(frame.width(), int(std::round(view->width() * ratio)));
+        // A stretch of ground away from the marker and the controls.
+        const int y = int(std::round(60 * ratio));
+        int alternations = 0;
+        const int from = int(std::round(20 * ratio));
+        const int to = int(std::round(120 * ratio));
+        for (int x = from; x < to; ++x)
+            alternations += frame.pixelColor(x, y) != frame.pixelColor(x + 1, y);
+        QCOMPARE(alternations, to - from);
+        map->setTiles(nullptr);
     }
 
     // Before the map has a size, a region waits for one instead of fitting a 0 × 0 view.

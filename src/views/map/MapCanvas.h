@@ -1,11 +1,11 @@
 #pragma once
 
+#include "MapGestures.h"
 #include "geo/PlaceViewport.h"
+#include "map/MapCamera.h"
 #include "map/TileFetcher.h"
-#include "map/WebMercator.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QTimer>
@@ -13,16 +13,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-#include <vector>
 
 namespace rondevo {
 
 class MapAnnotation;
 
-// The map itself: a Web Mercator camera (centre and fractional zoom, north up), the raster tiles
-// under it over a neutral background with a faint graticule (all that shows where no tile
-// arrives), the MapAnnotation children kept at their coordinates, and the gestures a desktop
-// user expects. MapSurface.qml puts the controls on it; screens use that.
+// The map item: the camera (MapCamera), its movements over time (animations, the pause that
+// ends a wheel burst), the MapAnnotation children kept at their coordinates, input handed to
+// MapGestures and drawing to MapPainter. MapSurface.qml puts the controls on it; screens use
+// that.
 class MapCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -49,12 +48,12 @@ public:
     explicit MapCanvas(QQuickItem* parent = nullptr);
     ~MapCanvas() override;
 
-    double latitude() const;
-    double longitude() const;
+    double latitude() const { return camera_.centre().lat; }
+    double longitude() const { return camera_.centre().lng; }
     double latitudeDelta() const { return visible().latitudeDelta; }
     double longitudeDelta() const { return visible().longitudeDelta; }
-    double zoom() const { return camera_.zoom; }
-    double metresPerPixel() const;
+    double zoom() const { return camera_.pose().zoom; }
+    double metresPerPixel() const { return camera_.metresPerPixel(); }
     bool moving() const { return moving_; }
     double scaleBarMetres() const { return mercator::scaleBar(metresPerPixel(), 100).metres; }
     double scaleBarPixels() const { return mercator::scaleBar(metresPerPixel(), 100).pixels; }
@@ -66,7 +65,7 @@ public:
     void setSettleDelay(int milliseconds);
 
     // What the map shows now.
-    PlaceViewport visible() const;
+    PlaceViewport visible() const { return camera_.visible(); }
 
     // Shows at least northSouthMetres × eastWestMetres of ground around the point, in the
     // map's aspect. Before the map has a size the region waits for one. A programmatic move:
@@ -87,6 +86,8 @@ public:
 
     TileFetcher* tiles() const { return tiles_; }
     void setTiles(TileFetcher* tiles);
+    // The tiles the map shows now, the middle first: finer ones on a high-density screen.
+    QList<mercator::TileId> shownTiles() const;
 
 signals:
     void cameraChanged();
@@ -104,65 +105,49 @@ protected:
     void updatePolish() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseUngrabEvent() override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override { gestures_.press(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { gestures_.move(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { gestures_.release(event); }
+    void mouseUngrabEvent() override { gestures_.ungrab(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { gestures_.doubleClick(event); }
+    void wheelEvent(QWheelEvent* event) override { gestures_.wheel(event); }
     void keyPressEvent(QKeyEvent* event) override;
-    bool childMouseEventFilter(QQuickItem* item, QEvent* event) override;
+    bool childMouseEventFilter(QQuickItem* item, QEvent* event) override {
+        return gestures_.childMouse(item, event);
+    }
 
 private:
-    struct Camera {
-        mercator::WorldPoint centre;
-        double zoom = 0;
-    };
+    friend class MapGestures;
     enum class Motion { Idle, Dragging, Gliding, Animating, Settling, Pinching };
 
-    void setCamera(const Camera& camera);
-    Camera cameraFor(const PlaceViewport& region) const;
-    Camera zoomedAbout(double levels, QPointF point) const;
-    void animateTo(const Camera& target, int duration, QEasingCurve::Type easing);
+    void setCamera(const mercator::CameraPose& pose);
+    void animateTo(const mercator::CameraPose& target, int duration, QEasingCurve::Type easing);
+    void zoomBy(int levels);
     void stopMotion();
+    void stopAnimation() { animation_.stop(); }
+    bool animationRunning() const { return animation_.state() == QAbstractAnimation::Running; }
+    bool animatingOrGliding() const {
+        return motion_ == Motion::Animating || motion_ == Motion::Gliding;
+    }
     void setMotion(Motion motion);
     void userChange(Motion motion);
     void settleLater();
     void finishMovement();
     void layoutAnnotations();
-    mercator::WorldPoint worldAt(QPointF point) const;
-    QPointF pointAt(const mercator::WorldPoint& world) const;
-    void beginDrag(QPointF at);
-    void dragTo(QPointF at);
-    void endDrag();
-    void endCaughtMovement();
-    void paintGraticule(QPainter* painter);
-    void paintTiles(QPainter* painter);
-    struct TileSlot {
-        mercator::TileId id;
-        QRectF rect;
-        double distance; // of its centre from the view's, in pixels
-    };
-    std::vector<TileSlot> tileSlots() const;
+    double devicePixelRatio() const;
 
-    Camera camera_;
+    mercator::MapCamera camera_;
     std::optional<PlaceViewport> pendingRegion_;
     Motion motion_ = Motion::Idle;
     bool moving_ = false;
     bool userGesture_ = false; // the movement under way is the user's, and was reported
 
     QVariantAnimation animation_;
-    Camera animationFrom_;
-    Camera animationTo_;
+    mercator::CameraPose animationFrom_;
+    mercator::CameraPose animationTo_;
     QTimer settle_;
     int animationDuration_ = 450;
-
-    // Dragging: where the press was, the latest point, and a short history for the glide.
-    bool pressed_ = false;
-    QPointF pressPoint_;
-    QPointF lastPoint_;
-    QPointF velocity_; // pixels per second
-    QElapsedTimer sinceLastMove_;
+    MapGestures gestures_{*this};
 
     QColor background_{0xEC, 0xE9, 0xE2};
     QColor graticule_{0, 0, 0, 22};

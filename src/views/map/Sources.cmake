@@ -1,6 +1,8 @@
 list(APPEND views_sources
   map/MapCanvas.cpp map/MapCanvas.h
   map/MapAnnotation.cpp map/MapAnnotation.h
+  map/MapGestures.cpp map/MapGestures.h
+  map/MapPainter.cpp map/MapPainter.h
   map/MapLinks.cpp map/MapLinks.h
   map/PinListModel.cpp map/PinListModel.h
   map/PlaceStyles.cpp map/PlaceStyles.h
