@@ -22,6 +22,23 @@ using namespace rondevo;
 
 namespace {
 
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The land of the standard tile style: what lies under the controls almost everywhere.
+const QColor lightTile(0xF2, 0xEF, 0xE9);
+
 constexpr double cityLat = 10.7769;
 constexpr double cityLng = 106.7009;
 
@@ -29,11 +46,14 @@ constexpr double cityLng = 106.7009;
 // a machine without network shows.
 const char* const scene = R"(
 import QtQuick
+import QtQuick.Controls.Material
 import Rondevo
 Window {
     width: 360; height: 480
     visible: true
     property int pinClicks: 0
+    property bool dark: false
+    Material.theme: dark ? Material.Dark : Material.Light
     MapSurface {
         id: map
         objectName: "map"
@@ -50,6 +70,19 @@ Window {
             objectName: "marker"
             latitude: 10.78; longitude: 106.70
             title: "Linh"
+        }
+        // Two members at one spot, each with a name over the pin.
+        MapAnnotation {
+            objectName: "named0"
+            latitude: 10.7740; longitude: 106.6990
+            width: 40; height: 50
+            labelHeight: 14
+        }
+        MapAnnotation {
+            objectName: "named1"
+            latitude: 10.7740; longitude: 106.6990
+            width: 40; height: 50
+            labelHeight: 14
         }
         MapAnnotation {
             objectName: "circle"
@@ -86,7 +119,10 @@ class TstMapSurface : public QObject {
     }
 
 private slots:
-    void initTestCase() { test::ScriptedHttpsServer::trustTestCa(); }
+    void initTestCase() {
+        AppAssembly::useControlsStyle();
+        test::ScriptedHttpsServer::trustTestCa();
+    }
 
     void init() {
         engine = std::make_unique<QQmlEngine>();
@@ -300,6 +336,68 @@ private slots:
             alternations += frame.pixelColor(x, y) != frame.pixelColor(x + 1, y);
         QCOMPARE(alternations, to - from);
         map->setTiles(nullptr);
+    }
+
+    // The + and − keep an opaque face in either theme, and the scale reads on the light tiles.
+    void controlsStayReadable_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void controlsStayReadable() {
+        QFETCH(bool, dark);
+        view->setProperty("dark", dark);
+        for (const char* name : {"map.zoomIn", "map.zoomOut"}) {
+            auto* button = map->findChild<QQuickItem*>(name);
+            QVERIFY(button);
+            const auto* face = button->property("background").value<QQuickItem*>();
+            QVERIFY(face);
+            const QColor colour = face->property("color").value<QColor>();
+            QCOMPARE(colour.alphaF(), 1.0);
+        }
+        for (const char* name : {"map.scaleLabel", "map.scaleBar"}) {
+            auto* part = map->findChild<QQuickItem*>(name);
+            QVERIFY(part);
+            const QColor colour = part->property("color").value<QColor>();
+            QVERIFY2(contrast(colour, lightTile) >= 4.5, name);
+        }
+    }
+
+    // The north indicator never covers zoom-in, however short the map (a phone-sized window
+    // leaves the meeting map 328 pixels).
+    void northClearsTheZoomButtons_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("tall") << 780;
+        QTest::newRow("the places map with a card") << 350;
+        QTest::newRow("the meeting map at 360 x 780") << 328;
+        QTest::newRow("the shortest meeting map") << 260;
+    }
+    void northClearsTheZoomButtons() {
+        QFETCH(int, height);
+        view->resize(360, height);
+        QTRY_COMPARE(int(map->height()), height);
+        auto* north = map->findChild<QQuickItem*>("map.north");
+        auto* zoomIn = map->findChild<QQuickItem*>("map.zoomIn");
+        QVERIFY(north && zoomIn);
+        const QRectF northRect = north->mapRectToScene(north->boundingRect());
+        const QRectF zoomRect = zoomIn->mapRectToScene(zoomIn->boundingRect());
+        QVERIFY2(
+            !northRect.intersects(zoomRect),
+            qPrintable(
+                QString("north %1, zoom-in from %2").arg(northRect.bottom()).arg(zoomRect.top())));
+    }
+
+    // Names over markers that stand together rise above each other instead of overprinting.
+    void namesDoNotOverprint() {
+        auto* first = map->findChild<MapAnnotation*>("named0");
+        auto* second = map->findChild<MapAnnotation*>("named1");
+        QVERIFY(first && second);
+        QCOMPARE(first->position(), second->position());
+        QCOMPARE(first->labelShift(), 0.0);
+        QVERIFY(second->labelShift() >= second->labelHeight());
+        // Apart again, both names sit on their pins.
+        second->setLatitude(10.7900);
+        QCOMPARE(second->labelShift(), 0.0);
     }
 
     // Before the map has a size, a region waits for one instead of fitting a 0 × 0 view.

@@ -39,6 +39,21 @@ void MapAnnotation::setRadiusMetres(double metres) {
     emit radiusMetresChanged();
 }
 
+void MapAnnotation::setLabelHeight(double height) {
+    if (height == labelHeight_)
+        return;
+    labelHeight_ = height;
+    replace();
+    emit labelChanged();
+}
+
+void MapAnnotation::setLabelShift(double shift) {
+    if (shift == labelShift_)
+        return;
+    labelShift_ = shift;
+    emit labelChanged();
+}
+
 void MapAnnotation::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     // The anchor point depends on the size; moves are the map's own doing.

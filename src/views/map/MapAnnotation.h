@@ -9,7 +9,9 @@ namespace rondevo {
 // metres. Declared (or made by a Repeater) inside a MapSurface, which keeps it at its place as
 // the camera moves; annotations draw in the order they are declared. A pin is anchored at its
 // bottom centre, a marker at its centre. With radiusMetres set, the map sizes the annotation to
-// that circle's diameter on the ground (its content fills it) and centres it.
+// that circle's diameter on the ground (its content fills it) and centres it. With labelHeight
+// set, the top labelHeight pixels hold a name: the map raises names that would overprint
+// another annotation's (labelShift), and the annotation draws its name that much higher.
 class MapAnnotation : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +20,8 @@ class MapAnnotation : public QQuickItem {
     Q_PROPERTY(Anchor anchor READ anchor WRITE setAnchor NOTIFY anchorChanged)
     Q_PROPERTY(
         double radiusMetres READ radiusMetres WRITE setRadiusMetres NOTIFY radiusMetresChanged)
+    Q_PROPERTY(double labelHeight READ labelHeight WRITE setLabelHeight NOTIFY labelChanged)
+    Q_PROPERTY(double labelShift READ labelShift NOTIFY labelChanged)
 
 public:
     enum Anchor { Bottom, Center };
@@ -33,11 +37,16 @@ public:
     void setAnchor(Anchor anchor);
     double radiusMetres() const { return radiusMetres_; }
     void setRadiusMetres(double metres);
+    double labelHeight() const { return labelHeight_; }
+    void setLabelHeight(double height);
+    double labelShift() const { return labelShift_; }
+    void setLabelShift(double shift); // the map's
 
 signals:
     void coordinateChanged();
     void anchorChanged();
     void radiusMetresChanged();
+    void labelChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -49,6 +58,8 @@ private:
     double longitude_ = 0;
     Anchor anchor_ = Bottom;
     double radiusMetres_ = 0;
+    double labelHeight_ = 0;
+    double labelShift_ = 0;
 };
 
 } // namespace rondevo

@@ -2,6 +2,7 @@
 
 #include "MapAnnotation.h"
 #include "MapPainter.h"
+#include "map/LabelStacking.h"
 #include "map/TileFetcher.h"
 
 #include <QKeyEvent>
@@ -226,13 +227,37 @@ void MapCanvas::place(MapAnnotation* annotation) {
     annotation->setPosition(annotation->anchor() == MapAnnotation::Bottom
                                 ? at - QPointF(w / 2, h)
                                 : at - QPointF(w / 2, h / 2));
+    if (annotation->labelHeight() > 0 && !layingOut_)
+        stackLabels();
 }
 
 void MapCanvas::layoutAnnotations() {
+    layingOut_ = true;
     const auto children = childItems();
     for (QQuickItem* child : children)
         if (auto* annotation = qobject_cast<MapAnnotation*>(child))
             place(annotation);
+    layingOut_ = false;
+    stackLabels();
+}
+
+// Names over markers that stand close together would overprint each other: the later ones (in
+// the order declared) rise above the earlier.
+void MapCanvas::stackLabels() {
+    std::vector<MapAnnotation*> labelled;
+    std::vector<LabelBox> boxes;
+    const auto children = childItems();
+    for (QQuickItem* child : children) {
+        auto* annotation = qobject_cast<MapAnnotation*>(child);
+        if (!annotation || annotation->labelHeight() <= 0 || !annotation->isVisible())
+            continue;
+        labelled.push_back(annotation);
+        boxes.push_back(
+            {annotation->x(), annotation->y(), annotation->width(), annotation->labelHeight()});
+    }
+    const std::vector<double> rises = mercator::stackLabels(boxes);
+    for (std::size_t i = 0; i < labelled.size(); ++i)
+        labelled[i]->setLabelShift(rises[i]);
 }
 
 void MapCanvas::itemChange(ItemChange change, const ItemChangeData& value) {

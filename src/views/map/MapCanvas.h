@@ -134,6 +134,7 @@ private:
     void settleLater();
     void finishMovement();
     void layoutAnnotations();
+    void stackLabels();
     double devicePixelRatio() const;
 
     mercator::MapCamera camera_;
@@ -141,6 +142,7 @@ private:
     Motion motion_ = Motion::Idle;
     bool moving_ = false;
     bool userGesture_ = false; // the movement under way is the user's, and was reported
+    bool layingOut_ = false;   // every annotation is being placed: the labels stack once, after
 
     QVariantAnimation animation_;
     mercator::CameraPose animationFrom_;

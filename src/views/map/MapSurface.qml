@@ -56,8 +56,15 @@ MapCanvas {
         }
     }
 
+    // The controls' faces are opaque in either theme: the dark theme's translucent button
+    // colour all but vanishes on the light tiles. (The light one is the theme's own.)
+    readonly property color controlColor: dark ? "#3A3C42" : "white"
+    readonly property color buttonColor: dark ? "#3A3C42" : "#D6D7D7"
+    readonly property color controlTextColor: dark ? "white" : "#202124"
+
     // North is always up; the indicator says so, as a compass would.
     Rectangle {
+        id: north
         objectName: "map.north"
         visible: map.showsControls
         z: 100
@@ -68,7 +75,7 @@ MapCanvas {
         width: 34
         height: 34
         radius: 17
-        color: map.dark ? "#3A3C42" : "white"
+        color: map.controlColor
         opacity: 0.92
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("North is up")
@@ -87,18 +94,21 @@ MapCanvas {
         }
     }
 
+    // Half-way down the map, and below the north indicator when the map is too short for that.
     Column {
         visible: map.showsControls
         z: 100
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
         anchors.rightMargin: 6
+        y: Math.max(north.y + north.height + 6, (map.height - height) / 2)
         spacing: 0
         RoundButton {
             Accessible.onPressAction: if (enabled) clicked()
             objectName: "map.zoomIn"
             text: "+"
             font.pixelSize: 20
+            Material.background: map.buttonColor
+            Material.foreground: map.controlTextColor
             Accessible.name: qsTr("Zoom in")
             enabled: map.zoom < 19
             onClicked: map.zoomIn()
@@ -108,6 +118,8 @@ MapCanvas {
             objectName: "map.zoomOut"
             text: "−"
             font.pixelSize: 20
+            Material.background: map.buttonColor
+            Material.foreground: map.controlTextColor
             Accessible.name: qsTr("Zoom out")
             enabled: map.zoom > 0
             onClicked: map.zoomOut()
@@ -128,20 +140,24 @@ MapCanvas {
         Accessible.name: scaleLabel.text
         Label {
             id: scaleLabel
+            objectName: "map.scaleLabel"
             text: map.scaleBarMetres >= 1000 ? (map.scaleBarMetres / 1000) + " km"
                                               : map.scaleBarMetres + " m"
             font.pixelSize: 11
             font.bold: true
-            color: map.dark ? "white" : "#222"
+            // Dark with a light edge in either theme: the tiles under it are light, and the
+            // edge keeps it readable on the dark theme's background where none arrived.
+            color: "#222222"
             style: Text.Outline
-            styleColor: map.dark ? "#000" : "#FFF"
+            styleColor: "white"
         }
         Rectangle {
+            objectName: "map.scaleBar"
             anchors.bottom: parent.bottom
             width: map.scaleBarPixels
             height: 4
-            color: map.dark ? "white" : "#333"
-            border.color: map.dark ? "black" : "white"
+            color: "#333333"
+            border.color: "white"
             border.width: 1
         }
     }

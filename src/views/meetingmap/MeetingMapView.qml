@@ -118,18 +118,23 @@ Page {
             Repeater {
                 model: vm.markers
                 delegate: MapAnnotation {
+                    id: member
                     objectName: "meeting.member." + model.id
                     anchor: MapAnnotation.Bottom
                     latitude: model.lat
                     longitude: model.lng
                     width: Math.max(memberPin.width, memberName.implicitWidth)
                     height: memberPin.height + memberName.implicitHeight
+                    // Names of members who stand together rise above each other.
+                    labelHeight: memberName.implicitHeight
                     z: 5
                     Accessible.role: Accessible.Graphic
                     Accessible.name: model.name
                     Label {
                         id: memberName
+                        objectName: "meeting.member.name." + model.id
                         anchors.horizontalCenter: parent.horizontalCenter
+                        y: -member.labelShift
                         text: model.name
                         font.pixelSize: 11
                         font.bold: true
@@ -138,7 +143,7 @@ Page {
                     }
                     PlaceMapIcon {
                         id: memberPin
-                        anchors.top: memberName.bottom
+                        y: memberName.implicitHeight
                         anchors.horizontalCenter: parent.horizontalCenter
                         symbol: "person.fill"
                         pinColor: Theme.accent
