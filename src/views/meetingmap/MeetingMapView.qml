@@ -40,8 +40,10 @@ Page {
         title: qsTr("Meeting map")
     }
 
-    // The reload loop runs while the screen is the one shown in its tab.
-    readonly property bool shown: StackView.status === StackView.Active || StackView.view === null
+    // The reload loop runs while the screen is the one shown in its tab, and its tab is the one
+    // shown (the other tabs' stacks are hidden, their top screens still active).
+    readonly property bool shown: visible
+                                  && (StackView.status === StackView.Active || StackView.view === null)
     onShownChanged: shown ? vm.appeared() : vm.disappeared()
     Component.onCompleted: {
         map.setRegion(10.7769, 106.7009, 3000, 3000, false)
