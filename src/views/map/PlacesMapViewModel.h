@@ -20,9 +20,10 @@ namespace rondevo {
 // The places map: the catalogue browser with a search that jumps the camera to the nearest
 // match, the user's friends and own position, and the group midpoint with only the places near
 // it. The map reports where it came to rest (cameraMoved) and whether the user moved it; the
-// model decides which pins show and asks the map to move (cameraRequested). The selection is
-// worked out when the region, the query, the midpoint switch or the catalogue change — once per
-// camera movement, never per frame.
+// model decides which pins show (PlaceViewport::selection over the store's prepared catalogue)
+// and asks the map to move (cameraRequested). The selection is worked out when the region, the
+// search (once typing pauses), the midpoint switch or the catalogue change — once per camera
+// movement, never per frame. The position comes from the app's LocationService.
 class PlacesMapViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
