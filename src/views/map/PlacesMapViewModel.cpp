@@ -139,8 +139,9 @@ QCoro::Task<> PlacesMapViewModel::runLocate(bool recenter) {
     const std::shared_ptr<bool> alive = alive_;
     std::optional<GeoPoint> position;
     try {
+        // Made on first use: opening the platform's position service is not free.
         if (!location_ && store())
-            location_ = store()->makeLocationService(); // on first use: it opens the platform's
+            location_ = store()->makeLocationService();
         if (!location_)
             throw CancelledError(); // no store, so no position service
         const Position found = co_await location_->current();
