@@ -395,7 +395,11 @@ private slots:
         QCOMPARE(first->position(), second->position());
         QCOMPARE(first->labelShift(), 0.0);
         QVERIFY(second->labelShift() >= second->labelHeight());
-        // Apart again, both names sit on their pins.
+        // The first hidden, or the two apart again, the name sits on its pin.
+        first->setVisible(false);
+        QCOMPARE(second->labelShift(), 0.0);
+        first->setVisible(true);
+        QVERIFY(second->labelShift() >= second->labelHeight());
         second->setLatitude(10.7900);
         QCOMPARE(second->labelShift(), 0.0);
     }

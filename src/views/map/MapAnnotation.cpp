@@ -61,6 +61,13 @@ void MapAnnotation::geometryChange(const QRectF& newGeometry, const QRectF& oldG
         replace();
 }
 
+void MapAnnotation::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    // A name that shows or hides changes where the others' names go.
+    if (change == ItemVisibleHasChanged && labelHeight_ > 0)
+        replace();
+}
+
 void MapAnnotation::replace() {
     if (auto* map = qobject_cast<MapCanvas*>(parentItem()))
         map->place(this);
