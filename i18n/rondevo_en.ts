@@ -918,18 +918,6 @@ Arguments:
         <translation>The server redirected the request too many times.</translation>
     </message>
     <message>
-        <source>Positioning is not available on this computer.</source>
-        <translation>Positioning is not available on this computer.</translation>
-    </message>
-    <message>
-        <source>Current location unavailable.</source>
-        <translation>Current location unavailable.</translation>
-    </message>
-    <message>
-        <source>Positioning is not available.</source>
-        <translation>Positioning is not available.</translation>
-    </message>
-    <message>
         <source>Request failed (%1)</source>
         <translation>Request failed (%1)</translation>
     </message>

@@ -917,18 +917,6 @@ Tùy chọn:
         <translation>Máy chủ chuyển hướng yêu cầu quá nhiều lần.</translation>
     </message>
     <message>
-        <source>Positioning is not available on this computer.</source>
-        <translation>Máy tính này không hỗ trợ định vị.</translation>
-    </message>
-    <message>
-        <source>Current location unavailable.</source>
-        <translation>Không xác định được vị trí hiện tại.</translation>
-    </message>
-    <message>
-        <source>Positioning is not available.</source>
-        <translation>Không thể định vị.</translation>
-    </message>
-    <message>
         <source>Request failed (%1)</source>
         <translation>Yêu cầu không thành công (%1)</translation>
     </message>
