@@ -26,7 +26,8 @@ const std::vector<std::string> familyNames{"Nguyễn", "Trần", "Lê", "Phạm"
 const std::vector<std::string> givenNames{"An",   "Bình", "Chi",  "Dũng", "Giang", "Hà",
                                           "Khoa", "Linh", "Minh", "Nam",  "Oanh",  "Phúc",
                                           "Quân", "Thảo", "Tuấn", "Vy"};
-const std::vector<std::string> statuses{"pending", "accepted", "accepted", "declined"};
+const std::vector<MemberStatus> statuses{MemberStatus::Pending, MemberStatus::Accepted,
+                                         MemberStatus::Accepted, MemberStatus::Declined};
 const std::vector<std::string> emojis{"🍜", "☕", "🎲", "🏃", "🎤", "🍻", "🎬", "🧋"};
 
 constexpr double centreLat = 10.7769;
@@ -82,8 +83,8 @@ Meeting makeMeeting(Random& random, std::size_t index, const std::vector<Profile
     meeting.description = random.chance(0.5) ? "" : "Gặp nhau sau giờ làm, ai đến sớm giữ bàn nhé.";
     meeting.date = "2025-03-" + twoDigits(1 + random.below(28));
     meeting.time = twoDigits(random.below(24)) + ":" + twoDigits(random.below(4) * 15);
-    meeting.type = isPublic ? "public" : "private";
-    meeting.status = random.chance(0.7) ? "planning" : "confirmed";
+    meeting.type = isPublic ? MeetingType::Public : MeetingType::Private;
+    meeting.status = random.chance(0.7) ? MeetingStatus::Planning : MeetingStatus::Confirmed;
     meeting.emoji = random.pick(emojis);
     meeting.createdBy = random.pick(users).id;
 
@@ -91,7 +92,7 @@ Meeting makeMeeting(Random& random, std::size_t index, const std::vector<Profile
     const std::size_t memberCount = 3 + random.below(6);
     for (std::size_t i = 0; i < memberCount; ++i) {
         MeetingMember member{random.pick(users).id, random.pick(statuses), std::nullopt};
-        if (member.status == "accepted" && random.chance(0.5))
+        if (member.status == MemberStatus::Accepted && random.chance(0.5))
             member.locationShare = LocationShare{centreLat + random.between(-0.05, 0.05),
                                                  centreLng + random.between(-0.05, 0.05),
                                                  std::nullopt, timestamp(random)};

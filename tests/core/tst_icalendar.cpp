@@ -17,8 +17,8 @@ Meeting sampleMeeting() {
     meeting.description = "Bring the map;\nand cash, please";
     meeting.date = "2025-03-07";
     meeting.time = "19:30";
-    meeting.type = "private";
-    meeting.status = "confirmed";
+    meeting.type = MeetingType::Private;
+    meeting.status = MeetingStatus::Confirmed;
     meeting.emoji = "☕";
     meeting.createdBy = "u1";
     meeting.venueName = "Cộng Cà Phê";
@@ -203,7 +203,7 @@ private slots:
 
     void planningMeetingIsTentative() {
         Meeting meeting = sampleMeeting();
-        meeting.status = "planning";
+        meeting.status = MeetingStatus::Planning;
         QVERIFY(ICalendar::meetingEvent(meeting)->tentative);
     }
 

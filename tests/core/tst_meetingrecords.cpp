@@ -1,6 +1,7 @@
 #include "JsonFixture.h"
 #include "json/DecodeError.h"
 #include "records/Meeting.h"
+#include "rules/MeetingRules.h"
 
 #include <QtTest>
 
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(decoded.acceptedCount(), accepted);
         QCOMPARE(decoded.participants().size(), std::size_t(members.toArray().size()));
         for (const QString id : {"u0", "u1", "u2", "u3", "u4"})
-            QVERIFY2(decoded.isMember(id.toStdString()) == memberIds.contains(id), qPrintable(id));
+            QVERIFY2(isMember(decoded, id.toStdString()) == memberIds.contains(id), qPrintable(id));
     }
 
     void capacityIsAnInteger_data() {

@@ -87,7 +87,7 @@ private slots:
 
         std::string meetingId;
         for (const Meeting& meeting : sharer.data().meetings)
-            if (meeting.status == "confirmed")
+            if (meeting.status == MeetingStatus::Confirmed)
                 meetingId = meeting.id;
         QVERIFY(!meetingId.empty());
 

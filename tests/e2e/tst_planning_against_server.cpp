@@ -141,7 +141,7 @@ private slots:
         QVERIFY(screen.waitUntil([&] { return !screen.find("meeting.submit"); }));
         QCOMPARE(app.store().data().meetings.size(), 1u);
         const Meeting meeting = app.store().data().meetings.front();
-        QCOMPARE(meeting.type, std::string("private"));
+        QCOMPARE(meeting.type.wire(), std::string("private"));
         QCOMPARE(meeting.venueName, std::optional(place->name));
         QCOMPARE(meeting.capacity.value_or(0), 0);
         // A day after the form opened, in Vietnam's calendar and clock.

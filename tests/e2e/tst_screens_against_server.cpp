@@ -87,7 +87,7 @@ private slots:
         QVERIFY(detail.showInvitation());
         QVERIFY(detail.showTogether()); // invited counts as a member until declining
         QCOMPARE(detail.acceptedCount(), 1);
-        QVERIFY(await(detail.runRespond("accepted")).value);
+        QVERIFY(await(detail.runRespond(MemberStatus::Accepted)).value);
         QVERIFY2(!first->store->hasError(), qPrintable(first->store->error()));
         QVERIFY(!detail.showInvitation() && detail.showTogether() && !detail.busy());
         QCOMPARE(detail.acceptedCount(), 2);

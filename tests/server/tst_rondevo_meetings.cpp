@@ -77,9 +77,10 @@ private slots:
 
         const std::optional<Meeting> meeting = findMeeting(world.appData(world.owner).meetings, id);
         QVERIFY(meeting);
-        const std::vector<MeetingMember> members{{world.owner.id, "accepted", std::nullopt},
-                                                 {world.friendOfOwner.id, "pending", std::nullopt},
-                                                 {quiet.id, "pending", std::nullopt}};
+        const std::vector<MeetingMember> members{
+            {world.owner.id, MemberStatus::Accepted, std::nullopt},
+            {world.friendOfOwner.id, MemberStatus::Pending, std::nullopt},
+            {quiet.id, MemberStatus::Pending, std::nullopt}};
         QCOMPARE(meeting->participants(), members);
         QCOMPARE(meeting->venueName, std::optional<std::string>("Phở Hòa"));
         QVERIFY(!meeting->venueAddress);
@@ -349,7 +350,7 @@ private slots:
         QCOMPARE(response.status, httpStatus);
         const std::optional<Meeting> meeting =
             findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
-        QCOMPARE(QString::fromStdString(meeting->participants().at(1).status), memberStatus);
+        QCOMPARE(QString::fromStdString(meeting->participants().at(1).status.wire()), memberStatus);
     }
 
     void pollVotesMoveAndTheEndConfirmsTheWinner() {
@@ -384,7 +385,7 @@ private slots:
 
         world.server.advance(24h);
         meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
-        QCOMPARE(meeting.status, std::string("confirmed"));
+        QCOMPARE(meeting.status.wire(), std::string("confirmed"));
         QCOMPARE(meeting.confirmedLocationId, std::optional<std::string>("place-2"));
         QVERIFY(!meeting.poll->isOpen(world.server.now()));
         QCOMPARE(typesOf(world.appData(world.friendOfOwner)).front(),
@@ -420,7 +421,7 @@ private slots:
         world.server.advance(std::chrono::minutes((7 * 24 + 10) * 60 + minutesAfterStart));
         const std::optional<Meeting> meeting =
             findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
-        QCOMPARE(QString::fromStdString(meeting->status), status);
+        QCOMPARE(QString::fromStdString(meeting->status.wire()), status);
     }
 
     void locationSharesAreStoredAndCleared() {

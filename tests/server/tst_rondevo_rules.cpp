@@ -334,11 +334,11 @@ private slots:
         const NewMeeting request("Lunch", "", "2026-03-05", "12:00", "🍜", "private", "", "Q1", 7,
                                  {"b", "org", "c", "b"});
         const Meeting meeting = meetingFrom(request, "org", "m1");
-        const std::vector<MeetingMember> expected{{"org", "accepted", std::nullopt},
-                                                  {"b", "pending", std::nullopt},
-                                                  {"c", "pending", std::nullopt}};
+        const std::vector<MeetingMember> expected{{"org", MemberStatus::Accepted, std::nullopt},
+                                                  {"b", MemberStatus::Pending, std::nullopt},
+                                                  {"c", MemberStatus::Pending, std::nullopt}};
         QCOMPARE(meeting.participants(), expected);
-        QCOMPARE(meeting.status, std::string("planning"));
+        QCOMPARE(meeting.status.wire(), std::string("planning"));
         QVERIFY(!meeting.capacity);  // private meetings have no capacity
         QVERIFY(!meeting.venueName); // an empty venue is no venue
         QCOMPARE(meeting.venueAddress, std::optional<std::string>("Q1"));

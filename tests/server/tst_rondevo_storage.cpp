@@ -2,6 +2,7 @@
 #include "TestPostgres.h"
 #include "auth/RateLimiter.h"
 #include "base/Random.h"
+#include "rules/MeetingRules.h"
 #include "storage/Schema.h"
 #include "storage/SqlAccountStorage.h"
 #include "storage/SqlRondevoStorage.h"
@@ -107,23 +108,24 @@ private slots:
         meeting.title = "Event";
         meeting.date = "2026-03-08";
         meeting.time = "06:00";
-        meeting.type = "public";
-        meeting.status = "planning";
+        meeting.type = MeetingType::Public;
+        meeting.status = MeetingStatus::Planning;
         meeting.emoji = "🏃";
         meeting.createdBy = organiser.id;
         if (capacity > 0)
             meeting.capacity = capacity;
-        meeting.members = std::vector<MeetingMember>{{organiser.id, "accepted", std::nullopt}};
+        meeting.members =
+            std::vector<MeetingMember>{{organiser.id, MemberStatus::Accepted, std::nullopt}};
         for (const QString& status : members)
             meeting.members->push_back(
                 {server.signIn("M" + std::to_string(meeting.members->size())).id,
-                 status.toStdString(), std::nullopt});
+                 Wire<MemberStatus>::fromWire(status.toStdString()), std::nullopt});
         server.storage().createMeeting(meeting, "2026-03-01T00:00:00.000Z", {});
 
         const auto joiner = server.signIn("Joiner");
         QCOMPARE(int(server.storage().joinPublicMeeting("m", joiner.id)), result);
         const Meeting stored = *server.storage().meeting("m");
-        QCOMPARE(stored.isMember(joiner.id), result == int(JoinResult::Joined));
+        QCOMPARE(isMember(stored, joiner.id), result == int(JoinResult::Joined));
         QCOMPARE(int(server.storage().joinPublicMeeting("m", joiner.id)),
                  result == int(JoinResult::Joined) ? int(JoinResult::AlreadyAccepted) : result);
     }
@@ -151,7 +153,7 @@ private slots:
                                      {}}}));
         const Meeting meeting = *storage.meeting(world.ids["meeting"]);
         QCOMPARE(meeting.confirmedLocationId, std::optional<std::string>("place-1"));
-        QCOMPARE(meeting.status, std::string("confirmed"));
+        QCOMPARE(meeting.status.wire(), std::string("confirmed"));
         const auto notifications = storage.notificationsOf(world.owner.id);
         QCOMPARE(std::count_if(notifications.begin(), notifications.end(),
                                [](const AppNotification& n) { return n.type == "poll_closed"; }),

@@ -4,6 +4,7 @@
 #include "http/HttpError.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
+#include "rules/MeetingRules.h"
 #include "seed/DemoPlaces.h"
 #include "seed/DemoSeed.h"
 #include "seed/DemoWalkers.h"
@@ -96,14 +97,14 @@ private slots:
         std::set<std::string> statuses;
         bool runningPoll = false;
         for (const Meeting& meeting : data.meetings) {
-            statuses.insert(meeting.status);
+            statuses.insert(meeting.status.wire());
             runningPoll |= meeting.poll && meeting.poll->isOpen(server.now()) &&
                            meeting.poll->options.size() > 1;
         }
         QCOMPARE(statuses, (std::set<std::string>{"planning", "confirmed", "completed"}));
         QVERIFY(runningPoll);
         QVERIFY(std::any_of(data.publicMeetings.begin(), data.publicMeetings.end(),
-                            [&](const Meeting& m) { return !m.isMember(session.user.id); }));
+                            [&](const Meeting& m) { return !isMember(m, session.user.id); }));
         QVERIFY(std::any_of(
             data.notifications.begin(), data.notifications.end(),
             [](const AppNotification& n) { return n.type == "meeting_invite" && n.isUnread(); }));
@@ -131,7 +132,7 @@ private slots:
                 server.call("GET", "/api/rondevo/app-data", session.access_token).body);
             std::vector<double> metres;
             for (const Meeting& meeting : data.meetings) {
-                if (meeting.status != "confirmed")
+                if (meeting.status != MeetingStatus::Confirmed)
                     continue;
                 const auto place =
                     std::find_if(data.locations.begin(), data.locations.end(), [&](const Place& p) {

@@ -1,23 +1,23 @@
 #pragma once
 
 #include "records/Meeting.h"
+#include "rules/MeetingRules.h"
+#include "time/Instant.h"
 
 #include <string_view>
 
 namespace rondevo::server {
 
-// Who may do what with a meeting.
+// The server's side of the meeting rules (rules/MeetingRules.h decides who may do what).
 
-// The organiser, anyone with a member row (whatever its status) and, for public meetings,
-// everyone. Anyone else is answered as if the meeting did not exist.
-bool canSee(const Meeting& meeting, std::string_view userId);
-// Suggesting places and voting: the organiser and accepted members.
-bool canParticipate(const Meeting& meeting, std::string_view userId);
-// The member row of the user, or none.
-const MeetingMember* memberRow(const Meeting& meeting, std::string_view userId);
+// Throws the HttpError that answers a refused action: 404 for a meeting the user may not see,
+// 403 for someone who does not take part, 409 for what the meeting's state rules out.
+void requirePermitted(const Meeting& meeting, std::string_view userId, MeetingAction action,
+                      Instant now);
+
 // The meeting as `viewerId` may see it: live positions reach only those who take part
-// (canParticipate); anyone else, a public event's passers-by and those still invited
-// included, sees at most their own.
+// (takesPart); anyone else, a public event's passers-by and those still invited included,
+// sees at most their own.
 Meeting sharesSeenBy(Meeting meeting, std::string_view viewerId);
 
 } // namespace rondevo::server

@@ -15,7 +15,7 @@ std::vector<AppNotification> pollClosedNotifications(const Meeting& meeting,
                                                      const std::string& createdAt) {
     std::vector<std::string> recipients{meeting.createdBy};
     for (const MeetingMember& member : meeting.participants())
-        if (member.status != "declined" && member.userId != meeting.createdBy)
+        if (member.status != MemberStatus::Declined && member.userId != meeting.createdBy)
             recipients.push_back(member.userId);
     std::vector<AppNotification> notifications;
     for (const std::string& userId : recipients)

@@ -29,9 +29,9 @@ Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std
         throw HttpError(400, "A meeting can invite at most 100 people at once");
     if (!DateTools::meetingDate(request.date, request.time))
         throw HttpError(400, "Date and time must be a real date (yyyy-MM-dd) and time (HH:mm)");
-    if (request.type != "private" && request.type != "public")
+    if (request.type == MeetingType::Other)
         throw HttpError(400, "Type must be \"private\" or \"public\"");
-    const bool isPublic = request.type == "public";
+    const bool isPublic = request.type == MeetingType::Public;
     if (isPublic &&
         (request.capacity < limits::minCapacity || request.capacity > limits::maxCapacity))
         throw HttpError(400, "Capacity of a public meeting must be 2 to 1000");
@@ -43,7 +43,7 @@ Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std
     meeting.date = request.date;
     meeting.time = request.time;
     meeting.type = request.type;
-    meeting.status = "planning";
+    meeting.status = MeetingStatus::Planning;
     meeting.emoji = request.emoji.empty() ? "📍" : request.emoji;
     meeting.createdBy = std::string(organiserId);
     meeting.venueName = unlessEmpty(request.venueName);
@@ -51,12 +51,13 @@ Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std
     if (isPublic)
         meeting.capacity = request.capacity;
 
-    std::vector<MeetingMember> members{{std::string(organiserId), "accepted", std::nullopt}};
+    std::vector<MeetingMember> members{
+        {std::string(organiserId), MemberStatus::Accepted, std::nullopt}};
     for (const std::string& userId : request.memberIds) {
         const bool known = std::any_of(members.begin(), members.end(),
                                        [&](const MeetingMember& m) { return m.userId == userId; });
         if (!known)
-            members.push_back({userId, "pending", std::nullopt});
+            members.push_back({userId, MemberStatus::Pending, std::nullopt});
     }
     meeting.members = std::move(members);
     return meeting;

@@ -9,6 +9,7 @@
 #include "records/CalendarFeed.h"
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
+#include "rules/MeetingRules.h"
 #include "storage/RondevoStorage.h"
 
 #include <algorithm>
@@ -52,23 +53,13 @@ Response feedReply(const ServerContext& context, std::string_view secret,
     return Response::json(200, reply.toJson());
 }
 
-// Meetings the user organises or has accepted: what they plan to attend. Invitations not yet
-// answered and declined ones stay out of their calendar.
-bool attends(const Meeting& meeting, std::string_view userId) {
-    if (meeting.createdBy == userId)
-        return true;
-    const auto& members = meeting.participants();
-    return std::any_of(members.begin(), members.end(), [&](const MeetingMember& member) {
-        return member.userId == userId && member.status == "accepted";
-    });
-}
-
 std::string feedText(ServerContext& context, std::string_view userId, Instant now) {
     RondevoStorage& storage = context.storage.rondevo;
     std::map<std::string, std::optional<Place>> places;
     std::vector<CalendarEvent> events;
     for (const Meeting& meeting : storage.meetingsOf(userId)) {
-        if (!attends(meeting, userId))
+        // What they plan to attend: invitations not yet answered and declined ones stay out.
+        if (!takesPart(meeting, userId))
             continue;
         const Place* place = nullptr;
         if (meeting.confirmedLocationId) {

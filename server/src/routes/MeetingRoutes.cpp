@@ -18,11 +18,6 @@ namespace rondevo::server {
 
 namespace {
 
-void requireNotCompleted(const Meeting& meeting) {
-    if (meeting.status == "completed")
-        throw HttpError(409, "This meeting has already taken place");
-}
-
 void join(RondevoStorage& storage, const Meeting& meeting, const Caller& caller) {
     if (storage.joinPublicMeeting(meeting.id, caller.userId) == JoinResult::Full)
         throw HttpError(409, "This event is full");
@@ -48,7 +43,8 @@ Response createMeeting(ServerContext& context, const Request& request, RateLimit
     if (!storage.unknownUsers(invitees).empty())
         throw HttpError(400, "Every invited member must be an existing user");
     // Counted only once the request is known to create an event.
-    if (meeting.type == "public" && !limiter.allow({{caller.userId, publicEventsPerUser}}))
+    if (meeting.type == MeetingType::Public &&
+        !limiter.allow({{caller.userId, publicEventsPerUser}}))
         throw HttpError(429, "Too many public events. Wait a day and try again.");
 
     // Invitees who switched meeting invites off are still invited, just not notified.
@@ -68,9 +64,7 @@ Response createMeeting(ServerContext& context, const Request& request, RateLimit
 Response joinPublic(ServerContext& context, const Request& request, const std::string& id) {
     const Caller caller = authenticate(context, request);
     const Meeting meeting = visibleMeeting(context, caller, id);
-    if (meeting.type != "public")
-        throw HttpError(409, "Only public events can be joined");
-    requireNotCompleted(meeting);
+    requirePermitted(meeting, caller.userId, MeetingAction::Join, caller.now);
     join(context.storage.rondevo, meeting, caller);
     return Response::ok();
 }
@@ -78,22 +72,18 @@ Response joinPublic(ServerContext& context, const Request& request, const std::s
 Response respond(ServerContext& context, const Request& request, const std::string& id) {
     const Caller caller = authenticate(context, request);
     const Meeting meeting = visibleMeeting(context, caller, id);
-    const std::string status = JsonBody(request.body).text("status");
-    if (status != "accepted" && status != "declined")
+    const MemberStatus status = fromWire<MemberStatus>(JsonBody(request.body).text("status"));
+    if (status != MemberStatus::Accepted && status != MemberStatus::Declined)
         throw HttpError(400, "status must be \"accepted\" or \"declined\"");
-    if (meeting.createdBy == caller.userId)
-        throw HttpError(409, "The organizer cannot answer their own meeting");
-    if (!memberRow(meeting, caller.userId))
-        throw HttpError(409, "You have no invitation to this meeting");
-    requireNotCompleted(meeting);
-    if (status == "accepted" && meeting.type == "public")
+    requirePermitted(meeting, caller.userId, MeetingAction::Answer, caller.now);
+    if (status == MemberStatus::Accepted && meeting.type == MeetingType::Public)
         join(context.storage.rondevo, meeting, caller); // an invitation holds no seat
     else
         context.storage.rondevo.setMemberStatus(meeting.id, caller.userId, status);
-    if (status == "accepted")
+    if (status == MemberStatus::Accepted)
         context.storage.rondevo.openUpTo(caller.userId, meeting.createdBy);
     // Someone who is not coming no longer shows on the way, and could not remove it later.
-    if (status == "declined")
+    if (status == MemberStatus::Declined)
         context.storage.rondevo.setLocationShare(meeting.id, caller.userId, std::nullopt);
     return Response::ok();
 }
@@ -102,12 +92,11 @@ Response shareLocation(ServerContext& context, const Request& request, const std
                        bool stop) {
     const Caller caller = authenticate(context, request);
     const Meeting meeting = visibleMeeting(context, caller, id);
-    // Anyone invited may take their own position down; only members may put one up.
-    if (!meeting.isMember(caller.userId) && !(stop && memberRow(meeting, caller.userId)))
-        throw HttpError(403, "Only members of the meeting can share their location");
+    requirePermitted(meeting, caller.userId,
+                     stop ? MeetingAction::TakeDownPosition : MeetingAction::PostPosition,
+                     caller.now);
     std::optional<LocationShare> share;
     if (!stop) {
-        requireNotCompleted(meeting);
         const JsonBody body(request.body);
         share =
             LocationShare{body.number("lat"), body.number("lng"), std::nullopt, caller.timestamp};

@@ -18,24 +18,11 @@ namespace {
 
 constexpr std::size_t maxPlacesPerRequest = 20;
 
-void requireParticipant(const Meeting& meeting, const Caller& caller) {
-    if (!canParticipate(meeting, caller.userId))
-        throw HttpError(403, "Only the organizer or accepted members can take part in the poll");
-}
-
-void requireOpenPoll(const Meeting& meeting, const Caller& caller) {
-    if (meeting.poll && !meeting.poll->isOpen(caller.now))
-        throw HttpError(409, "The poll is closed");
-}
-
 Response addPlaces(ServerContext& context, const Request& request, const std::string& id) {
     const Caller caller = authenticate(context, request);
     const Meeting meeting = visibleMeeting(context, caller, id);
     std::vector<std::string> locationIds = JsonBody(request.body).texts("locationIds");
-    requireParticipant(meeting, caller);
-    if (meeting.status != "planning")
-        throw HttpError(409, "Places can be suggested only while the meeting is being planned");
-    requireOpenPoll(meeting, caller);
+    requirePermitted(meeting, caller.userId, MeetingAction::Suggest, caller.now);
     if (locationIds.empty() || locationIds.size() > maxPlacesPerRequest)
         throw HttpError(400, "Choose 1 to 20 places");
     if (!context.storage.rondevo.unknownPlaces(locationIds).empty())
@@ -60,10 +47,7 @@ Response vote(ServerContext& context, const Request& request, const std::string&
         notFound();
     const Meeting meeting = visibleMeeting(context, caller, *meetingId);
     const std::string locationId = JsonBody(request.body).text("locationId");
-    requireParticipant(meeting, caller);
-    requireOpenPoll(meeting, caller);
-    if (meeting.status == "completed")
-        throw HttpError(409, "This meeting has already taken place");
+    requirePermitted(meeting, caller.userId, MeetingAction::Vote, caller.now);
     const auto& options = meeting.poll->options;
     const bool offered = std::any_of(options.begin(), options.end(), [&](const PollOption& option) {
         return option.locationId == locationId;

@@ -5,6 +5,7 @@
 #include "domain/MeetingAccess.h"
 #include "domain/MeetingLifecycle.h"
 #include "http/HttpError.h"
+#include "rules/MeetingRules.h"
 #include "storage/RondevoStorage.h"
 
 namespace rondevo::server {

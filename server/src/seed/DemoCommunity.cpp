@@ -16,7 +16,7 @@ namespace rondevo::server {
 namespace {
 
 using namespace std::chrono_literals;
-using Members = std::vector<std::pair<std::string, std::string>>; // user id, status
+using Members = std::vector<std::pair<std::string, MemberStatus>>;
 
 // The first place of a category, so that each meeting happens somewhere that suits it.
 const Place& placeOf(const std::vector<Place>& places, std::string_view category) {
@@ -70,36 +70,41 @@ private:
     SplitMix64& random_;
 };
 
-Meeting draft(std::string title, std::string description, std::string emoji, std::string type,
-              std::string status, const std::string& organiser) {
+Meeting draft(std::string title, std::string description, std::string emoji, MeetingType type,
+              MeetingStatus status, const std::string& organiser) {
     Meeting meeting;
     meeting.title = std::move(title);
     meeting.description = std::move(description);
     meeting.emoji = std::move(emoji);
-    meeting.type = std::move(type);
-    meeting.status = std::move(status);
+    meeting.type = type;
+    meeting.status = status;
     meeting.createdBy = organiser;
     return meeting;
 }
 
 void seedMeetings(CommunityBuilder& build, RondevoStorage& storage,
                   const std::vector<std::string>& p, const std::vector<Place>& places) {
-    Meeting past =
-        draft("Cà phê cuối tuần", "Cà phê sáng và chuyện trò", "☕", "private", "completed", p[0]);
+    Meeting past = draft("Cà phê cuối tuần", "Cà phê sáng và chuyện trò", "☕", MeetingType::Private,
+                         MeetingStatus::Completed, p[0]);
     past.confirmedLocationId = placeOf(places, "Cà phê").id;
     build.meeting(past, -120h, "08:30",
-                  {{p[0], "accepted"}, {p[1], "accepted"}, {p[2], "accepted"}}, {});
+                  {{p[0], MemberStatus::Accepted},
+                   {p[1], MemberStatus::Accepted},
+                   {p[2], MemberStatus::Accepted}},
+                  {});
 
-    Meeting birthday =
-        draft("Ăn tối sinh nhật Hà", "Mừng sinh nhật Thu Hà", "🎂", "private", "confirmed", p[2]);
+    Meeting birthday = draft("Ăn tối sinh nhật Hà", "Mừng sinh nhật Thu Hà", "🎂",
+                             MeetingType::Private, MeetingStatus::Confirmed, p[2]);
     const Place& restaurant = placeOf(places, "Nhà hàng");
     birthday.confirmedLocationId = restaurant.id;
     birthday.venueName = restaurant.name;
     birthday.venueAddress = restaurant.address;
-    const std::string birthdayId = build.meeting(
-        birthday, 48h, "19:00",
-        {{p[2], "accepted"}, {p[0], "accepted"}, {p[1], "accepted"}, {p[3], "pending"}},
-        {{p[0], "poll_closed"}});
+    const std::string birthdayId = build.meeting(birthday, 48h, "19:00",
+                                                 {{p[2], MemberStatus::Accepted},
+                                                  {p[0], MemberStatus::Accepted},
+                                                  {p[1], MemberStatus::Accepted},
+                                                  {p[3], MemberStatus::Pending}},
+                                                 {{p[0], "poll_closed"}});
     // Minh Anh and Thu Hà are on their way, a couple of kilometres out, from either side.
     storage.setLocationShare(birthdayId, p[1],
                              LocationShare{restaurant.lat + 0.014, restaurant.lng - 0.011,
@@ -109,12 +114,14 @@ void seedMeetings(CommunityBuilder& build, RondevoStorage& storage,
                                            "Live location", build.stamp(-1min)});
 
     // A poll still running: two votes for the first bar, one for the pub.
-    Meeting night =
-        draft("Đi nhậu cuối tháng", "Chọn quán cùng nhau nhé", "🍻", "private", "planning", p[0]);
-    const std::string nightId = build.meeting(
-        night, 96h, "20:00",
-        {{p[0], "accepted"}, {p[1], "accepted"}, {p[3], "accepted"}, {p[4], "pending"}},
-        {{p[4], "meeting_invite"}});
+    Meeting night = draft("Đi nhậu cuối tháng", "Chọn quán cùng nhau nhé", "🍻",
+                          MeetingType::Private, MeetingStatus::Planning, p[0]);
+    const std::string nightId = build.meeting(night, 96h, "20:00",
+                                              {{p[0], MemberStatus::Accepted},
+                                               {p[1], MemberStatus::Accepted},
+                                               {p[3], MemberStatus::Accepted},
+                                               {p[4], MemberStatus::Pending}},
+                                              {{p[4], "meeting_invite"}});
     const std::vector<std::string> options{placeOf(places, "Bar").id, placeOf(places, "Pub").id,
                                            placeOf(places, "Quán nhậu").id};
     const std::string pollId =
@@ -123,17 +130,24 @@ void seedMeetings(CommunityBuilder& build, RondevoStorage& storage,
     storage.setVote(pollId, p[3], options[1], build.stamp(-40min));
     storage.setVote(pollId, p[0], options[0], build.stamp(-30min));
 
-    Meeting tea = draft("Trà sữa sau giờ làm", "", "🧋", "private", "planning", p[1]);
-    build.meeting(tea, 72h, "17:30", {{p[1], "accepted"}, {p[5], "accepted"}, {p[0], "pending"}},
+    Meeting tea = draft("Trà sữa sau giờ làm", "", "🧋", MeetingType::Private,
+                        MeetingStatus::Planning, p[1]);
+    build.meeting(tea, 72h, "17:30",
+                  {{p[1], MemberStatus::Accepted},
+                   {p[5], MemberStatus::Accepted},
+                   {p[0], MemberStatus::Pending}},
                   {{p[0], "meeting_invite"}});
 
     Meeting run = draft("Chạy bộ sáng Chủ nhật", "Chạy 5 km quanh công viên, ai cũng được tham gia",
-                        "🏃", "public", "planning", p[5]);
+                        "🏃", MeetingType::Public, MeetingStatus::Planning, p[5]);
     const Place& park = placeOf(places, "Công viên");
     run.venueName = park.name;
     run.venueAddress = park.address;
     run.capacity = 30;
-    build.meeting(run, 144h, "06:00", {{p[5], "accepted"}, {p[6], "accepted"}, {p[7], "accepted"}},
+    build.meeting(run, 144h, "06:00",
+                  {{p[5], MemberStatus::Accepted},
+                   {p[6], MemberStatus::Accepted},
+                   {p[7], MemberStatus::Accepted}},
                   {});
 }
 

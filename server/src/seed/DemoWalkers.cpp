@@ -60,11 +60,11 @@ int DemoWalkers::step(RondevoStorage& storage, const Clock& clock) {
         if (!walker)
             continue;
         for (const Meeting& meeting : storage.meetingsOf(*walker)) {
-            if (meeting.status != "confirmed" || !meeting.confirmedLocationId)
+            if (meeting.status != MeetingStatus::Confirmed || !meeting.confirmedLocationId)
                 continue;
             for (const MeetingMember& member : meeting.participants()) {
                 if (member.userId != *walker || !member.locationShare ||
-                    member.status != "accepted")
+                    member.status != MemberStatus::Accepted)
                     continue;
                 if (!places)
                     places = placePositions(storage);

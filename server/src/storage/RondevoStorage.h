@@ -107,7 +107,7 @@ public:
                                const std::vector<AppNotification>& notifications) = 0;
     virtual JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) = 0;
     virtual void setMemberStatus(std::string_view meetingId, std::string_view userId,
-                                 std::string_view status) = 0;
+                                 MemberStatus status) = 0;
     // None clears the share.
     virtual void setLocationShare(std::string_view meetingId, std::string_view userId,
                                   const std::optional<LocationShare>& share) = 0;

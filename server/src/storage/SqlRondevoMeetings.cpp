@@ -39,8 +39,8 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
     meeting.description = row.text(2);
     meeting.date = row.text(3);
     meeting.time = row.text(4);
-    meeting.type = row.text(5);
-    meeting.status = row.text(6);
+    meeting.type = Wire<MeetingType>::fromWire(row.text(5));
+    meeting.status = Wire<MeetingStatus>::fromWire(row.text(6));
     meeting.emoji = row.text(7);
     meeting.createdBy = row.text(8);
     meeting.venueName = row.optionalText(9);
@@ -54,7 +54,8 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
     members.bindAll(meeting.id);
     meeting.members.emplace();
     while (members.step()) {
-        MeetingMember member{members.text(0), members.text(1), std::nullopt};
+        MeetingMember member{members.text(0), Wire<MemberStatus>::fromWire(members.text(1)),
+                             std::nullopt};
         if (!members.isNull(5))
             member.locationShare = LocationShare{members.real(2), members.real(3),
                                                  members.optionalText(4), members.text(5)};
@@ -106,7 +107,7 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
                      "confirmed_location_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
                      "?9, ?10, ?11, ?12, ?13, ?14)")
             .bindAll(meeting.id, meeting.title, meeting.description, meeting.date, meeting.time,
-                     meeting.type, meeting.status, meeting.emoji, meeting.createdBy,
+                     meeting.type.wire(), meeting.status.wire(), meeting.emoji, meeting.createdBy,
                      meeting.venueName, meeting.venueAddress, meeting.capacity,
                      meeting.confirmedLocationId, createdAt)
             .run();
@@ -114,7 +115,7 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
         for (const MeetingMember& member : meeting.participants())
             lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
                          "VALUES (?1, ?2, ?3, ?4)")
-                .bindAll(meeting.id, member.userId, member.status, position++)
+                .bindAll(meeting.id, member.userId, member.status.wire(), position++)
                 .run();
         insertNotifications(lock, notifications);
     });
@@ -125,7 +126,8 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
     return database_.transaction([&](Database::Lock& lock) {
         auto current = lock.prepare(
             "SELECT status FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2");
-        if (current.bindAll(meetingId, userId).step() && current.text(0) == "accepted")
+        if (current.bindAll(meetingId, userId).step() &&
+            fromWire<MemberStatus>(current.text(0)) == MemberStatus::Accepted)
             return JoinResult::AlreadyAccepted;
         auto seats = lock.prepare(
             "SELECT capacity, (SELECT COUNT(*) FROM meeting_members WHERE meeting_id = ?1 "
@@ -145,10 +147,10 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
 }
 
 void SqlRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_view userId,
-                                        std::string_view status) {
+                                        MemberStatus status) {
     auto lock = database_.lock();
     lock.prepare("UPDATE meeting_members SET status = ?3 WHERE meeting_id = ?1 AND user_id = ?2")
-        .bindAll(meetingId, userId, status)
+        .bindAll(meetingId, userId, wireName(status))
         .run();
 }
 

@@ -45,7 +45,7 @@ public:
                        const std::vector<AppNotification>& notifications) override;
     JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) override;
     void setMemberStatus(std::string_view meetingId, std::string_view userId,
-                         std::string_view status) override;
+                         MemberStatus status) override;
     void setLocationShare(std::string_view meetingId, std::string_view userId,
                           const std::optional<LocationShare>& share) override;
     void completeMeetingsStartedBy(std::string_view dayTime) override;

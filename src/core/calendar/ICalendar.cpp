@@ -168,7 +168,7 @@ std::optional<CalendarEvent> meetingEvent(const Meeting& meeting, const Place* p
                            : joined(meeting.venueName.value_or(std::string()),
                                     meeting.venueAddress.value_or(std::string()));
     event.description = meeting.description;
-    event.tentative = meeting.status == "planning";
+    event.tentative = meeting.status == MeetingStatus::Planning;
     return event;
 }
 

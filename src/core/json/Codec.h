@@ -8,6 +8,7 @@
 
 #include "json/DecodeError.h"
 #include "json/JsonWriter.h"
+#include "rules/Wire.h"
 
 #include <simdjson.h>
 
@@ -63,6 +64,8 @@ void read(Element element, double& out);
 void read(Element element, std::int64_t& out);
 void read(Element element, bool& out);
 void read(Element element, JSONValue& out);
+template <class E>
+void read(Element element, Wire<E>& out);
 template <class T>
 void read(Element element, std::vector<T>& out);
 template <class V>
@@ -75,6 +78,8 @@ void write(JsonWriter& writer, double value);
 void write(JsonWriter& writer, std::int64_t value);
 void write(JsonWriter& writer, bool value);
 void write(JsonWriter& writer, const JSONValue& value);
+template <class E>
+void write(JsonWriter& writer, const Wire<E>& value);
 template <class T>
 void write(JsonWriter& writer, const std::vector<T>& values);
 template <class V>
@@ -182,6 +187,14 @@ void writeField(JsonWriter& writer, const Field<T, M>& field, const T& record) {
 
 } // namespace detail
 
+// Any string is taken: a value this build does not know reads as Other and keeps its text.
+template <class E>
+void read(Element element, Wire<E>& out) {
+    std::string text;
+    read(element, text);
+    out = Wire<E>::fromWire(std::move(text));
+}
+
 template <class T>
 void read(Element element, std::vector<T>& out) {
     simdjson::dom::array array;
@@ -236,6 +249,11 @@ void read(Element element, T& out) {
         hint = index + 1;
     }
     detail::requirePresent(Table::fields, seen, std::make_index_sequence<Table::count>{});
+}
+
+template <class E>
+void write(JsonWriter& writer, const Wire<E>& value) {
+    write(writer, value.wire());
 }
 
 template <class T>

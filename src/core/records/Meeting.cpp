@@ -32,17 +32,8 @@ std::optional<Instant> Meeting::start() const {
 int Meeting::acceptedCount() const {
     const auto& all = participants();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const MeetingMember& member) {
-        return member.status == "accepted";
+        return member.status == MemberStatus::Accepted;
     }));
-}
-
-bool Meeting::isMember(std::string_view userId) const {
-    if (createdBy == userId)
-        return true;
-    const auto& all = participants();
-    return std::any_of(all.begin(), all.end(), [userId](const MeetingMember& member) {
-        return member.userId == userId && member.status != "declined";
-    });
 }
 
 NewMeeting::NewMeeting(std::string title, std::string description, std::string date,
@@ -54,7 +45,7 @@ NewMeeting::NewMeeting(std::string title, std::string description, std::string d
     , date(std::move(date))
     , time(std::move(time))
     , emoji(std::move(emoji))
-    , type(std::move(type))
+    , type(Wire<MeetingType>::fromWire(std::move(type)))
     , venueName(std::move(venueName))
     , venueAddress(std::move(venueAddress))
     , capacity(capacity)

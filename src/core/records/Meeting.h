@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Statuses.h"
 #include "time/Instant.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ struct LocationShare {
 
 struct MeetingMember {
     std::string userId;
-    std::string status; // "pending", "accepted" or "declined"
+    Wire<MemberStatus> status;
     std::optional<LocationShare> locationShare;
 
     static MeetingMember fromJson(std::string_view json);
@@ -81,9 +82,9 @@ struct Meeting {
     std::string description;
     std::string date; // "yyyy-MM-dd", Vietnam time
     std::string time; // "HH:mm", Vietnam time
-    std::string type; // "public" or "private"
+    Wire<MeetingType> type;
     std::optional<std::vector<MeetingMember>> members;
-    std::string status; // "planning", "confirmed" or "completed"
+    Wire<MeetingStatus> status;
     std::string emoji;
     std::string createdBy;
     std::optional<std::string> venueName;
@@ -95,8 +96,6 @@ struct Meeting {
     const std::vector<MeetingMember>& participants() const;
     std::optional<Instant> start() const;
     int acceptedCount() const;
-    // The organiser always counts; a member who declined does not.
-    bool isMember(std::string_view userId) const;
 
     static Meeting fromJson(std::string_view json);
     std::string toJson() const;
@@ -110,7 +109,7 @@ struct NewMeeting {
     std::string date;
     std::string time;
     std::string emoji;
-    std::string type;
+    Wire<MeetingType> type;
     std::string venueName;
     std::string venueAddress;
     std::int64_t capacity = 0;

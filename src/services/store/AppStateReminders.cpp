@@ -1,9 +1,8 @@
+#include "rules/MeetingRules.h"
 #include "store/AppState.h"
 #include "time/DateTools.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 
 namespace rondevo {
 
@@ -13,13 +12,6 @@ bool mayNotify(NotificationAuthorization status) {
     return status == NotificationAuthorization::Authorized ||
            status == NotificationAuthorization::Provisional ||
            status == NotificationAuthorization::Ephemeral;
-}
-
-bool hasAccepted(const Meeting& meeting, const std::string& userId) {
-    const auto& members = meeting.participants();
-    return std::any_of(members.begin(), members.end(), [&](const MeetingMember& member) {
-        return member.userId == userId && member.status == "accepted";
-    });
 }
 
 NotificationRequest reminderFor(const Meeting& meeting, Instant fireAt) {
@@ -63,7 +55,7 @@ QCoro::Task<> AppState::scheduleReminders(bool requestPermission) {
     const std::string userId = session_->user.id;
     const std::vector<Meeting> meetings = data_.meetings; // the snapshot may change while we wait
     for (const Meeting& meeting : meetings) {
-        if (meeting.status == "completed" || !hasAccepted(meeting, userId))
+        if (hasTakenPlace(meeting) || !hasAccepted(meeting, userId))
             continue;
         const std::optional<Instant> start = meeting.start();
         if (!start)

@@ -4,6 +4,7 @@
 #include "api/Completion.h"
 #include "geo/GeoPoint.h"
 #include "logging/Logging.h"
+#include "rules/MeetingRules.h"
 #include "store/AppState.h"
 
 #include <QJsonObject>
@@ -43,7 +44,7 @@ std::unique_ptr<LocationService> AppState::makeLocationService() const {
 
 std::optional<Place> AppState::sharedDestination(const QString& meetingId) const {
     const std::optional<Meeting> found = meeting(meetingId);
-    if (!found || found->status == "completed" || !found->confirmedLocationId)
+    if (!found || hasTakenPlace(*found) || !found->confirmedLocationId)
         return std::nullopt;
     for (const Place& place : data_.locations)
         if (place.id == *found->confirmedLocationId)
@@ -52,11 +53,7 @@ std::optional<Place> AppState::sharedDestination(const QString& meetingId) const
 }
 
 bool AppState::isAcceptedParticipant(const Meeting& meeting) const {
-    const std::string me = userID().toStdString();
-    for (const MeetingMember& member : meeting.participants())
-        if (member.userId == me)
-            return member.status == "accepted";
-    return false;
+    return hasAccepted(meeting, userID().toStdString());
 }
 
 void AppState::setSharing(std::optional<QString> meetingId, QString status) {

@@ -1,6 +1,7 @@
 #include "home/HomeViewModel.h"
 
 #include "meetings/MeetingOrder.h"
+#include "rules/MeetingRules.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void HomeViewModel::rebuild() {
 
     std::vector<Meeting> upcoming;
     std::copy_if(data.meetings.begin(), data.meetings.end(), std::back_inserter(upcoming),
-                 [](const Meeting& meeting) { return meeting.status != "completed"; });
+                 [](const Meeting& meeting) { return !hasTakenPlace(meeting); });
     upcoming = inMeetingOrder(std::move(upcoming));
     if (upcoming.size() > std::size_t(upcomingLimit))
         upcoming.resize(std::size_t(upcomingLimit));

@@ -1,6 +1,7 @@
 #include "meetingmap/MeetingMapViewModel.h"
 
 #include "logging/Logging.h"
+#include "rules/MeetingRules.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 #include "time/DateTools.h"
@@ -116,13 +117,9 @@ bool MeetingMapViewModel::sharing() const {
 }
 
 bool MeetingMapViewModel::shareEnabled() const {
-    if (busy() || !meeting_ || !store() || meeting_->status == "completed")
-        return false;
-    const std::string me = store()->userID().toStdString();
-    for (const MeetingMember& member : meeting_->participants())
-        if (member.userId == me)
-            return member.status == "accepted";
-    return false;
+    return !busy() && meeting_ && store() &&
+           permits(*meeting_, store()->userID().toStdString(), MeetingAction::ShareLive,
+                   store()->clock().now());
 }
 
 bool MeetingMapViewModel::liveRunning() const {

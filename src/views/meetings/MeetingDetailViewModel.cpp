@@ -1,6 +1,7 @@
 #include "meetings/MeetingDetailViewModel.h"
 
 #include "components/LocalDates.h"
+#include "rules/MeetingRules.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 
@@ -88,41 +89,26 @@ QString MeetingDetailViewModel::venueAddress() const {
 }
 
 bool MeetingDetailViewModel::showJoin() const {
-    if (!meeting_ || meeting_->type != "public")
-        return false;
-    const std::string me = userID();
-    const auto& members = meeting_->participants();
     // Being the organiser is no seat: only an accepted member row is.
-    return std::none_of(members.begin(), members.end(), [&](const MeetingMember& member) {
-        return member.userId == me && member.status == "accepted";
-    });
+    return meeting_ && meeting_->type == MeetingType::Public && !hasAccepted(*meeting_, userID());
 }
 
 bool MeetingDetailViewModel::joinEnabled() const {
-    if (!meeting_ || meeting_->status == "completed")
+    if (!meeting_ || hasTakenPlace(*meeting_))
         return false;
     return meeting_->acceptedCount() < meeting_->capacity.value_or(defaultCapacity);
 }
 
 bool MeetingDetailViewModel::showInvitation() const {
-    if (!meeting_)
-        return false;
-    const std::string me = userID();
-    if (meeting_->createdBy == me)
-        return false;
-    const auto& members = meeting_->participants();
-    const auto mine =
-        std::find_if(members.begin(), members.end(),
-                     [&](const MeetingMember& member) { return member.userId == me; });
-    return mine != members.end() && mine->status == "pending";
+    return meeting_ && awaitsAnswer(*meeting_, userID());
 }
 
 bool MeetingDetailViewModel::showTogether() const {
-    return meeting_ && meeting_->isMember(userID());
+    return meeting_ && isMember(*meeting_, userID());
 }
 
 bool MeetingDetailViewModel::pollOffered() const {
-    return meeting_ && (meeting_->poll.has_value() || meeting_->status == "planning");
+    return meeting_ && (meeting_->poll.has_value() || meeting_->status == MeetingStatus::Planning);
 }
 
 QString MeetingDetailViewModel::shareText() const {
@@ -138,11 +124,11 @@ void MeetingDetailViewModel::join() {
 }
 
 void MeetingDetailViewModel::accept() {
-    runDetached(store(), runRespond(QStringLiteral("accepted")));
+    runDetached(store(), runRespond(MemberStatus::Accepted));
 }
 
 void MeetingDetailViewModel::decline() {
-    runDetached(store(), runRespond(QStringLiteral("declined")));
+    runDetached(store(), runRespond(MemberStatus::Declined));
 }
 
 void MeetingDetailViewModel::share() {
@@ -159,8 +145,8 @@ QCoro::Task<> MeetingDetailViewModel::runAction(QString name) {
                       "POST", QJsonObject());
 }
 
-QCoro::Task<> MeetingDetailViewModel::runRespond(QString status) {
-    const QJsonObject body{{QStringLiteral("status"), status}};
+QCoro::Task<> MeetingDetailViewModel::runRespond(MemberStatus status) {
+    const QJsonObject body{{QStringLiteral("status"), QString::fromUtf8(wireName(status))}};
     co_await runWrite(QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
                           QStringLiteral("/respond"),
                       "PATCH", body);

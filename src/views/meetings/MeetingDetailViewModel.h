@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Statuses.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 
@@ -92,7 +93,7 @@ public:
     // The operations behind the buttons, for callers that wait. Failures go to the store's
     // error; busy is cleared however they end.
     QCoro::Task<> runAction(QString name);
-    QCoro::Task<> runRespond(QString status);
+    QCoro::Task<> runRespond(MemberStatus status);
 
 signals:
     void meetingIDChanged();

@@ -1,6 +1,7 @@
 #include "meetings/MeetingsViewModel.h"
 
 #include "meetings/MeetingOrder.h"
+#include "rules/Statuses.h"
 
 #include <algorithm>
 
@@ -11,8 +12,11 @@ MeetingsViewModel::MeetingsViewModel(QObject* parent)
     , meetings_(new MeetingListModel(this)) {}
 
 QStringList MeetingsViewModel::filters() {
-    return {QStringLiteral("all"), QStringLiteral("planning"), QStringLiteral("confirmed"),
-            QStringLiteral("completed")};
+    QStringList filters{QStringLiteral("all")};
+    for (const MeetingStatus status :
+         {MeetingStatus::Planning, MeetingStatus::Confirmed, MeetingStatus::Completed})
+        filters.append(QString::fromUtf8(wireName(status)));
+    return filters;
 }
 
 void MeetingsViewModel::setFilter(const QString& filter) {
@@ -31,7 +35,7 @@ void MeetingsViewModel::rebuild() {
     } else {
         const std::string status = filter_.toStdString();
         std::copy_if(data.meetings.begin(), data.meetings.end(), std::back_inserter(shown),
-                     [&](const Meeting& meeting) { return meeting.status == status; });
+                     [&](const Meeting& meeting) { return meeting.status.wire() == status; });
     }
     meetings_->setMeetings(inMeetingOrder(std::move(shown)));
     emit contentChanged();

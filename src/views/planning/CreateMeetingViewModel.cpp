@@ -143,7 +143,7 @@ bool CreateMeetingViewModel::canSubmit() const {
             hasTitle = true;
             break;
         }
-    return hasTitle && !(type_ == QLatin1String("public") && address_.isEmpty());
+    return hasTitle && !(isPublic() && address_.isEmpty());
 }
 
 // --- date and time, in Vietnam --------------------------------------------------------------
@@ -268,10 +268,9 @@ QCoro::Task<> CreateMeetingViewModel::runSubmit() {
     std::vector<std::string> memberIds;
     for (const QString& id : members_)
         memberIds.push_back(id.toStdString());
-    const bool isPublic = type_ == QLatin1String("public");
     NewMeeting meeting(title_.toStdString(), description_.toStdString(), DateTools::date(date_),
                        DateTools::time(date_), emoji_.toStdString(), type_.toStdString(),
-                       venue_.toStdString(), address_.toStdString(), isPublic ? capacity_ : 0,
+                       venue_.toStdString(), address_.toStdString(), isPublic() ? capacity_ : 0,
                        std::move(memberIds));
     // This frame outlives the write it awaits: the write may fill its locals.
     QString meetingId;

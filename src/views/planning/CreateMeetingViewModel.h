@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Statuses.h"
 #include "screen/ScreenModel.h"
 #include "time/Instant.h"
 
@@ -72,7 +73,7 @@ public:
     // "private" or "public".
     QString type() const { return type_; }
     void setType(const QString& type);
-    bool showsCapacity() const { return type_ == QLatin1String("public"); }
+    bool showsCapacity() const { return isPublic(); }
     QString venue() const { return venue_; }
     void setVenue(const QString& venue);
     QString address() const { return address_; }
@@ -142,6 +143,9 @@ protected:
     void showFailure(const std::exception& error) override;
 
 private:
+    bool isPublic() const {
+        return fromWire<MeetingType>(type_.toStdString()) == MeetingType::Public;
+    }
     Instant now() const;
     QDate day() const;
     void setError(std::optional<QString> error);
@@ -149,7 +153,7 @@ private:
     QString title_;
     QString description_;
     QString emoji_ = QStringLiteral("🎉");
-    QString type_ = QStringLiteral("private");
+    QString type_ = QString::fromUtf8(wireName(MeetingType::Private));
     QString venue_;
     QString address_;
     int capacity_ = defaultCapacity;

@@ -84,13 +84,11 @@ QString PollViewModel::winnerName() const {
 bool PollViewModel::canParticipate() const {
     if (!meeting_ || !store())
         return false;
-    const std::string user = store()->userID().toStdString();
-    if (meeting_->createdBy == user)
-        return true;
-    for (const MeetingMember& member : meeting_->participants())
-        if (member.userId == user && member.status == "accepted")
-            return true;
-    return false;
+    return takesPart(*meeting_, store()->userID().toStdString());
+}
+
+bool PollViewModel::showsSuggest() const {
+    return meeting_ && meeting_->status == MeetingStatus::Planning;
 }
 
 bool PollViewModel::chooseMapEnabled() const {
@@ -98,7 +96,12 @@ bool PollViewModel::chooseMapEnabled() const {
 }
 
 bool PollViewModel::suggestEnabled() const {
-    return showsSuggest() && chooseMapEnabled();
+    return !busy() && permitted(MeetingAction::Suggest);
+}
+
+bool PollViewModel::permitted(MeetingAction action) const {
+    return meeting_ && store() &&
+           permits(*meeting_, store()->userID().toStdString(), action, store()->clock().now());
 }
 
 QString PollViewModel::resultCountText() const {
@@ -153,8 +156,7 @@ void PollViewModel::updateOptions() {
     QList<QVariantMap> rows;
     if (hasPoll()) {
         const std::string user = store()->userID().toStdString();
-        const bool enabled =
-            !busy() && pollOpen() && meeting_->status != "completed" && canParticipate();
+        const bool enabled = !busy() && permitted(MeetingAction::Vote);
         const bool closed = !pollOpen();
         for (const PollOption& option : meeting_->poll->options) {
             const Place* place = findPlace(store()->catalogue(), option.locationId);

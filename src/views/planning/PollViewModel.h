@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/PlaceCatalogue.h"
+#include "rules/MeetingRules.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 #include "screen/TypingPause.h"
@@ -66,7 +67,7 @@ public:
     // The organiser, or a member who accepted.
     bool canParticipate() const;
     // Suggesting happens only while the meeting is being planned.
-    bool showsSuggest() const { return meeting_ && meeting_->status == "planning"; }
+    bool showsSuggest() const;
     bool chooseMapEnabled() const;
     // The catalogue rows and "Add to poll" also wait for no request running.
     bool suggestEnabled() const;
@@ -116,6 +117,8 @@ protected:
     void rebuild() override;
 
 private:
+    // What the rules say the user may do with this meeting now.
+    bool permitted(MeetingAction action) const;
     void startSearch();
     void applySearch();
     void updateMatches(bool force);

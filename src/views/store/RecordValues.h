@@ -36,6 +36,11 @@ inline QString text(const std::string& value) {
 inline QString text(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
 }
+// A status as the record gives it, known to this build or not.
+template <class E>
+QString text(const Wire<E>& value) {
+    return QString::fromStdString(value.wire());
+}
 
 } // namespace RecordValues
 } // namespace rondevo
