@@ -8,8 +8,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <algorithm>
-
 namespace rondevo {
 
 using RecordValues::text;
