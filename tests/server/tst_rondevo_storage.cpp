@@ -97,6 +97,36 @@ private slots:
         QTest::newRow("no capacity")
             << 0 << QStringList{"accepted", "accepted"} << int(JoinResult::Joined);
     }
+    // The schema takes every value the core's wire tables name, and gives it back as such.
+    void storesEveryKnownStatus() {
+        RondevoHarness server;
+        const auto organiser = server.signIn("Organiser");
+        std::vector<MeetingMember> members;
+        for (const auto& [status, name] : WireNames<MemberStatus>::list)
+            members.push_back({server.signIn(std::string(name)).id, status, std::nullopt});
+        for (const auto& [type, typeName] : WireNames<MeetingType>::list) {
+            for (const auto& [status, statusName] : WireNames<MeetingStatus>::list) {
+                Meeting meeting;
+                meeting.id = std::string(typeName) + "-" + std::string(statusName);
+                meeting.title = "Event";
+                meeting.date = "2026-03-08";
+                meeting.time = "06:00";
+                meeting.type = type;
+                meeting.status = status;
+                meeting.createdBy = organiser.id;
+                if (type == MeetingType::Public)
+                    meeting.capacity = 10;
+                meeting.members = members;
+                server.storage().createMeeting(meeting, "2026-03-01T00:00:00.000Z", {});
+                const std::optional<Meeting> stored = server.storage().meeting(meeting.id);
+                QVERIFY2(stored, meeting.id.c_str());
+                QVERIFY(stored->type == type);
+                QVERIFY(stored->status == status);
+                QCOMPARE(stored->participants(), members);
+            }
+        }
+    }
+
     void joiningCountsAcceptedSeatsOnly() {
         QFETCH(int, capacity);
         QFETCH(QStringList, members);
