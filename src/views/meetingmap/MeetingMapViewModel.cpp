@@ -109,11 +109,8 @@ QVariantMap MeetingMapViewModel::destinationValues() const {
 bool MeetingMapViewModel::sharing() const {
     if (!meeting_ || !store())
         return false;
-    const std::string me = store()->userID().toStdString();
-    for (const MeetingMember& member : meeting_->participants())
-        if (member.userId == me)
-            return member.locationShare.has_value();
-    return false;
+    const MeetingMember* mine = memberRow(*meeting_, store()->userID().toStdString());
+    return mine && mine->locationShare.has_value();
 }
 
 bool MeetingMapViewModel::shareEnabled() const {
