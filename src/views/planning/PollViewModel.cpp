@@ -67,7 +67,7 @@ void PollViewModel::setMeetingID(const QString& id) {
 // --- derived values -------------------------------------------------------------------------
 
 bool PollViewModel::pollOpen() const {
-    return hasPoll() && store() && meeting_->poll->isOpen(store()->clock().now());
+    return meeting_ && store() && pollState(*meeting_, store()->clock().now()) == PollState::Open;
 }
 
 QString PollViewModel::voteHeader() const {
@@ -92,7 +92,9 @@ bool PollViewModel::showsSuggest() const {
 }
 
 bool PollViewModel::chooseMapEnabled() const {
-    return !busy() && !(hasPoll() && !pollOpen()) && canParticipate();
+    // Places are chosen for a poll still to start or still open.
+    return !busy() && canParticipate() &&
+           pollState(*meeting_, store()->clock().now()) != PollState::Closed;
 }
 
 bool PollViewModel::suggestEnabled() const {
