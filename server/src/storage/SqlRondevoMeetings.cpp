@@ -123,6 +123,7 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
 
 JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
                                                 std::string_view userId) {
+    const std::string_view accepted = wireName(MemberStatus::Accepted);
     return database_.transaction([&](Database::Lock& lock) {
         auto current = lock.prepare(
             "SELECT status FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2");
@@ -131,16 +132,16 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
             return JoinResult::AlreadyAccepted;
         auto seats = lock.prepare(
             "SELECT capacity, (SELECT COUNT(*) FROM meeting_members WHERE meeting_id = ?1 "
-            "AND status = 'accepted') FROM meetings WHERE id = ?1");
-        seats.bindAll(meetingId).step();
+            "AND status = ?2) FROM meetings WHERE id = ?1");
+        seats.bindAll(meetingId, accepted).step();
         if (const auto capacity = seats.optionalInteger(0);
             capacity && seats.integer(1) >= *capacity)
             return JoinResult::Full;
         lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
-                     "VALUES (?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) + 1 FROM "
+                     "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(position), -1) + 1 FROM "
                      "meeting_members WHERE meeting_id = ?1)) "
-                     "ON CONFLICT (meeting_id, user_id) DO UPDATE SET status = 'accepted'")
-            .bindAll(meetingId, userId)
+                     "ON CONFLICT (meeting_id, user_id) DO UPDATE SET status = ?3")
+            .bindAll(meetingId, userId, accepted)
             .run();
         return JoinResult::Joined;
     });
@@ -160,10 +161,10 @@ void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string
     // The organiser may not have a member row of their own (older data): give them one.
     if (share)
         lock.prepare("INSERT INTO meeting_members (meeting_id, user_id, status, position) "
-                     "SELECT ?1, ?2, 'accepted', (SELECT COALESCE(MAX(position), -1) + 1 "
+                     "SELECT ?1, ?2, ?3, (SELECT COALESCE(MAX(position), -1) + 1 "
                      "FROM meeting_members WHERE meeting_id = ?1) WHERE true "
                      "ON CONFLICT DO NOTHING")
-            .bindAll(meetingId, userId)
+            .bindAll(meetingId, userId, wireName(MemberStatus::Accepted))
             .run();
     lock.prepare("UPDATE meeting_members SET share_lat = ?3, share_lng = ?4, share_label = ?5, "
                  "shared_at = ?6 WHERE meeting_id = ?1 AND user_id = ?2")
@@ -177,12 +178,13 @@ void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string
 void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
     auto lock = database_.lock();
     // Asked on every request: look first, so that reads stay reads when nothing is due.
-    constexpr std::string_view due = "status <> 'completed' AND date || ' ' || time <= ?1";
+    constexpr std::string_view due = "status <> ?2 AND date || ' ' || time <= ?1";
+    const std::string_view completed = wireName(MeetingStatus::Completed);
     auto any = lock.prepare("SELECT 1 FROM meetings WHERE " + std::string(due) + " LIMIT 1");
-    if (!any.bindAll(dayTime).step())
+    if (!any.bindAll(dayTime, completed).step())
         return;
-    lock.prepare("UPDATE meetings SET status = 'completed' WHERE " + std::string(due))
-        .bindAll(dayTime)
+    lock.prepare("UPDATE meetings SET status = ?2 WHERE " + std::string(due))
+        .bindAll(dayTime, completed)
         .run();
 }
 
@@ -244,9 +246,10 @@ bool SqlRondevoStorage::closePoll(std::string_view pollId, const std::optional<s
             return false;
         if (winner)
             lock.prepare("UPDATE meetings SET confirmed_location_id = ?2, status = CASE status "
-                         "WHEN 'planning' THEN 'confirmed' ELSE status END "
+                         "WHEN ?3 THEN ?4 ELSE status END "
                          "WHERE id = (SELECT meeting_id FROM polls WHERE id = ?1)")
-                .bindAll(pollId, *winner)
+                .bindAll(pollId, *winner, wireName(MeetingStatus::Planning),
+                         wireName(MeetingStatus::Confirmed))
                 .run();
         insertNotifications(lock, notifications);
         return true;

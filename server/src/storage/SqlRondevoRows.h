@@ -2,6 +2,7 @@
 
 #include "records/Account.h"
 #include "records/Snapshot.h"
+#include "rules/Statuses.h"
 #include "storage/Database.h"
 #include "storage/RondevoStorage.h"
 
@@ -23,7 +24,10 @@ inline constexpr std::string_view profileColumns =
 inline std::string listedPublicMeetings(std::string_view limit) {
     return "SELECT id, created_by FROM (SELECT id, created_by, date, time, created_at,"
            " ROW_NUMBER() OVER (PARTITION BY created_by ORDER BY date, time, created_at, id)"
-           " AS rank_of_organiser FROM meetings WHERE type = 'public' AND status <> 'completed')"
+           " AS rank_of_organiser FROM meetings WHERE type = '" +
+           std::string(wireName(MeetingType::Public)) + "' AND status <> '" +
+           std::string(wireName(MeetingStatus::Completed)) +
+           "')"
            " ranked WHERE rank_of_organiser <= " +
            std::to_string(publicEventsPerOrganiser) +
            " ORDER BY date, time, created_at, id LIMIT " + std::string(limit);
