@@ -32,7 +32,8 @@ Caller authenticate(ServerContext& context, const Request& request);
 // something that does not exist.
 [[noreturn]] void notFound();
 
-// The meeting, when the caller may see it; notFound() otherwise.
+// The meeting, when the caller may see it (canSee, rules/MeetingRules.h); notFound() otherwise.
+// Every route about one meeting starts here.
 Meeting visibleMeeting(ServerContext& context, const Caller& caller, std::string_view meetingId);
 
 // What a viewer learns of a profile besides its id, name, initials, colour and avatar (the
