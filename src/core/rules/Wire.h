@@ -35,7 +35,8 @@ template <class E>
 class Wire {
 public:
     Wire() = default;
-    Wire(E value) // NOLINT: a value of the enum is a field's natural initialiser
+    // Not explicit: `meeting.status = MeetingStatus::Planning` reads as what it does.
+    Wire(E value)
         : value_(value)
         , text_(wireName(value)) {}
 
