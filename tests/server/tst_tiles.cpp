@@ -67,6 +67,11 @@ private slots:
     }
     void cleanupTestCase() { server.reset(); }
 
+    void servesTheTileRoutesOfTheTableWithATileFile() {
+        for (const rondevo::api::Endpoint& entry : rondevo::api::endpoints())
+            QVERIFY(server->application().router().serves(entry));
+    }
+
     // Rows are asked for from the north and stored from the south.
     void servesTilesWithTheRowFlipped_data() {
         QTest::addColumn<QString>("target");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/Endpoints.h"
 #include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
 #include "routes/RouteSettings.h"
@@ -72,8 +73,8 @@ struct Options {
 
     // Limits.
     std::size_t maxHeaderBytes = HttpSettings{}.maxHeaderBytes;
-    std::size_t maxJsonBodyBytes = HttpSettings{}.maxJsonBodyBytes;
-    std::size_t maxAvatarBytes = RouteSettings{}.maxAvatarBytes;
+    std::size_t maxJsonBodyBytes = api::defaultJsonBodyBytes;
+    std::size_t maxAvatarBytes = api::defaultPictureBodyBytes;
     std::chrono::milliseconds idleTimeout = HttpSettings{}.idleTimeout;
     // On SIGTERM, how long requests in flight may take to finish before they are cut.
     std::chrono::milliseconds stopGrace = std::chrono::seconds(10);

@@ -47,8 +47,9 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     if (options_.seedDemo)
         seedDemoCity(context_.storage, now, demoSettings(options_));
     // For load balancers and start-up scripts: answers as soon as the server serves.
-    router_.add("GET", "/api/health",
+    router_.add(api::Route::health,
                 [](const Request&, const RouteParams&) { return Response::ok(); });
+    router_.setBodyLimits({.json = options_.maxJsonBodyBytes, .picture = options_.maxAvatarBytes});
     router_.setGuard([this](const Request& request, const std::function<Response()>& apply) {
         return idempotencyGuard_.handle(request, apply);
     });

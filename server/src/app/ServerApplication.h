@@ -43,6 +43,7 @@ public:
     ServerContext& context() { return context_; }
     AuthService& auth() { return auth_; }
     Database& database() { return *database_; }
+    const Router& router() const { return router_; }
 
     // Stops accepting, ends every connection and joins the worker threads.
     void stop() {

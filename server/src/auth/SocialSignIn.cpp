@@ -1,5 +1,6 @@
 #include "auth/SocialSignIn.h"
 
+#include "api/Endpoints.h"
 #include "auth/AuthService.h"
 #include "auth/EmailAddress.h"
 #include "auth/IdTokenVerifier.h"
@@ -135,7 +136,7 @@ void SocialSignIn::requireProvider(const Request& request, std::string_view prov
 }
 
 std::string SocialSignIn::googleRedirectUri() const {
-    return settings_.baseUrl + "/api/auth/google/callback";
+    return settings_.baseUrl + api::path(api::Route::googleCallback);
 }
 
 std::string SocialSignIn::googleAuthorizationUrl(std::string_view appChallenge) {

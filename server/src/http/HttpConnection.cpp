@@ -308,7 +308,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     } catch (const HttpError& failure) {
         refusal = Router::localize(Response::error(failure.status(), failure.what()), request);
     }
-    const std::size_t bodyLimit = match.options.maxBodyBytes.value_or(options.maxJsonBodyBytes);
+    const std::size_t bodyLimit = match.maxBodyBytes;
     if (!refusal && parser.content_length() && *parser.content_length() > bodyLimit) {
         co_await sendErrorAndClose(413, "Request body too large", method, target, started);
         co_return false;
@@ -370,7 +370,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
 
     request.body = std::move(parser.get().body());
     Response response =
-        !match.options.binaryBody && !validUtf8(request.body)
+        !match.binaryBody && !validUtf8(request.body)
             ? Router::localize(Response::error(400, "Request body must be UTF-8 text"), request)
             : respond(request, headOnly);
     if (response.deferred) {

@@ -1,5 +1,6 @@
 #include "http/RequestLog.h"
 
+#include "api/Endpoints.h"
 #include "base/Clock.h"
 #include "base/Random.h"
 
@@ -57,7 +58,7 @@ std::string requestLogLine(std::string_view requestId, std::string_view clientAd
     const std::size_t mark = target.find('?');
     std::string_view path = target.substr(0, mark);
     // A calendar feed's address is its only credential: the log keeps the route, not the token.
-    constexpr std::string_view feedRoute = "/api/rondevo/calendar/";
+    const std::string_view feedRoute = api::endpoint(api::Route::calendarFile).prefix();
     if (path.starts_with(feedRoute) && path.size() > feedRoute.size()) {
         appendPrintable(line, feedRoute);
         line.push_back('-');

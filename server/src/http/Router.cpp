@@ -7,6 +7,7 @@
 #include "json/JsonWriter.h"
 #include "records/Replies.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace rondevo::server {
@@ -83,10 +84,24 @@ const std::string& RouteParams::operator[](const std::string& name) const {
     return values_.at(name);
 }
 
+void Router::add(api::Route route, Handler handler, RouteOptions options) {
+    const api::Endpoint& entry = api::endpoint(route);
+    std::string pattern(entry.pattern);
+    std::vector<std::string> segments = split(pattern);
+    routes_.push_back({std::string(entry.method), std::move(pattern), std::move(segments),
+                       std::move(handler), options, entry.body});
+}
+
 void Router::add(std::string method, std::string pattern, Handler handler, RouteOptions options) {
     std::vector<std::string> segments = split(pattern);
-    routes_.push_back(
-        {std::move(method), std::move(pattern), std::move(segments), std::move(handler), options});
+    routes_.push_back({std::move(method), std::move(pattern), std::move(segments),
+                       std::move(handler), options, api::Body::json});
+}
+
+bool Router::serves(const api::Endpoint& entry) const {
+    return std::any_of(routes_.begin(), routes_.end(), [&](const Route& route) {
+        return route.method == entry.method && route.pattern == entry.pattern;
+    });
 }
 
 void Router::checkHeadersUnder(std::string prefix, HeaderCheck check) {
@@ -129,10 +144,13 @@ const Router::Route* Router::find(const Request& request, std::optional<Response
 
 Router::Match Router::match(const Request& request) const {
     Match result;
-    if (const Route* route = find(request, result.refusal, nullptr))
-        result.options = route->options;
-    else
+    result.maxBodyBytes = bodyLimits_.json;
+    if (const Route* route = find(request, result.refusal, nullptr)) {
+        result.maxBodyBytes = bodyLimits_.of(route->body);
+        result.binaryBody = route->body == api::Body::picture;
+    } else {
         result.refusal = localized(std::move(*result.refusal), request.header("accept-language"));
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/Endpoints.h"
 #include "http/Request.h"
 #include "http/Response.h"
 
@@ -23,16 +24,23 @@ private:
 
 using Handler = std::function<Response(const Request&, const RouteParams&)>;
 
-// What a route declares about its request body, read before the body is.
+// What a route asks of the server beyond its row in the endpoint table.
 struct RouteOptions {
-    std::optional<std::size_t> maxBodyBytes; // none: the server's limit for JSON bodies
-    bool binaryBody = false;                 // the body is not UTF-8 text (a picture)
     // Left out of checkHeadersUnder's checks: e.g. a link that carries its own secret.
     bool uncheckedHeader = false;
 };
 
-// Maps method + path pattern ("/api/rondevo/meetings/{id}/respond") to handlers; HEAD is
-// answered wherever GET is. dispatch() answers 404 for an unknown path, 405 (with Allow) for a
+// The request body limit for each kind of body the endpoint table names; the operator may
+// raise or lower them.
+struct BodyLimits {
+    std::size_t json = api::defaultJsonBodyBytes;
+    std::size_t picture = api::defaultPictureBodyBytes;
+
+    std::size_t of(api::Body body) const { return body == api::Body::picture ? picture : json; }
+};
+
+// Maps method + path pattern (a row of the endpoint table, "{id}" for a segment) to handlers; HEAD
+// is answered wherever GET is. dispatch() answers 404 for an unknown path, 405 (with Allow) for a
 // known path with another method, 400 for a body that fails to decode (rondevo::DecodeError), the
 // HttpError's status for an HttpError, and 500 "Internal server error" for anything else — always
 // with the
@@ -46,14 +54,21 @@ public:
     // Looks at a request's header before its body is read; throws HttpError to refuse it.
     using HeaderCheck = std::function<void(const Request&)>;
 
-    // What the header of a request decides: the route's options, or the answer (404, 405)
-    // when no route takes it.
+    // What the header of a request decides: how large a body the route takes and whether it
+    // is text, or the answer (404, 405) when no route takes it.
     struct Match {
-        RouteOptions options;
+        std::size_t maxBodyBytes = 0;
+        bool binaryBody = false; // the body is not UTF-8 text (a picture)
         std::optional<Response> refusal;
     };
 
+    // The route's method, pattern and kind of body come from its row in the endpoint table.
+    void add(api::Route route, Handler handler, RouteOptions options = {});
+    // A route outside the table, with a JSON body: for stand-ins of other services.
     void add(std::string method, std::string pattern, Handler handler, RouteOptions options = {});
+    void setBodyLimits(BodyLimits limits) { bodyLimits_ = limits; }
+    // Whether a route was added under the entry's method and pattern.
+    bool serves(const api::Endpoint& entry) const;
     void setGuard(Guard guard) { guard_ = std::move(guard); }
     // Every route whose pattern starts with `prefix` (added before or after) runs `check` on
     // the request's header before its body is read, e.g. to refuse a request without a valid
@@ -75,6 +90,7 @@ private:
         std::vector<std::string> segments; // "{name}" marks a placeholder
         Handler handler;
         RouteOptions options;
+        api::Body body;
     };
     struct Check {
         std::string prefix;
@@ -87,6 +103,7 @@ private:
     std::vector<Route> routes_;
     std::vector<Check> checks_;
     Guard guard_;
+    BodyLimits bodyLimits_;
 };
 
 } // namespace rondevo::server

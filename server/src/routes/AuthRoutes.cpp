@@ -23,52 +23,50 @@ Response okReply() {
 } // namespace
 
 void registerAuthRoutes(Router& router, ServerContext& context, AuthService& auth) {
-    router.add("POST", "/api/auth/signup", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::signUp, [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
         auth.signUp(body.text("fullName"), body.text("email"), body.text("password"),
                     request.remoteAddress, request.failureLog);
         return okReply();
     });
 
-    router.add("POST", "/api/auth/verify", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::verifyEmail, [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
         return sessionReply(
             auth.verifyEmail(body.text("email"), body.text("token"), request.remoteAddress));
     });
 
-    router.add("POST", "/api/auth/resend", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::resendCode, [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
         auth.resendVerification(body.text("email"), request.remoteAddress, request.failureLog);
         return okReply();
     });
 
-    router.add("POST", "/api/auth/login", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::logIn, [&auth](const Request& request, const RouteParams&) {
         const JsonBody body(request.body);
         return sessionReply(
             auth.logIn(body.text("email"), body.text("password"), request.remoteAddress));
     });
 
-    router.add("POST", "/api/auth/logout", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::logOut, [&auth](const Request& request, const RouteParams&) {
         auth.logOut(request);
         return okReply();
     });
 
-    router.add(
-        "POST", "/api/auth/forgot-password", [&auth](const Request& request, const RouteParams&) {
-            const JsonBody body(request.body);
-            auth.forgotPassword(body.text("email"), request.remoteAddress, request.failureLog);
-            return okReply();
-        });
+    router.add(api::Route::forgotPassword, [&auth](const Request& request, const RouteParams&) {
+        const JsonBody body(request.body);
+        auth.forgotPassword(body.text("email"), request.remoteAddress, request.failureLog);
+        return okReply();
+    });
 
-    router.add("POST", "/api/auth/reset-password",
-               [&auth](const Request& request, const RouteParams&) {
-                   const JsonBody body(request.body);
-                   auth.resetPassword(body.text("email"), body.text("token"), body.text("password"),
-                                      request.remoteAddress);
-                   return okReply();
-               });
+    router.add(api::Route::resetPassword, [&auth](const Request& request, const RouteParams&) {
+        const JsonBody body(request.body);
+        auth.resetPassword(body.text("email"), body.text("token"), body.text("password"),
+                           request.remoteAddress);
+        return okReply();
+    });
 
-    router.add("GET", "/api/auth/session", [&auth](const Request& request, const RouteParams&) {
+    router.add(api::Route::currentSession, [&auth](const Request& request, const RouteParams&) {
         const std::string user = auth.currentUser(request).toJson();
         return Response::json(200, "{\"user\":" + user + "}");
     });

@@ -76,7 +76,8 @@ Response developmentSignInPage(std::string_view appChallenge) {
 <body style="font-family: sans-serif; max-width: 24rem; margin: 2rem auto">
 <h1>Development sign-in</h1>
 <p>This server signs you in as any e-mail address you type. It is for development only.</p>
-<form method="get" action="/api/auth/google">
+<form method="get" action=")" +
+                api::path(api::Route::googleStart) + R"(">
 <input type="hidden" name="platform" value="ios">
 <input type="hidden" name="app_challenge" value=")" +
                 std::string(appChallenge) + R"(">
@@ -101,7 +102,8 @@ Response developmentAppleSheet(std::string_view state, std::string_view nonce) {
 <body style="font-family: sans-serif; max-width: 24rem; margin: 2rem auto">
 <h1>Development Sign in with Apple</h1>
 <p>This server signs you in as any e-mail address you type. It is for development only.</p>
-<form method="get" action="/api/auth/apple/sheet">
+<form method="get" action=")" +
+                api::path(api::Route::appleSheet) + R"(">
 <input type="hidden" name="state" value=")" +
                 htmlEscape(state) + R"(">
 <input type="hidden" name="nonce" value=")" +
@@ -163,7 +165,7 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
     auto social = std::make_shared<SocialSignIn>(
         context.storage.accounts, auth, context.settings.social, context.now, context.outbound);
 
-    router.add("GET", "/api/auth/google", [social](const Request& request, const RouteParams&) {
+    router.add(api::Route::googleStart, [social](const Request& request, const RouteParams&) {
         social->requireProvider(request, "Google");
         const auto appChallenge = request.queryValue("app_challenge");
         if (!appChallenge || !isValidS256Challenge(*appChallenge))
@@ -183,31 +185,29 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
 
     // Google sends the browser back here with the state and a code, or with an error when the
     // person declined.
-    router.add(
-        "GET", "/api/auth/google/callback", [social](const Request& request, const RouteParams&) {
-            social->requireProvider(request, "Google");
-            if (!social->googleConfigured())
-                throw HttpError(404, "Not found");
-            std::string state(request.queryValue("state").value_or(""));
-            std::string code(request.queryValue("code").value_or(""));
-            return deferredResponse([social, state = std::move(state), code = std::move(code)] {
-                return redirectedToApp(social, state, code);
-            });
+    router.add(api::Route::googleCallback, [social](const Request& request, const RouteParams&) {
+        social->requireProvider(request, "Google");
+        if (!social->googleConfigured())
+            throw HttpError(404, "Not found");
+        std::string state(request.queryValue("state").value_or(""));
+        std::string code(request.queryValue("code").value_or(""));
+        return deferredResponse([social, state = std::move(state), code = std::move(code)] {
+            return redirectedToApp(social, state, code);
         });
+    });
 
-    router.add(
-        "POST", "/api/auth/google/exchange", [social](const Request& request, const RouteParams&) {
-            social->requireProvider(request, "Google");
-            const JsonBody body(request.body);
-            return Response::json(
-                200, social->exchangeGoogleCode(body.text("code"), body.text("verifier")).toJson());
-        });
+    router.add(api::Route::googleExchange, [social](const Request& request, const RouteParams&) {
+        social->requireProvider(request, "Google");
+        const JsonBody body(request.body);
+        return Response::json(
+            200, social->exchangeGoogleCode(body.text("code"), body.text("verifier")).toJson());
+    });
 
     // Each challenge is a stored row until it expires: a client network may ask for a few
     // sign-ins' worth at a time, not fill the table.
     auto challenges = std::make_shared<RateLimiter>(context.storage.database, "social-challenges",
                                                     context.now, std::chrono::minutes(10));
-    router.add("POST", "/api/auth/apple/challenge",
+    router.add(api::Route::appleChallenge,
                [social, challenges](const Request& request, const RouteParams&) {
                    social->requireProvider(request, "Apple");
                    if (!challenges->allow({{clientNetwork(request.remoteAddress), 20}}))
@@ -218,54 +218,52 @@ void registerSocialSignInRoutes(Router& router, ServerContext& context, AuthServ
 
     // The development stand-in for the Apple-ID sheet: only where the development provider
     // serves the client; everyone else finds no such route.
-    router.add("GET", "/api/auth/apple/sheet/available",
+    router.add(api::Route::appleSheetAvailable,
                [social](const Request& request, const RouteParams&) {
                    if (!social->developmentProviderServes(request))
                        throw HttpError(404, "Not found");
                    return Response::ok();
                });
 
-    router.add(
-        "GET", "/api/auth/apple/sheet", [social](const Request& request, const RouteParams&) {
-            if (!social->developmentProviderServes(request))
-                throw HttpError(404, "Not found");
-            const auto state = request.queryValue("state");
-            if (!state || state->empty() || state->size() > maxStateBytes)
-                throw HttpError(400, "state must be the sign-in challenge");
-            const auto nonce = request.queryValue("nonce");
-            if (!nonce || !isNonceHash(*nonce))
-                throw HttpError(400, "nonce must be the SHA-256 of the challenge's nonce: 64 "
-                                     "lowercase hexadecimal digits");
-            const auto email = request.queryValue("email");
-            if (!email)
-                return developmentAppleSheet(*state, *nonce);
-            const std::string address = normalizeEmail(*email);
-            if (!isPlausibleEmail(address))
-                throw HttpError(400, "Enter a valid email address");
+    router.add(api::Route::appleSheet, [social](const Request& request, const RouteParams&) {
+        if (!social->developmentProviderServes(request))
+            throw HttpError(404, "Not found");
+        const auto state = request.queryValue("state");
+        if (!state || state->empty() || state->size() > maxStateBytes)
+            throw HttpError(400, "state must be the sign-in challenge");
+        const auto nonce = request.queryValue("nonce");
+        if (!nonce || !isNonceHash(*nonce))
+            throw HttpError(400, "nonce must be the SHA-256 of the challenge's nonce: 64 "
+                                 "lowercase hexadecimal digits");
+        const auto email = request.queryValue("email");
+        if (!email)
+            return developmentAppleSheet(*state, *nonce);
+        const std::string address = normalizeEmail(*email);
+        if (!isPlausibleEmail(address))
+            throw HttpError(400, "Enter a valid email address");
 
-            JsonWriter token;
-            token.beginObject();
-            token.key("email");
-            token.string(address);
-            token.key("nonce");
-            token.string(*nonce);
-            token.endObject();
-            return redirectTo(std::string(appleSheetCallback) + "state=" + formEncode(*state) +
-                              "&identityToken=" + formEncode(token.text()) +
-                              "&name=" + formEncode(request.queryValue("name").value_or("")));
-        });
+        JsonWriter token;
+        token.beginObject();
+        token.key("email");
+        token.string(address);
+        token.key("nonce");
+        token.string(*nonce);
+        token.endObject();
+        return redirectTo(std::string(appleSheetCallback) + "state=" + formEncode(*state) +
+                          "&identityToken=" + formEncode(token.text()) +
+                          "&name=" + formEncode(request.queryValue("name").value_or("")));
+    });
 
-    router.add(
-        "POST", "/api/auth/apple/native", [social](const Request& request, const RouteParams&) {
-            social->requireProvider(request, "Apple");
-            const JsonBody body(request.body);
-            std::string name = body.has("name") ? body.text("name") : std::string();
-            return deferredResponse([social, challenge = body.text("challenge"),
-                                     token = body.text("identityToken"), name = std::move(name),
-                                     development = social->developmentProviderServes(request)] {
-                return signedInWithApple(social, challenge, token, name, development);
-            });
+    router.add(api::Route::appleNative, [social](const Request& request, const RouteParams&) {
+        social->requireProvider(request, "Apple");
+        const JsonBody body(request.body);
+        std::string name = body.has("name") ? body.text("name") : std::string();
+        return deferredResponse([social, challenge = body.text("challenge"),
+                                 token = body.text("identityToken"), name = std::move(name),
+                                 development = social->developmentProviderServes(request)] {
+            return signedInWithApple(social, challenge, token, name, development);
         });
+    });
 }
 
 } // namespace rondevo::server

@@ -90,13 +90,12 @@ Response picture(ServerContext& context, const std::string& file) {
 } // namespace
 
 void registerAvatarRoutes(Router& router, ServerContext& context) {
-    router.add("PATCH", "/api/rondevo/profiles/{userId}/avatar",
+    router.add(api::Route::uploadAvatar,
                [&context](const Request& request, const RouteParams& params) {
                    return upload(context, request, params["userId"]);
-               },
-               {.maxBodyBytes = context.settings.maxAvatarBytes, .binaryBody = true});
+               });
     // Pictures are public: an avatar URL works in any image view, without a token.
-    router.add("GET", "/avatars/{file}", [&context](const Request&, const RouteParams& params) {
+    router.add(api::Route::avatarPicture, [&context](const Request&, const RouteParams& params) {
         return picture(context, params["file"]);
     });
 }

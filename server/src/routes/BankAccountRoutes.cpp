@@ -42,11 +42,11 @@ Response remove(ServerContext& context, const Request& request, const std::strin
 } // namespace
 
 void registerBankAccountRoutes(Router& router, ServerContext& context) {
-    router.add("PUT", "/api/rondevo/profiles/{userId}/bank-account",
+    router.add(api::Route::saveBankAccount,
                [&context](const Request& request, const RouteParams& params) {
                    return save(context, request, params["userId"]);
                });
-    router.add("DELETE", "/api/rondevo/profiles/{userId}/bank-account",
+    router.add(api::Route::removeBankAccount,
                [&context](const Request& request, const RouteParams& params) {
                    return remove(context, request, params["userId"]);
                });

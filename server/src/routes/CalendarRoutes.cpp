@@ -1,3 +1,4 @@
+#include "api/Endpoints.h"
 #include "auth/ClientNetwork.h"
 #include "auth/RateLimiter.h"
 #include "auth/SecretCompare.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view feedPrefix = "/api/rondevo/calendar/";
 constexpr std::string_view feedSuffix = ".ics";
 constexpr std::size_t tokenLength = 64; // 256 bits in hexadecimal
 
@@ -41,8 +41,8 @@ std::string feedToken(std::string_view secret, const CalendarFeedKey& key) {
 
 std::string feedUrl(const ServerContext& context, std::string_view secret,
                     const CalendarFeedKey& key) {
-    return context.settings.baseUrl + std::string(feedPrefix) + feedToken(secret, key) +
-           std::string(feedSuffix);
+    return context.settings.baseUrl +
+           api::path(api::Route::calendarFile, {feedToken(secret, key) + std::string(feedSuffix)});
 }
 
 Response feedReply(const ServerContext& context, std::string_view secret,
@@ -161,17 +161,17 @@ struct FeedRoutes {
 
 void registerCalendarRoutes(Router& router, ServerContext& context) {
     auto routes = std::make_shared<FeedRoutes>(context);
+    router.add(api::Route::showCalendarFeed, [routes](const Request& request, const RouteParams&) {
+        return routes->show(request);
+    });
     router.add(
-        "GET", "/api/rondevo/calendar-feed",
-        [routes](const Request& request, const RouteParams&) { return routes->show(request); });
-    router.add(
-        "POST", "/api/rondevo/calendar-feed",
+        api::Route::createCalendarFeed,
         [routes](const Request& request, const RouteParams&) { return routes->create(request); });
     router.add(
-        "DELETE", "/api/rondevo/calendar-feed",
+        api::Route::revokeCalendarFeed,
         [routes](const Request& request, const RouteParams&) { return routes->revoke(request); });
     // Calendar apps hold no token: the feed's name is its secret.
-    router.add("GET", std::string(feedPrefix) + "{file}",
+    router.add(api::Route::calendarFile,
                [routes](const Request& request, const RouteParams& params) {
                    return routes->fetch(request, params["file"]);
                },

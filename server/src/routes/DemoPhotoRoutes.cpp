@@ -7,17 +7,16 @@ namespace rondevo::server {
 
 void registerDemoPhotoRoutes(Router& router, ServerContext&) {
     // Public like avatars: a photo link works in any image view, without a token.
-    router.add("GET", std::string(demoPhotoPrefix) + "{file}",
-               [](const Request&, const RouteParams& params) {
-                   const std::optional<std::string_view> photo = demoPhoto(params["file"]);
-                   if (!photo)
-                       notFound();
-                   Response response;
-                   response.contentType = "image/jpeg";
-                   response.body.assign(photo->begin(), photo->end());
-                   response.headers.emplace_back("Cache-Control", "public, max-age=86400");
-                   return response;
-               });
+    router.add(api::Route::demoPhoto, [](const Request&, const RouteParams& params) {
+        const std::optional<std::string_view> photo = demoPhoto(params["file"]);
+        if (!photo)
+            notFound();
+        Response response;
+        response.contentType = "image/jpeg";
+        response.body.assign(photo->begin(), photo->end());
+        response.headers.emplace_back("Cache-Control", "public, max-age=86400");
+        return response;
+    });
 }
 
 } // namespace rondevo::server

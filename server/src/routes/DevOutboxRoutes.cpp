@@ -8,20 +8,21 @@
 namespace rondevo::server {
 
 void registerDevOutboxRoutes(Router& router, MailOutbox& outbox) {
-    router.add("GET", "/api/dev/outbox", [&outbox](const Request& request, const RouteParams&) {
-        if (!request.fromLoopback)
-            throw HttpError(404, "Not found");
-        std::optional<std::string> to;
-        if (const auto email = request.queryValue("email"))
-            to = normalizeEmail(*email);
-        std::string body = "{\"messages\":[";
-        bool first = true;
-        for (const MailMessage& message : outbox.messages(to)) {
-            body += (first ? "" : ",") + MailOutbox::toJson(message);
-            first = false;
-        }
-        return Response::json(200, body + "]}");
-    });
+    router.add(api::Route::developmentOutbox,
+               [&outbox](const Request& request, const RouteParams&) {
+                   if (!request.fromLoopback)
+                       throw HttpError(404, "Not found");
+                   std::optional<std::string> to;
+                   if (const auto email = request.queryValue("email"))
+                       to = normalizeEmail(*email);
+                   std::string body = "{\"messages\":[";
+                   bool first = true;
+                   for (const MailMessage& message : outbox.messages(to)) {
+                       body += (first ? "" : ",") + MailOutbox::toJson(message);
+                       first = false;
+                   }
+                   return Response::json(200, body + "]}");
+               });
 }
 
 } // namespace rondevo::server

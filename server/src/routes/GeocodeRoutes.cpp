@@ -152,14 +152,12 @@ private:
 
 void registerGeocodeRoutes(Router& router, ServerContext& context) {
     auto geocoding = std::make_shared<Geocoding>(context);
-    router.add("GET", "/api/geocode/search",
-               [geocoding](const Request& request, const RouteParams&) {
-                   return geocoding->search(request);
-               });
-    router.add("GET", "/api/geocode/reverse",
-               [geocoding](const Request& request, const RouteParams&) {
-                   return geocoding->reverse(request);
-               });
+    router.add(api::Route::geocodeSearch, [geocoding](const Request& request, const RouteParams&) {
+        return geocoding->search(request);
+    });
+    router.add(api::Route::geocodeReverse, [geocoding](const Request& request, const RouteParams&) {
+        return geocoding->reverse(request);
+    });
 }
 
 } // namespace rondevo::server

@@ -115,23 +115,23 @@ Response shareLocation(ServerContext& context, const Request& request, const std
 void registerMeetingRoutes(Router& router, ServerContext& context) {
     auto publicEvents = std::make_shared<RateLimiter>(context.storage.database, "public-events",
                                                       context.now, publicEventWindow);
-    router.add("POST", "/api/rondevo/meetings",
+    router.add(api::Route::createMeeting,
                [&context, publicEvents](const Request& request, const RouteParams&) {
                    return createMeeting(context, request, *publicEvents);
                });
-    router.add("POST", "/api/rondevo/meetings/{id}/join-public",
+    router.add(api::Route::joinPublicMeeting,
                [&context](const Request& request, const RouteParams& params) {
                    return joinPublic(context, request, params["id"]);
                });
-    router.add("PATCH", "/api/rondevo/meetings/{id}/respond",
+    router.add(api::Route::respondToMeeting,
                [&context](const Request& request, const RouteParams& params) {
                    return respond(context, request, params["id"]);
                });
-    router.add("PATCH", "/api/rondevo/meetings/{id}/location-share",
+    router.add(api::Route::shareLocation,
                [&context](const Request& request, const RouteParams& params) {
                    return shareLocation(context, request, params["id"], false);
                });
-    router.add("DELETE", "/api/rondevo/meetings/{id}/location-share",
+    router.add(api::Route::stopSharingLocation,
                [&context](const Request& request, const RouteParams& params) {
                    return shareLocation(context, request, params["id"], true);
                });

@@ -6,14 +6,13 @@
 namespace rondevo::server {
 
 void registerNotificationRoutes(Router& router, ServerContext& context) {
-    router.add("PATCH", "/api/rondevo/notifications/read-all",
-               [&context](const Request& request, const RouteParams&) {
-                   const Caller caller = authenticate(context, request);
-                   context.storage.rondevo.markAllNotificationsRead(caller.userId,
-                                                                    caller.timestamp);
-                   return Response::ok();
-               });
-    router.add("PATCH", "/api/rondevo/notifications/{id}/read",
+    router.add(api::Route::markAllNotificationsRead, [&context](const Request& request,
+                                                                const RouteParams&) {
+        const Caller caller = authenticate(context, request);
+        context.storage.rondevo.markAllNotificationsRead(caller.userId, caller.timestamp);
+        return Response::ok();
+    });
+    router.add(api::Route::markNotificationRead,
                [&context](const Request& request, const RouteParams& params) {
                    const Caller caller = authenticate(context, request);
                    if (!context.storage.rondevo.markNotificationRead(caller.userId, params["id"],

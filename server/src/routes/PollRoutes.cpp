@@ -61,14 +61,13 @@ Response vote(ServerContext& context, const Request& request, const std::string&
 } // namespace
 
 void registerPollRoutes(Router& router, ServerContext& context) {
-    router.add("POST", "/api/rondevo/meetings/{id}/poll",
+    router.add(api::Route::createPoll,
                [&context](const Request& request, const RouteParams& params) {
                    return addPlaces(context, request, params["id"]);
                });
-    router.add("POST", "/api/rondevo/polls/{pollId}/vote",
-               [&context](const Request& request, const RouteParams& params) {
-                   return vote(context, request, params["pollId"]);
-               });
+    router.add(api::Route::vote, [&context](const Request& request, const RouteParams& params) {
+        return vote(context, request, params["pollId"]);
+    });
 }
 
 } // namespace rondevo::server

@@ -87,19 +87,19 @@ Response setSettings(ServerContext& context, const Request& request, const std::
 void registerProfileRoutes(Router& router, ServerContext& context) {
     auto lookups = std::make_shared<RateLimiter>(context.storage.database, "profile-lookups",
                                                  context.now, lookupWindow);
-    router.add("POST", "/api/rondevo/profiles/lookup",
+    router.add(api::Route::lookUpProfile,
                [&context, lookups](const Request& request, const RouteParams&) {
                    return lookup(context, request, *lookups);
                });
-    router.add("PATCH", "/api/rondevo/profiles/{userId}/name",
+    router.add(api::Route::renameProfile,
                [&context](const Request& request, const RouteParams& params) {
                    return setName(context, request, params["userId"]);
                });
-    router.add("PATCH", "/api/rondevo/profiles/{userId}/location",
+    router.add(api::Route::setProfileLocation,
                [&context](const Request& request, const RouteParams& params) {
                    return setLocation(context, request, params["userId"]);
                });
-    router.add("PATCH", "/api/rondevo/profiles/{userId}/settings",
+    router.add(api::Route::setProfileSettings,
                [&context](const Request& request, const RouteParams& params) {
                    return setSettings(context, request, params["userId"]);
                });

@@ -1,5 +1,6 @@
 #include "routes/RondevoRouteSupport.h"
 
+#include "api/Endpoints.h"
 #include "auth/Authenticator.h"
 #include "base/Clock.h"
 #include "domain/MeetingAccess.h"
@@ -29,7 +30,7 @@ Meeting visibleMeeting(ServerContext& context, const Caller& caller, std::string
 }
 
 std::string avatarUrl(const RouteSettings& settings, std::string_view file) {
-    return settings.baseUrl + "/avatars/" + std::string(file);
+    return settings.baseUrl + api::path(api::Route::avatarPicture, {file});
 }
 
 Disclosure disclosureOf(const Profile& profile, std::string_view viewerId, bool openToViewer) {

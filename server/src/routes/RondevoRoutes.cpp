@@ -10,7 +10,7 @@ namespace rondevo::server {
 void registerRondevoRoutes(Router& router, ServerContext& context) {
     // Every route here acts for a signed-in user: one without a valid token is refused on its
     // header, before the server reads (and holds) a body it sent along.
-    router.checkHeadersUnder("/api/rondevo/", [&context](const Request& request) {
+    router.checkHeadersUnder(std::string(api::signedInPrefix), [&context](const Request& request) {
         context.authenticator.requireUser(request);
     });
     registerSnapshotRoutes(router, context);

@@ -99,15 +99,13 @@ Response appData(ServerContext& context, SnapshotCache& cache, const Request& re
 
 void registerSnapshotRoutes(Router& router, ServerContext& context) {
     auto cache = std::make_shared<SnapshotCache>();
-    router.add("GET", "/api/rondevo/app-data",
-               [&context, cache](const Request& request, const RouteParams&) {
-                   return appData(context, *cache, request);
-               });
-    router.add("GET", "/api/rondevo/squads",
-               [&context](const Request& request, const RouteParams&) {
-                   const Caller caller = authenticate(context, request);
-                   return Response::json(200, presentSquads(context, caller.userId).toJson());
-               });
+    router.add(api::Route::appData, [&context, cache](const Request& request, const RouteParams&) {
+        return appData(context, *cache, request);
+    });
+    router.add(api::Route::squadData, [&context](const Request& request, const RouteParams&) {
+        const Caller caller = authenticate(context, request);
+        return Response::json(200, presentSquads(context, caller.userId).toJson());
+    });
 }
 
 } // namespace rondevo::server

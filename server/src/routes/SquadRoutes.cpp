@@ -125,20 +125,20 @@ Response billPaid(ServerContext& context, const Request& request, const std::str
 } // namespace
 
 void registerSquadRoutes(Router& router, ServerContext& context) {
-    router.add("POST", "/api/rondevo/squads",
-               [&context](const Request& request, const RouteParams&) {
-                   return createSquad(context, request);
-               });
-    for (const std::string type : {"text", "image", "bill"})
-        router.add("POST", "/api/rondevo/squads/{squadId}/messages/" + type,
-                   [&context, type](const Request& request, const RouteParams& params) {
-                       return post(context, request, params["squadId"], type);
-                   });
-    router.add("POST", "/api/rondevo/squads/messages/{messageId}/reactions",
-               [&context](const Request& request, const RouteParams& params) {
-                   return react(context, request, params["messageId"]);
-               });
-    router.add("PATCH", "/api/rondevo/squads/messages/{messageId}/bill-paid",
+    router.add(api::Route::createSquad, [&context](const Request& request, const RouteParams&) {
+        return createSquad(context, request);
+    });
+    const std::pair<api::Route, std::string> kinds[] = {{api::Route::postText, "text"},
+                                                        {api::Route::postImage, "image"},
+                                                        {api::Route::postBill, "bill"}};
+    for (const auto& [route, type] : kinds)
+        router.add(route, [&context, type](const Request& request, const RouteParams& params) {
+            return post(context, request, params["squadId"], type);
+        });
+    router.add(api::Route::react, [&context](const Request& request, const RouteParams& params) {
+        return react(context, request, params["messageId"]);
+    });
+    router.add(api::Route::markBillPaid,
                [&context](const Request& request, const RouteParams& params) {
                    return billPaid(context, request, params["messageId"]);
                });

@@ -40,36 +40,35 @@ std::string entityTag(std::string_view data) {
 } // namespace
 
 void registerTileRoutes(Router& router, MbTiles& tiles) {
-    router.add("GET", "/tiles/{z}/{x}/{file}",
-               [&tiles](const Request& request, const RouteParams& params) {
-                   const std::string& file = params["file"];
-                   const std::string extension = "." + tiles.format();
-                   const bool named = file.size() > extension.size() &&
-                                      file.compare(file.size() - extension.size(), extension.size(),
-                                                   extension) == 0;
-                   const auto z = wholeNumber(params["z"]);
-                   const auto x = wholeNumber(params["x"]);
-                   const auto y = named ? wholeNumber(std::string_view(file).substr(
-                                              0, file.size() - extension.size()))
-                                        : std::nullopt;
-                   std::optional<std::string> data;
-                   if (z && x && y && *z <= 30)
-                       data = tiles.tile(int(*z), *x, *y);
-                   if (!data)
-                       return Response::error(404, "No such tile");
+    router.add(api::Route::tile, [&tiles](const Request& request, const RouteParams& params) {
+        const std::string& file = params["file"];
+        const std::string extension = "." + tiles.format();
+        const bool named =
+            file.size() > extension.size() &&
+            file.compare(file.size() - extension.size(), extension.size(), extension) == 0;
+        const auto z = wholeNumber(params["z"]);
+        const auto x = wholeNumber(params["x"]);
+        const auto y =
+            named ? wholeNumber(std::string_view(file).substr(0, file.size() - extension.size()))
+                  : std::nullopt;
+        std::optional<std::string> data;
+        if (z && x && y && *z <= 30)
+            data = tiles.tile(int(*z), *x, *y);
+        if (!data)
+            return Response::error(404, "No such tile");
 
-                   Response response;
-                   const std::string tag = entityTag(*data);
-                   response.headers = {{"Cache-Control", "public, max-age=86400"}, {"ETag", tag}};
-                   response.contentType = tiles.contentType();
-                   const auto ifNoneMatch = request.header("if-none-match");
-                   if (ifNoneMatch && ifNoneMatchNames(*ifNoneMatch, tag)) {
-                       response.status = 304;
-                       return response;
-                   }
-                   response.body = std::move(*data);
-                   return response;
-               });
+        Response response;
+        const std::string tag = entityTag(*data);
+        response.headers = {{"Cache-Control", "public, max-age=86400"}, {"ETag", tag}};
+        response.contentType = tiles.contentType();
+        const auto ifNoneMatch = request.header("if-none-match");
+        if (ifNoneMatch && ifNoneMatchNames(*ifNoneMatch, tag)) {
+            response.status = 304;
+            return response;
+        }
+        response.body = std::move(*data);
+        return response;
+    });
 }
 
 } // namespace rondevo::server
