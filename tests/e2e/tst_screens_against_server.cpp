@@ -130,7 +130,7 @@ private slots:
         QVERIFY(await(seenByFirst.runRefresh()).value);
         seenByFirst.setMeetingID(eventId);
         QVERIFY(seenByFirst.joinEnabled());
-        QVERIFY(await(seenByFirst.runAction("join-public")).value);
+        QVERIFY(await(seenByFirst.runAction(rondevo::api::Route::joinPublicMeeting)).value);
         QVERIFY2(!first->store->hasError(), qPrintable(first->store->error()));
         QVERIFY(!seenByFirst.showJoin() && seenByFirst.showTogether());
         QCOMPARE(seenByFirst.acceptedCount(), 2);
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(seenByThird.showJoin());
         QVERIFY(!seenByThird.joinEnabled());
         // The server agrees: a join that slipped through is refused.
-        QVERIFY(await(seenByThird.runAction("join-public")).value);
+        QVERIFY(await(seenByThird.runAction(rondevo::api::Route::joinPublicMeeting)).value);
         QCOMPARE(third->store->error(), QString("This event is full"));
         third->store->clearError();
     }

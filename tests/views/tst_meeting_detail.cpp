@@ -329,7 +329,7 @@ private slots:
         model.setMeetingID("m1");
         f.routes["POST /api/rondevo/meetings/m1/join-public"] = {
             409, "{\"error\":\"This event is full\"}"};
-        QVERIFY(await(model.runAction("join-public")).value);
+        QVERIFY(await(model.runAction(rondevo::api::Route::joinPublicMeeting)).value);
         QCOMPARE(f.store->error(), QString("This event is full"));
         QVERIFY(!model.busy());
         QVERIFY(model.showJoin());

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace rondevo {
 
@@ -430,23 +432,17 @@ QByteArray APIClient::json(const QJsonObject& map) {
 QString APIClient::segment(const QString& text) {
     if (!text.isValidUtf16())
         return QString();
-    static constexpr char unreserved[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    for (const char c : text.toUtf8()) {
-        if (c != '\0' && std::char_traits<char>::find(unreserved, sizeof unreserved - 1, c)) {
-            out.append(c);
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out.append('%').append(hex[byte >> 4]).append(hex[byte & 0xF]);
-        }
-    }
-    // "." and ".." would be dot segments; escaped, they still are to a URL parser, and the
-    // request is refused unsent rather than sent to the route above.
-    if (out == "." || out == "..")
-        out.replace(".", "%2E");
-    return QString::fromLatin1(out);
+    return QString::fromStdString(api::escapeSegment(text.toStdString()));
+}
+
+QString APIClient::path(api::Route route, std::initializer_list<QString> ids) {
+    // Text that is not valid UTF-16 leaves its segment empty, and no route takes that.
+    std::vector<std::string> utf8;
+    utf8.reserve(ids.size());
+    for (const QString& id : ids)
+        utf8.push_back(id.isValidUtf16() ? id.toStdString() : std::string());
+    const std::vector<std::string_view> views(utf8.begin(), utf8.end());
+    return QString::fromStdString(api::path(route, views));
 }
 
 QByteArray APIClient::multipartJPEG(const QByteArray& jpeg, const QString& boundary) {

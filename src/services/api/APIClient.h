@@ -2,6 +2,7 @@
 
 #include "api/APIError.h"
 #include "api/Cancellation.h"
+#include "api/Endpoints.h"
 #include "api/Inflate.h"
 #include "api/OffThread.h"
 #include "json/DecodeError.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -142,9 +144,11 @@ public:
     // Percent-encodes text for use as one path segment: every UTF-8 byte outside A–Z a–z 0–9
     // "-._~" becomes %XX, and so do the dots of "." and "..". URL parsers read an escaped dot
     // as a dot, so a path holding either segment is refused unsent rather than resolved to
-    // the route above. Text that is not valid UTF-16 gives the empty text. Every id in every
-    // path goes through here.
+    // the route above. Text that is not valid UTF-16 gives the empty text.
     static QString segment(const QString& text);
+    // The path of a route of the endpoint table with its ids, each escaped by segment(): the
+    // one way a path is made. Throws std::invalid_argument for the wrong number of ids.
+    static QString path(api::Route route, std::initializer_list<QString> ids = {});
     // Whether a bearer token can go into a header as it is: printable ASCII, nothing else. A
     // session whose token is not is no session.
     static bool isUsableToken(std::string_view token);

@@ -1,5 +1,6 @@
 #include "geocoding/NominatimGeocoder.h"
 
+#include "api/Endpoints.h"
 #include "config/BuildSettings.h"
 #include "config/UserAgent.h"
 #include "records/Geocoding.h"
@@ -100,7 +101,10 @@ NominatimGeocoder::NominatimGeocoder(AppState& store, QUrl root)
 NominatimGeocoder::~NominatimGeocoder() = default;
 
 QUrl NominatimGeocoder::serverRoot(const QUrl& apiBase) {
-    return asRoot(apiBase).resolved(QUrl(QStringLiteral("api/geocode/")));
+    // Search and reverse sit side by side under the server's own root, as a Nominatim's do.
+    const std::string_view search = api::endpoint(api::Route::geocodeSearch).pattern;
+    const std::string_view folder = search.substr(1, search.rfind('/'));
+    return asRoot(apiBase).resolved(QUrl(QString::fromLatin1(folder.data(), folder.size())));
 }
 
 QUrl NominatimGeocoder::configuredRoot(const QUrl& apiBase) {

@@ -36,7 +36,7 @@ AppleIDCredential credentialFrom(const QUrl& callback) {
 }
 
 QUrl appleSheetURL(const QUrl& server, const AppleIDRequest& request) {
-    QUrl url = server.resolved(QUrl(QStringLiteral("/api/auth/apple/sheet")));
+    QUrl url = server.resolved(QUrl(APIClient::path(api::Route::appleSheet)));
     url.setQuery(QStringLiteral("state=") + QUrl::toPercentEncoding(request.state) +
                      QStringLiteral("&nonce=") + QUrl::toPercentEncoding(request.nonce),
                  QUrl::StrictMode);
@@ -111,7 +111,7 @@ QCoro::Task<> DesktopSignInSheets::openAppleSheet(quint64 id, AppleIDRequest req
         const QPointer<DesktopSignInSheets> self(this);
         std::exception_ptr failure;
         try {
-            co_await api.request<OKResponse>(QStringLiteral("/api/auth/apple/sheet/available"),
+            co_await api.request<OKResponse>(APIClient::path(api::Route::appleSheetAvailable),
                                              "GET");
         } catch (const APIError& error) {
             // A server without the sheet answers as for any unknown route, or as for a

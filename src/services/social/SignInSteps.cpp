@@ -1,5 +1,7 @@
 #include "social/SignInSteps.h"
 
+#include "api/Endpoints.h"
+
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
@@ -39,7 +41,8 @@ QUrl googleStartURL(const QUrl& base, const QString& challenge) {
     QString path = base.path(QUrl::FullyEncoded);
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    url.setPath(path + QStringLiteral("api/auth/google"), QUrl::TolerantMode);
+    const std::string_view start = api::endpoint(api::Route::googleStart).pattern.substr(1);
+    url.setPath(path + QString::fromLatin1(start.data(), start.size()), QUrl::TolerantMode);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("platform"), QStringLiteral("ios"));
     query.addQueryItem(QStringLiteral("app_challenge"), challenge);

@@ -126,7 +126,7 @@ QCoro::Task<AuthSession> SocialSignIn::google(APIClient api) {
     const QJsonObject fields{{QStringLiteral("code"), *code},
                              {QStringLiteral("verifier"), *verifier}};
     const QByteArray body = APIClient::json(fields);
-    co_return co_await api.request<AuthSession>(QStringLiteral("/api/auth/google/exchange"), "POST",
+    co_return co_await api.request<AuthSession>(APIClient::path(api::Route::googleExchange), "POST",
                                                 body);
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<AuthSession> SocialSignIn::apple(APIClient api) {
     const QPointer<SocialSignIn> self(this);
     const QByteArray empty = APIClient::json(QJsonObject());
     const Challenge challenge =
-        co_await api.request<Challenge>(QStringLiteral("/api/auth/apple/challenge"), "POST", empty);
+        co_await api.request<Challenge>(APIClient::path(api::Route::appleChallenge), "POST", empty);
     if (!self)
         throw CancelledError();
     // Two attempts can pass the first check while their challenges are on the way; the one
@@ -205,7 +205,7 @@ QCoro::Task<> SocialSignIn::exchangeAppleIdentity(APIClient api, QByteArray body
         const QPointer<SocialSignIn> self(this);
         AppleResult result;
         try {
-            result = co_await api.request<AuthSession>(QStringLiteral("/api/auth/apple/native"),
+            result = co_await api.request<AuthSession>(APIClient::path(api::Route::appleNative),
                                                        "POST", body);
         } catch (...) {
             result = std::current_exception();

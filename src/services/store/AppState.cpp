@@ -134,7 +134,7 @@ QCoro::Task<> AppState::restore() {
     armExpiry();
     bool confirmed = false;
     try {
-        co_await authorized<CurrentResponse>(QStringLiteral("/api/auth/session"), "GET");
+        co_await authorized<CurrentResponse>(APIClient::path(api::Route::currentSession), "GET");
         confirmed = true;
     } catch (const std::exception& failure) {
         // A 401 for this token has already signed out inside authorized(); anything else

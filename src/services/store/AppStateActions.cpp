@@ -10,7 +10,7 @@ namespace rondevo {
 QCoro::Task<> AppState::login(QString email, QString password) {
     const QByteArray body = APIClient::json({{"email", email}, {"password", password}});
     try {
-        AuthSession session = co_await send<AuthSession>(QStringLiteral("/api/auth/login"), "POST",
+        AuthSession session = co_await send<AuthSession>(APIClient::path(api::Route::logIn), "POST",
                                                          body, std::nullopt);
         co_await establish(std::move(session));
     } catch (const APIError& error) {
@@ -23,8 +23,8 @@ QCoro::Task<> AppState::login(QString email, QString password) {
 
 QCoro::Task<> AppState::verify(QString email, QString code) {
     const QByteArray body = APIClient::json({{"email", email}, {"token", code}});
-    AuthSession session =
-        co_await send<AuthSession>(QStringLiteral("/api/auth/verify"), "POST", body, std::nullopt);
+    AuthSession session = co_await send<AuthSession>(APIClient::path(api::Route::verifyEmail),
+                                                     "POST", body, std::nullopt);
     co_await establish(std::move(session));
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<> AppState::authAction(QString path, QJsonObject body) {
 }
 
 QCoro::Task<> AppState::logout() {
-    co_await authorized<OKResponse>(QStringLiteral("/api/auth/logout"), "POST");
+    co_await authorized<OKResponse>(APIClient::path(api::Route::logOut), "POST");
     clearSession();
 }
 
@@ -45,7 +45,7 @@ QCoro::Task<> AppState::mutate(QString path, QByteArray method, QJsonObject body
 
 QCoro::Task<QString> AppState::createMeeting(NewMeeting meeting) {
     const MeetingResponse reply = co_await authorized<MeetingResponse>(
-        QStringLiteral("/api/rondevo/meetings"), "POST", APIClient::body(meeting));
+        APIClient::path(api::Route::createMeeting), "POST", APIClient::body(meeting));
     co_await refresh(false);
     co_return QString::fromStdString(reply.meetingId);
 }
@@ -57,20 +57,19 @@ QCoro::Task<> AppState::createSquad(QString name, QString emoji, QString descrip
                            {"description", description},
                            {"color", QStringLiteral("#7C3AED")},
                            {"memberIds", QJsonArray::fromStringList(members)}};
-    co_await authorized<SquadResponse>(QStringLiteral("/api/rondevo/squads"), "POST",
+    co_await authorized<SquadResponse>(APIClient::path(api::Route::createSquad), "POST",
                                        APIClient::json(body));
     co_await refresh(false);
 }
 
 QCoro::Task<Profile> AppState::lookup(QString email) {
     const QByteArray body = APIClient::json({{"email", email}}); // not inside co_await: g++ 12
-    co_return co_await authorized<Profile>(QStringLiteral("/api/rondevo/profiles/lookup"), "POST",
+    co_return co_await authorized<Profile>(APIClient::path(api::Route::lookUpProfile), "POST",
                                            body);
 }
 
 QCoro::Task<> AppState::uploadAvatar(QByteArray jpeg) {
-    const QString path =
-        QStringLiteral("/api/rondevo/profiles/") + APIClient::segment(userID()) + "/avatar";
+    const QString path = APIClient::path(api::Route::uploadAvatar, {userID()});
     // The action is the picture; its boundary comes from its key, so that a retry sends the
     // very bytes the server may already have applied.
     const QByteArray key = actionKey(QStringLiteral("PATCH ") + path, jpeg);

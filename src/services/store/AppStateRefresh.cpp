@@ -56,12 +56,12 @@ QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
         QObject::connect(cancellation, &Cancellation::cancelled, &cancelSquads,
                          &Cancellation::cancel);
     }
-    const QString appPath = full ? QStringLiteral("/api/rondevo/app-data")
-                                 : QStringLiteral("/api/rondevo/app-data?includeLocations=false");
+    const QString appPath = APIClient::path(api::Route::appData) +
+                            (full ? QString() : QStringLiteral("?includeLocations=false"));
     auto appTask = authorized<AppData>(appPath, "GET", std::nullopt,
                                        QStringLiteral("application/json"), &cancelApp);
     auto squadsTask = cancellingOnFailure(
-        authorized<SquadData>(QStringLiteral("/api/rondevo/squads"), "GET", std::nullopt,
+        authorized<SquadData>(APIClient::path(api::Route::squadData), "GET", std::nullopt,
                               QStringLiteral("application/json"), &cancelSquads),
         &cancelApp);
 

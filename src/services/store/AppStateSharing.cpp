@@ -28,8 +28,8 @@ QString notAccepted() {
 }
 
 QString sharePath(const QString& meetingId) {
-    return QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingId) +
-           QStringLiteral("/location-share");
+    // Sharing and stopping share the path; the method tells them apart.
+    return APIClient::path(api::Route::shareLocation, {meetingId});
 }
 
 bool stopped(const QPointer<Cancellation>& task) {

@@ -158,7 +158,7 @@ QCoro::Task<> AuthViewModel::submitBody() {
         break;
     case Signup: {
         const QJsonObject body{{"fullName", name_}, {"email", email}, {"password", password_}};
-        co_await store->authAction(QStringLiteral("/api/auth/signup"), body);
+        co_await store->authAction(APIClient::path(api::Route::signUp), body);
         if (alive)
             change(Verify);
         break;
@@ -168,14 +168,14 @@ QCoro::Task<> AuthViewModel::submitBody() {
         break;
     case Forgot: {
         const QJsonObject body{{"email", email}};
-        co_await store->authAction(QStringLiteral("/api/auth/forgot-password"), body);
+        co_await store->authAction(APIClient::path(api::Route::forgotPassword), body);
         if (alive)
             change(Reset);
         break;
     }
     case Reset: {
         const QJsonObject body{{"email", email}, {"token", code_}, {"password", password_}};
-        co_await store->authAction(QStringLiteral("/api/auth/reset-password"), body);
+        co_await store->authAction(APIClient::path(api::Route::resetPassword), body);
         if (alive) {
             change(Login);
             // The notice keeps its English key; the screen shows it in the interface language.
@@ -223,7 +223,7 @@ QCoro::Task<> AuthViewModel::resendBody() {
     const QPointer<AuthViewModel> alive(this);
     // Sent as typed: unlike submitting, resending does not trim the address.
     const QJsonObject body{{"email", email_}};
-    co_await store()->authAction(QStringLiteral("/api/auth/resend"), body);
+    co_await store()->authAction(APIClient::path(api::Route::resendCode), body);
     if (alive)
         setNotice(QString::fromUtf8(
             QT_TRANSLATE_NOOP("rondevo::AuthViewModel", "A new code has been sent.")));

@@ -40,8 +40,7 @@ bool stopped(const QPointer<Cancellation>& task) {
 }
 
 QString sharePath(const QString& meetingId) {
-    return QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingId) +
-           QStringLiteral("/location-share");
+    return APIClient::path(api::Route::shareLocation, {meetingId});
 }
 
 QCoro::Task<> shareHere(QPointer<AppState> store, LocationService* location, QString id) {

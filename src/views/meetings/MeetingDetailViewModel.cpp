@@ -118,7 +118,7 @@ QString MeetingDetailViewModel::shareText() const {
 }
 
 void MeetingDetailViewModel::join() {
-    runDetached(store(), runAction(QStringLiteral("join-public")));
+    runDetached(store(), runAction(api::Route::joinPublicMeeting));
 }
 
 void MeetingDetailViewModel::accept() {
@@ -136,18 +136,15 @@ void MeetingDetailViewModel::share() {
     emit shared();
 }
 
-QCoro::Task<> MeetingDetailViewModel::runAction(QString name) {
-    // The id is escaped like every other path segment, so that no id can name another route.
-    co_await runWrite(QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
-                          u'/' + name,
-                      "POST", QJsonObject());
+QCoro::Task<> MeetingDetailViewModel::runAction(api::Route route) {
+    const QString path = APIClient::path(route, {meetingID_}); // not inside co_await: g++ 12
+    co_await runWrite(path, "POST", QJsonObject());
 }
 
 QCoro::Task<> MeetingDetailViewModel::runRespond(MemberStatus status) {
     const QJsonObject body{{QStringLiteral("status"), QString::fromUtf8(wireName(status))}};
-    co_await runWrite(QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
-                          QStringLiteral("/respond"),
-                      "PATCH", body);
+    const QString path = APIClient::path(api::Route::respondToMeeting, {meetingID_});
+    co_await runWrite(path, "PATCH", body);
 }
 
 QCoro::Task<> MeetingDetailViewModel::runWrite(QString path, QByteArray method, QJsonObject body) {

@@ -8,6 +8,10 @@
 
 namespace rondevo {
 
+namespace api {
+enum class Route;
+}
+
 // One meeting, looked up in the store by id on every change, so it always shows the latest
 // snapshot: its summary, joining a public event, answering an invitation, what members can do
 // together, and the members.
@@ -92,7 +96,7 @@ public:
 
     // The operations behind the buttons, for callers that wait. Failures go to the store's
     // error; busy is cleared however they end.
-    QCoro::Task<> runAction(QString name);
+    QCoro::Task<> runAction(api::Route route);
     QCoro::Task<> runRespond(MemberStatus status);
 
 signals:

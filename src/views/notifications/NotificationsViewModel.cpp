@@ -38,12 +38,13 @@ void NotificationsViewModel::opened(const QString& id) {
 }
 
 QCoro::Task<> NotificationsViewModel::runRead(QString id) {
-    co_await runMutation(QStringLiteral("/api/rondevo/notifications/") + APIClient::segment(id) +
-                         QStringLiteral("/read"));
+    const QString path =
+        APIClient::path(api::Route::markNotificationRead, {id}); // not inside co_await: g++ 12
+    co_await runMutation(path);
 }
 
 QCoro::Task<> NotificationsViewModel::runReadAll() {
-    co_await runMutation(QStringLiteral("/api/rondevo/notifications/read-all"));
+    co_await runMutation(APIClient::path(api::Route::markAllNotificationsRead));
 }
 
 QCoro::Task<> NotificationsViewModel::runOpened(QString id) {

@@ -267,9 +267,7 @@ QCoro::Task<> PollViewModel::runVote(QString locationId) {
     const QPointer<AppState> store = this->store();
     if (!store || busy() || !hasPoll())
         co_return;
-    // Ids are escaped like every path segment, so that no id can name another route.
-    QString path = QStringLiteral("/api/rondevo/polls/") +
-                   APIClient::segment(text(meeting_->poll->id)) + QStringLiteral("/vote");
+    QString path = APIClient::path(api::Route::vote, {text(meeting_->poll->id)});
     const QJsonObject body{{QStringLiteral("locationId"), locationId}};
     Operation operation = [store, path, body] { return send(store, path, body); };
     co_await write(std::move(operation));
@@ -284,8 +282,7 @@ QCoro::Task<> PollViewModel::runAdd() {
     if (!store || busy() || selected_.isEmpty())
         co_return;
     const QPointer<PollViewModel> alive(this);
-    const QString path = QStringLiteral("/api/rondevo/meetings/") + APIClient::segment(meetingID_) +
-                         QStringLiteral("/poll");
+    const QString path = APIClient::path(api::Route::createPoll, {meetingID_});
     const QByteArray body =
         APIClient::json({{QStringLiteral("locationIds"), QJsonArray::fromStringList(selected_)}});
     // On a failure the selection stays, for another try.

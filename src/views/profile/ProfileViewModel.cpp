@@ -256,9 +256,8 @@ void ProfileViewModel::selectMatch(int index) {
     emit formChanged();
 }
 
-QString ProfileViewModel::profilePath(const char* what) const {
-    return QStringLiteral("/api/rondevo/profiles/") + APIClient::segment(store()->userID()) +
-           QLatin1Char('/') + QLatin1String(what);
+QString ProfileViewModel::profilePath(api::Route route) const {
+    return APIClient::path(route, {store()->userID()});
 }
 
 QCoro::Task<> ProfileViewModel::run(std::function<QCoro::Task<>()> body) {
@@ -357,7 +356,7 @@ QCoro::Task<> ProfileViewModel::runSaveName() {
 
 QCoro::Task<> ProfileViewModel::saveNameBody() {
     const QJsonObject fields{{QStringLiteral("fullName"), name_}};
-    co_await store()->mutate(profilePath("name"), "PATCH", fields);
+    co_await store()->mutate(profilePath(api::Route::renameProfile), "PATCH", fields);
 }
 
 QCoro::Task<> ProfileViewModel::runFindAddress() {
@@ -440,7 +439,7 @@ QCoro::Task<> ProfileViewModel::saveLocationBody(double latitude, double longitu
     const QJsonObject fields{{QStringLiteral("address"), address_},
                              {QStringLiteral("lat"), latitude},
                              {QStringLiteral("lng"), longitude}};
-    co_await store()->mutate(profilePath("location"), "PATCH", fields);
+    co_await store()->mutate(profilePath(api::Route::setProfileLocation), "PATCH", fields);
 }
 
 QCoro::Task<> ProfileViewModel::runSaveSettings() {
@@ -451,8 +450,8 @@ QCoro::Task<> ProfileViewModel::runSaveSettings() {
 QCoro::Task<> ProfileViewModel::saveSettingsBody() {
     const QPointer<AppState> store = this->store();
     const QByteArray body = APIClient::body(settings_);
-    co_await store->authorized<OKResponse>(profilePath("settings"), "PATCH", body,
-                                           QStringLiteral("application/json"));
+    co_await store->authorized<OKResponse>(profilePath(api::Route::setProfileSettings), "PATCH",
+                                           body, QStringLiteral("application/json"));
     if (store)
         co_await store->refresh(false);
 }

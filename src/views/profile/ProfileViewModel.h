@@ -14,6 +14,10 @@
 
 namespace rondevo {
 
+namespace api {
+enum class Route;
+}
+
 // The profile tab: who the signed-in user is, and the forms that change the name, the home
 // location (typed, found by address search or taken from the device position), the privacy
 // and notification switches, the avatar picture and the desktop meeting reminders.
@@ -149,7 +153,7 @@ private:
     void setMatches(const std::vector<GeocodedPlace>& places);
     std::shared_ptr<Geocoder> geocoder();
     LocationService* location();
-    QString profilePath(const char* what) const;
+    QString profilePath(api::Route route) const;
 
     std::optional<Profile> user_;
     std::optional<QString> populatedIdentity_;

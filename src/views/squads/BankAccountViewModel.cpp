@@ -95,20 +95,21 @@ QCoro::Task<> BankAccountViewModel::runSave() {
     const QJsonObject body{{QStringLiteral("bank"), bank_},
                            {QStringLiteral("accountNumber"), accountNumber_.trimmed()},
                            {QStringLiteral("accountName"), printedName()}};
-    co_await send("PUT", body);
+    co_await send(api::Route::saveBankAccount, body);
 }
 
 QCoro::Task<> BankAccountViewModel::runRemove() {
     const QJsonObject nothing;
-    co_await send("DELETE", nothing);
+    co_await send(api::Route::removeBankAccount, nothing);
 }
 
-QCoro::Task<> BankAccountViewModel::send(QByteArray method, QJsonObject body) {
+QCoro::Task<> BankAccountViewModel::send(api::Route route, QJsonObject body) {
     const QPointer<AppState> store = this->store();
     if (!store || busy() || store->userID().isEmpty())
         co_return;
-    const QString path = QStringLiteral("/api/rondevo/profiles/") +
-                         APIClient::segment(store->userID()) + QStringLiteral("/bank-account");
+    const QString path = APIClient::path(route, {store->userID()});
+    const std::string_view verb = api::endpoint(route).method;
+    const QByteArray method(verb.data(), qsizetype(verb.size()));
     const QPointer<BankAccountViewModel> alive(this);
     Operation operation = [store, path, method, body] { return store->mutate(path, method, body); };
     const bool sent = co_await write(std::move(operation), Failure::OnScreen);

@@ -6,6 +6,10 @@
 
 namespace rondevo {
 
+namespace api {
+enum class Route;
+}
+
 // Where the signed-in user takes transfers: a bank from the VietQR list, the account number
 // and the name as the bank prints it. Squad-mates who owe the user a share are then offered a
 // payment code. The form starts from the saved account, if any.
@@ -60,7 +64,7 @@ protected:
     void showFailure(const std::exception& error) override;
 
 private:
-    QCoro::Task<> send(QByteArray method, QJsonObject body);
+    QCoro::Task<> send(api::Route route, QJsonObject body);
 
     QString bank_;
     QString accountNumber_;

@@ -213,8 +213,7 @@ QCoro::Task<> BillComposerViewModel::runSubmit() {
     if (!store || !bill || !canSubmit() || busy())
         co_return;
     // The message of an earlier failure stays until this attempt has its own outcome.
-    const QString path = QStringLiteral("/api/rondevo/squads/") + APIClient::segment(squadID_) +
-                         QStringLiteral("/messages/bill");
+    const QString path = APIClient::path(api::Route::postBill, {squadID_});
     const QByteArray body = QByteArray("{\"bill\":") + APIClient::body(*bill) + '}';
     Operation operation = [store, path, body] { return postThenRefresh(store, path, body); };
     const bool posted = co_await write(std::move(operation), Failure::OnScreen);

@@ -278,11 +278,6 @@ QStringList SquadDetailViewModel::reactionChoices() {
             QStringLiteral("🎉"), QStringLiteral("🔥")};
 }
 
-QString SquadDetailViewModel::path(const QString& tail) const {
-    // Ids are escaped like every other path segment, so that no id can name another route.
-    return QStringLiteral("/api/rondevo/squads/") + tail;
-}
-
 void SquadDetailViewModel::send() {
     runDetached(store(), runSend());
 }
@@ -315,7 +310,7 @@ QCoro::Task<> SquadDetailViewModel::sendText() {
         co_return;
     // What was in the field once the keyboard closed is what is sent, blanks and all.
     const QString sent = text_;
-    const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/text"));
+    const QString target = APIClient::path(api::Route::postText, {squadID_});
     // g++ 12 cannot take a braced list inside co_await: the body is built first.
     const QJsonObject body{{QStringLiteral("content"), sent}};
     co_await store->mutate(target, "POST", body);
@@ -330,7 +325,7 @@ QCoro::Task<> SquadDetailViewModel::runSendImage() {
         co_return;
     const QPointer<SquadDetailViewModel> alive(this);
     const QString link = imageURL_;
-    const QString target = path(APIClient::segment(squadID_) + QStringLiteral("/messages/image"));
+    const QString target = APIClient::path(api::Route::postImage, {squadID_});
     Operation operation = [store, alive, link, target] {
         return postImage(store, alive, link, target);
     };
@@ -339,17 +334,13 @@ QCoro::Task<> SquadDetailViewModel::runSendImage() {
 
 QCoro::Task<> SquadDetailViewModel::runReact(QString messageId, QString emoji) {
     const QJsonObject body{{QStringLiteral("emoji"), emoji}};
-    co_await runRowWrite(messageId,
-                         path(QStringLiteral("messages/") + APIClient::segment(messageId) +
-                              QStringLiteral("/reactions")),
-                         "POST", body);
+    const QString path = APIClient::path(api::Route::react, {messageId}); // g++ 12
+    co_await runRowWrite(messageId, path, "POST", body);
 }
 
 QCoro::Task<> SquadDetailViewModel::runMarkPaid(QString messageId) {
-    co_await runRowWrite(messageId,
-                         path(QStringLiteral("messages/") + APIClient::segment(messageId) +
-                              QStringLiteral("/bill-paid")),
-                         "PATCH", QJsonObject());
+    const QString path = APIClient::path(api::Route::markBillPaid, {messageId}); // g++ 12
+    co_await runRowWrite(messageId, path, "PATCH", QJsonObject());
 }
 
 QCoro::Task<> SquadDetailViewModel::runRowWrite(QString messageId, QString target,

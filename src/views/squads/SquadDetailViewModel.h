@@ -104,7 +104,6 @@ protected:
 private:
     QCoro::Task<> sendText();
     QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method, QJsonObject body);
-    QString path(const QString& tail) const;
     QString money(double amount, const std::string& currency) const;
     QString timeOfDay(const std::string& timestamp) const;
 
