@@ -414,6 +414,25 @@ private slots:
         QCOMPARE(APIClient::segment(text), escaped);
     }
 
+    // Ids fill the table's route one segment each; text that is not valid UTF-16 leaves its
+    // segment empty, which no route takes.
+    void pathFillsTheRouteWithEscapedIds_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << QString("m1") << "/api/rondevo/meetings/m1/respond";
+        QTest::newRow("slash and query")
+            << QString("a/b?c") << "/api/rondevo/meetings/a%2Fb%3Fc/respond";
+        QTest::newRow("Vietnamese")
+            << QString("Đà") << "/api/rondevo/meetings/%C4%90%C3%A0/respond";
+        QTest::newRow("lone surrogate")
+            << QString(QChar(0xD800)) << "/api/rondevo/meetings//respond";
+    }
+    void pathFillsTheRouteWithEscapedIds() {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        QCOMPARE(APIClient::path(rondevo::api::Route::respondToMeeting, {id}), path);
+    }
+
     // A value from outside never reaches a header as it is: a line break in a token would end
     // the Authorization header and start headers, or a second request, of its own.
     void headerValuesWithControlCharactersAreRefusedUnsent_data() {
