@@ -150,6 +150,20 @@ private slots:
         QVERIFY(!endpoint(Route::respondToMeeting).matches(target));
     }
 
+    // The server reads its route parameters this way: by name, only from a path that fits.
+    void bindsEachPlaceholderOfAFittingPath() {
+        std::vector<std::string> bound;
+        const auto bind = [&](std::string_view name, std::string_view value) {
+            bound.push_back(std::string(name) + "=" + std::string(value));
+        };
+        QVERIFY(matchPath("/tiles/{z}/{x}/{file}", "/tiles/15/26096/a b.png", bind));
+        QCOMPARE(bound, (std::vector<std::string>{"z=15", "x=26096", "file=a b.png"}));
+        bound.clear();
+        QVERIFY(!matchPath("/tiles/{z}/{x}/{file}", "/tiles/15/26096", bind));
+        QVERIFY(!matchPath("/tiles/{z}/{x}/{file}", "/tiles/15//a.png", bind));
+        QVERIFY(bound.empty());
+    }
+
     void namesEachMethodAndPatternOnce() {
         std::set<std::pair<std::string_view, std::string_view>> seen;
         for (const Endpoint& entry : endpoints())

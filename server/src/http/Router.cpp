@@ -14,39 +14,6 @@ namespace rondevo::server {
 
 namespace {
 
-std::vector<std::string> split(std::string_view path) {
-    std::vector<std::string> segments;
-    std::size_t start = 1; // paths start with '/'
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        segments.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
-
-bool isPlaceholder(const std::string& segment) {
-    return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
-}
-
-// Placeholders match one non-empty segment; everything else must be equal.
-bool matches(const std::vector<std::string>& pattern, const std::vector<std::string>& segments,
-             RouteParams* params) {
-    if (pattern.size() != segments.size())
-        return false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (isPlaceholder(pattern[i])) {
-            if (segments[i].empty())
-                return false;
-            if (params)
-                params->set(pattern[i].substr(1, pattern[i].size() - 2), segments[i]);
-        } else if (pattern[i] != segments[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A refusal answered in the language the request asks for, when the catalogue has its message;
 // the English message travels along as "errorKey", the key clients recognise it by. Done here,
 // after every route and the repeated-write guard, so a replayed refusal is worded for the
@@ -86,16 +53,13 @@ const std::string& RouteParams::operator[](const std::string& name) const {
 
 void Router::add(api::Route route, Handler handler, RouteOptions options) {
     const api::Endpoint& entry = api::endpoint(route);
-    std::string pattern(entry.pattern);
-    std::vector<std::string> segments = split(pattern);
-    routes_.push_back({std::string(entry.method), std::move(pattern), std::move(segments),
-                       std::move(handler), options, entry.body});
+    routes_.push_back({std::string(entry.method), std::string(entry.pattern), std::move(handler),
+                       options, entry.body});
 }
 
 void Router::add(std::string method, std::string pattern, Handler handler, RouteOptions options) {
-    std::vector<std::string> segments = split(pattern);
-    routes_.push_back({std::move(method), std::move(pattern), std::move(segments),
-                       std::move(handler), options, api::Body::json});
+    routes_.push_back(
+        {std::move(method), std::move(pattern), std::move(handler), options, api::Body::json});
 }
 
 bool Router::serves(const api::Endpoint& entry) const {
@@ -114,13 +78,12 @@ const Router::Route* Router::find(const Request& request, std::optional<Response
         refusal = Response::error(400, "Malformed request target");
         return nullptr;
     }
-    const std::vector<std::string> segments = split(request.path);
     // A HEAD request is a GET whose reply goes without its body.
     const std::string_view method =
         request.method == "HEAD" ? std::string_view("GET") : std::string_view(request.method);
     std::string allowed;
     for (const Route& route : routes_) {
-        if (!matches(route.segments, segments, nullptr))
+        if (!api::matchPath(route.pattern, request.path))
             continue;
         if (route.method != method) {
             allowed += (allowed.empty() ? "" : ", ") + route.method;
@@ -129,7 +92,10 @@ const Router::Route* Router::find(const Request& request, std::optional<Response
             continue;
         }
         if (params)
-            matches(route.segments, segments, params);
+            api::matchPath(route.pattern, request.path,
+                           [params](std::string_view name, std::string_view value) {
+                               params->set(std::string(name), std::string(value));
+                           });
         return &route;
     }
     if (!allowed.empty()) {

@@ -87,7 +87,6 @@ private:
     struct Route {
         std::string method;
         std::string pattern;
-        std::vector<std::string> segments; // "{name}" marks a placeholder
         Handler handler;
         RouteOptions options;
         api::Body body;

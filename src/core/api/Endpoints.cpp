@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-#include <vector>
 
 namespace rondevo::api {
 
@@ -109,22 +108,43 @@ std::string_view Endpoint::prefix() const {
 }
 
 bool Endpoint::matches(std::string_view path) const {
-    path = path.substr(0, path.find_first_of("?#"));
-    if (path.empty() || path.front() != '/')
+    return matchPath(pattern, path.substr(0, path.find_first_of("?#")));
+}
+
+bool matchPath(std::string_view pattern, std::string_view path,
+               const std::function<void(std::string_view, std::string_view)>& bind) {
+    if (pattern.empty() || pattern.front() != '/' || path.empty() || path.front() != '/')
         return false;
-    std::vector<std::string_view> wanted;
-    eachSegment(pattern, [&](std::string_view segment) {
-        wanted.push_back(segment);
-        return true;
-    });
-    std::size_t i = 0;
-    const bool alike = eachSegment(path, [&](std::string_view segment) {
-        if (i == wanted.size())
-            return false;
-        const std::string_view want = wanted[i++];
-        return isPlaceholder(want) ? !segment.empty() : segment == want;
-    });
-    return alike && i == wanted.size();
+    // Both walked side by side, segment by segment, without copying either.
+    const auto walk = [&](bool binding) {
+        std::size_t p = 1;
+        std::size_t q = 1;
+        while (true) {
+            const std::size_t patternEnd = std::min(pattern.find('/', p), pattern.size());
+            const std::size_t pathEnd = std::min(path.find('/', q), path.size());
+            const std::string_view want = pattern.substr(p, patternEnd - p);
+            const std::string_view got = path.substr(q, pathEnd - q);
+            if (isPlaceholder(want)) {
+                if (got.empty())
+                    return false;
+                if (binding)
+                    bind(want.substr(1, want.size() - 2), got);
+            } else if (want != got) {
+                return false;
+            }
+            const bool patternDone = patternEnd == pattern.size();
+            const bool pathDone = pathEnd == path.size();
+            if (patternDone || pathDone)
+                return patternDone && pathDone;
+            p = patternEnd + 1;
+            q = pathEnd + 1;
+        }
+    };
+    if (!walk(false))
+        return false;
+    if (bind)
+        walk(true);
+    return true;
 }
 
 std::span<const Endpoint> endpoints() {

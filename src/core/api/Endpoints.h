@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -94,6 +95,14 @@ struct Endpoint {
     // literal segments equal, each placeholder one non-empty segment.
     bool matches(std::string_view path) const;
 };
+
+// Whether an absolute path (a query left off) fits a pattern: literal segments equal, each
+// "{name}" one non-empty segment, as many segments in both. When it fits, `bind` (if given)
+// sees each placeholder's name and the segment that fills it. The server routes by this, so
+// it holds for escaped and decoded paths alike (a decoded "/" inside a segment is refused
+// before routing).
+bool matchPath(std::string_view pattern, std::string_view path,
+               const std::function<void(std::string_view name, std::string_view value)>& bind = {});
 
 // Every route under this prefix acts for a signed-in user (calendarFile excepted, whose name is
 // its key).
