@@ -10,7 +10,8 @@
 namespace rondevo::api {
 
 // Every route the server answers, by name. The client builds its paths from these and the
-// server registers its handlers under them, so a path cannot differ between the two.
+// server registers its handlers under them, so a path cannot differ between the two. A new
+// route is its name here and its row in Endpoints.cpp; the build refuses one without the other.
 enum class Route {
     health,
     // Accounts and sessions.
