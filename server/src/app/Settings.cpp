@@ -7,7 +7,6 @@ HttpSettings httpSettings(const Options& options) {
         .listenAddress = options.listenAddress,
         .listenPort = options.listenPort,
         .maxHeaderBytes = options.maxHeaderBytes,
-        .maxJsonBodyBytes = options.maxJsonBodyBytes,
         .idleTimeout = options.idleTimeout,
         .requestTimeout = options.requestTimeout,
         .minBodyBytesPerSecond = options.minBodyBytesPerSecond,

@@ -13,8 +13,6 @@ struct HttpSettings {
     std::string listenAddress = "127.0.0.1";
     std::uint16_t listenPort = 8443; // 0: the system picks one
     std::size_t maxHeaderBytes = 16 * 1024;
-    // The body limit of routes that declare none of their own.
-    std::size_t maxJsonBodyBytes = 1024 * 1024;
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
     // A request's header must arrive within this from its first byte; its body within this
     // plus its length at minBodyBytesPerSecond from the header's end; a reply must be taken
