@@ -1,4 +1,5 @@
 #include "geo/GeoPoint.h"
+#include "location/LocationService.h"
 #include "support/StoreFixture.h"
 
 #include <QJsonArray>

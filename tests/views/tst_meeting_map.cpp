@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "location/LocationService.h"
 #include "meetingmap/MeetingMapViewModel.h"
 
 #include <QtTest>

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 #include "geocoding/ScriptedGeocoder.h"
+#include "location/LocationService.h"
 #include "profile/CoordinateText.h"
 #include "profile/ProfileViewModel.h"
 

@@ -1,8 +1,10 @@
 #include "store/AppState.h"
 
-#include "api/Completion.h"
 #include "json/DecodeError.h"
+#include "location/LocationService.h"
 #include "logging/Logging.h"
+#include "store/LiveSharing.h"
+#include "store/MeetingReminders.h"
 #include "time/WaitUntil.h"
 
 namespace rondevo {
@@ -27,12 +29,13 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
     , api_(configuration.baseURL, platform.network)
     , vault_(platform.credentials)
     , clock_(platform.clock)
-    , notifications_(platform.notifications)
-    , preferences_(platform.preferences)
-    , error_(configuration.error)
     , locationPlatform_(platform.location)
-    , liveLocation_(makeLocationService()) {
+    , error_(configuration.error)
+    , reminders_(
+          std::make_unique<MeetingReminders>(*this, platform.notifications, platform.preferences))
+    , sharing_(std::make_unique<LiveSharing>(*this)) {
     api_.setShutdown(&shutdown_);
+    connect(sharing_.get(), &LiveSharing::changed, this, &AppState::sharingChanged);
 }
 
 // Every operation still running resumes here, sees the cancellation and ends; a new epoch
@@ -40,11 +43,7 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
 AppState::~AppState() {
     generation_ = QUuid::createUuid();
     refreshQueued_ = false;
-    stopLocationLoop();
-    // A stop waiting for a position post to settle ends as cancelled rather than never.
-    for (const QPointer<QObject>& waiter : std::exchange(livePostWaiters_, {}))
-        if (waiter)
-            static_cast<Completion*>(waiter.data())->cancel();
+    sharing_->shutdown();
     if (expiry_)
         expiry_->cancel();
     shutdown_.cancel();
@@ -189,8 +188,7 @@ QCoro::Task<> AppState::expireAfter(std::chrono::nanoseconds delay,
 }
 
 void AppState::clearSession() {
-    stopLocationLoop();
-    setSharing(std::nullopt, QString());
+    sharing_->end();
     if (expiry_) {
         expiry_->cancel();
         expiry_.reset();
@@ -209,8 +207,44 @@ void AppState::clearSession() {
     refreshQueued_ = false;
     refreshQueuedForceFull_ = false;
     catalogueFreshAt_.reset();
-    notifications_.removeAllPending();
-    notifications_.removeAllDelivered();
+    reminders_->clear();
+}
+
+QString AppState::sharingMeetingID() const {
+    return sharing_->meetingID().value_or(QString());
+}
+
+QString AppState::sharingStatus() const {
+    return sharing_->status();
+}
+
+void AppState::setForeground(bool active) {
+    foreground_ = active;
+    sharing_->setForeground(active);
+}
+
+void AppState::startLiveSharing(const QString& meetingId) {
+    sharing_->start(meetingId);
+}
+
+QCoro::Task<> AppState::stopLiveSharing(QString meetingId) {
+    return sharing_->stop(std::move(meetingId));
+}
+
+std::unique_ptr<LocationService> AppState::makeLocationService() const {
+    return std::make_unique<LocationService>(locationPlatform_.makeManager(), clock_);
+}
+
+QCoro::Task<> AppState::scheduleReminders(bool requestPermission) {
+    return reminders_->schedule(requestPermission);
+}
+
+bool AppState::nativeReminders() const {
+    return reminders_->enabled();
+}
+
+void AppState::disableReminders() {
+    reminders_->disable();
 }
 
 // Runs on its own: a failure to delete is shown, and everything else is cleared anyway.

@@ -4,17 +4,13 @@
 #include "api/Cancellation.h"
 #include "config/ApiConfiguration.h"
 #include "geo/PlaceCatalogue.h"
-#include "location/LocationService.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
-#include "reminders/NotificationCenter.h"
-#include "settings/Preferences.h"
 #include "time/Clock.h"
 #include "vault/SessionVault.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -29,10 +25,19 @@ class QNetworkAccessManager;
 
 namespace rondevo {
 
+class LiveSharing;
+class LocationPlatform;
+class LocationService;
+class MeetingReminders;
+class NotificationCenter;
+class Preferences;
+
 // The app's single store: the signed-in session, the snapshots every screen shows, and every
-// operation that talks to the server. It lives on the main thread; operations suspend at
-// network and storage waits without blocking it, and the session epoch (`generation`) and the
-// token comparison in authorized() keep results of an older session from being applied.
+// operation that talks to the server. Live sharing and the reminders are parts of their own
+// (LiveSharing, MeetingReminders) that it owns and publishes through itself. It lives on the main
+// thread; operations suspend at network and storage waits without blocking it, and the session
+// epoch (`generation`) and the token comparison in authorized() keep results of an older session
+// from being applied.
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
@@ -81,8 +86,8 @@ public:
     bool hasError() const { return error_.has_value(); }
     bool needsVerification() const { return needsVerification_; }
     bool confirmLogout() const { return confirmLogout_; }
-    QString sharingMeetingID() const { return sharingMeetingID_.value_or(QString()); }
-    QString sharingStatus() const { return sharingStatus_; }
+    QString sharingMeetingID() const;
+    QString sharingStatus() const;
 
     void setError(const QString& message);
     Q_INVOKABLE void clearError();
@@ -99,7 +104,7 @@ public:
     void setForeground(bool active);
     bool foreground() const { return foreground_; }
 
-    // Live location sharing (AppStateSharing.cpp): one meeting at a time, its position posted
+    // Live location sharing (LiveSharing): one meeting at a time, its position posted
     // every 10 seconds while in the foreground. start fails with an APIError, changing nothing,
     // when the meeting cannot be shared by this user; stop ends the local share at once and
     // then deletes the server's, after any position post already on the way has settled.
@@ -178,7 +183,7 @@ public:
     // Plans a local reminder 30 minutes before each accepted meeting, from scratch.
     QCoro::Task<> scheduleReminders(bool requestPermission);
     // Whether the user turned reminders on; turning them off removes every pending one at once.
-    bool nativeReminders() const { return preferences_.nativeReminders(); }
+    bool nativeReminders() const;
     void disableReminders();
 
     // Account actions.
@@ -231,16 +236,6 @@ private:
     void setRestoring(bool restoring);
     void setRefreshing(bool refreshing);
 
-    // Live sharing internals (AppStateSharing.cpp).
-    std::optional<Place> sharedDestination(const QString& meetingId) const;
-    bool isAcceptedParticipant(const Meeting& meeting) const;
-    void setSharing(std::optional<QString> meetingId, QString status);
-    void stopLocationLoop();
-    void beginLocationLoop(const QString& meetingId, bool initial);
-    QCoro::Task<> locationLoop(QString meetingId, bool initial, QUuid generation,
-                               QPointer<Cancellation> task);
-    QCoro::Task<> postLivePosition(QString meetingId, Position position);
-
     // Whether the server answered the write that failed so: it did with any status, except
     // 429 (not remembered against the key) and a gateway's 502 to 504 (the server's own
     // outcome unknown). A lost connection, a time-out, a cancel or an unreadable reply did not.
@@ -253,8 +248,7 @@ private:
     APIClient api_;
     SessionVault vault_;
     Clock& clock_;
-    NotificationCenter& notifications_;
-    Preferences& preferences_;
+    LocationPlatform& locationPlatform_;
 
     std::optional<AuthSession> session_;
     AppData data_ = AppData::empty;
@@ -266,8 +260,6 @@ private:
     bool needsVerification_ = false;
     bool confirmLogout_ = false;
     bool foreground_ = true;
-    std::optional<QString> sharingMeetingID_;
-    QString sharingStatus_;
 
     QUuid generation_ = QUuid::createUuid();
     // Fired when the store goes away: every request in flight ends, so no coroutine of the
@@ -295,12 +287,9 @@ private:
     static constexpr std::size_t pendingActionLimit = 32;
     std::vector<PendingAction> pendingActions_;
 
-    LocationPlatform& locationPlatform_;
-    std::unique_ptr<LocationService> liveLocation_;
-    std::unique_ptr<Cancellation> locationTask_;
-    // Live position posts on the way, per meeting, and the stops waiting for them to settle.
-    QHash<QString, int> livePostsInFlight_;
-    std::vector<QPointer<QObject>> livePostWaiters_;
+    // Last, so that they go first: both send and read through the store.
+    std::unique_ptr<MeetingReminders> reminders_;
+    std::unique_ptr<LiveSharing> sharing_;
 };
 
 // The text to show for a failure: an APIError's or transport error's message, else what().

@@ -199,7 +199,7 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
             }
             emit dataChanged();
             emit squadsChanged();
-            if (preferences_.nativeReminders()) {
+            if (nativeReminders()) {
                 try {
                     co_await scheduleReminders(false);
                 } catch (const std::exception& failure) {

@@ -1,5 +1,6 @@
 #include "meetingmap/MeetingMapViewModel.h"
 
+#include "location/LocationService.h"
 #include "logging/Logging.h"
 #include "rules/MeetingRules.h"
 #include "store/DetachedTask.h"

@@ -3,7 +3,6 @@
 #include "geo/MeetingCenter.h"
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
-#include "location/LocationService.h"
 #include "map/PinListModel.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
@@ -14,6 +13,8 @@
 #include <optional>
 
 namespace rondevo {
+
+class LocationService;
 
 // The map of one meeting: its place (the destination), where each member last shared their
 // position, the group's midpoint with the places near it, the catalogue pins in view, and the

@@ -3,6 +3,7 @@
 #include "api/OffThread.h"
 #include "components/Keyboard.h"
 #include "geocoding/NominatimGeocoder.h"
+#include "location/LocationService.h"
 #include "logging/Logging.h"
 #include "profile/AvatarPhoto.h"
 #include "profile/CoordinateText.h"

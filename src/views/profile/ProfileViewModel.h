@@ -1,7 +1,6 @@
 #pragma once
 
 #include "geocoding/Geocoder.h"
-#include "location/LocationService.h"
 #include "records/Account.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
@@ -14,6 +13,7 @@
 
 namespace rondevo {
 
+class LocationService;
 namespace api {
 enum class Route;
 }

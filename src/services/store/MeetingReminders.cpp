@@ -1,8 +1,13 @@
+#include "store/MeetingReminders.h"
+
+#include "reminders/NotificationCenter.h"
 #include "rules/MeetingRules.h"
+#include "settings/Preferences.h"
 #include "store/AppState.h"
 #include "time/DateTools.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace rondevo {
 
@@ -35,45 +40,68 @@ NotificationRequest reminderFor(const Meeting& meeting, Instant fireAt) {
 
 } // namespace
 
-QCoro::Task<> AppState::scheduleReminders(bool requestPermission) {
-    const QUuid generation = generation_;
+MeetingReminders::MeetingReminders(AppState& store, NotificationCenter& notifications,
+                                   Preferences& preferences)
+    : store_(store)
+    , notifications_(notifications)
+    , preferences_(preferences) {}
+
+QCoro::Task<> MeetingReminders::schedule(bool requestPermission) {
+    // The reminders belong to the store: it may be gone, or its session changed, after a wait.
+    const QPointer<AppState> store(&store_);
+    NotificationCenter& notifications = notifications_;
+    const QUuid generation = store->generation();
+    const auto current = [&] {
+        return store && store->generation() == generation && store->session();
+    };
     if (requestPermission) {
-        const bool granted = co_await notifications_.requestAuthorization();
+        const bool granted = co_await notifications.requestAuthorization();
         if (!granted)
             throw APIError(0, QStringLiteral("Allow notifications in your system settings to "
                                              "receive reminders."));
+        if (!store)
+            co_return;
         preferences_.setNativeReminders(true);
     } else {
-        const NotificationAuthorization status = co_await notifications_.authorizationStatus();
+        const NotificationAuthorization status = co_await notifications.authorizationStatus();
         if (!mayNotify(status))
             co_return; // without permission the old reminders stay, untouched
     }
-    if (generation_ != generation || !session_)
+    if (!current())
         co_return;
 
-    notifications_.removeAllPending(); // delivered ones stay
-    const std::string userId = session_->user.id;
-    const std::vector<Meeting> meetings = data_.meetings; // the snapshot may change while we wait
+    notifications.removeAllPending(); // delivered ones stay
+    const std::string userId = store->session()->user.id;
+    const std::vector<Meeting> meetings = store->data().meetings; // it may change while we wait
     for (const Meeting& meeting : meetings) {
         if (hasTakenPlace(meeting) || !hasAccepted(meeting, userId))
             continue;
         const std::optional<Instant> start = meeting.start();
         if (!start)
             continue;
-        const Instant fireAt = *start - reminderLead;
-        if (!(fireAt > clock_.now()))
+        const Instant fireAt = *start - AppState::reminderLead;
+        if (!(fireAt > store->clock().now()))
             continue;
         NotificationRequest request = reminderFor(meeting, fireAt);
-        if (generation_ != generation || !session_)
+        if (!current())
             co_return;
-        co_await notifications_.add(std::move(request));
+        co_await notifications.add(std::move(request));
     }
 }
 
-void AppState::disableReminders() {
+bool MeetingReminders::enabled() const {
+    return preferences_.nativeReminders();
+}
+
+void MeetingReminders::disable() {
     // The preference first: a refresh that ends meanwhile then plans nothing again.
     preferences_.setNativeReminders(false);
     notifications_.removeAllPending();
+}
+
+void MeetingReminders::clear() {
+    notifications_.removeAllPending();
+    notifications_.removeAllDelivered();
 }
 
 } // namespace rondevo
