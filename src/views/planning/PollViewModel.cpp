@@ -44,9 +44,8 @@ QCoro::Task<> addThenRefresh(QPointer<AppState> store, QPointer<PollViewModel> p
 
 PollViewModel::PollViewModel(QObject* parent)
     : ScreenModel(parent)
-    , options_(
-          new RowListModel({"id", "name", "address", "votes", "voted", "enabled", "winner"}, this))
-    , suggestions_(new RowListModel({"id", "name", "address", "chosen"}, this)) {
+    , options_(new GadgetRowModel<PollOptionRow>(this))
+    , suggestions_(new GadgetRowModel<PlaceSuggestionRow>(this)) {
     // Options and suggestions are offered only while no write runs.
     connect(this, &ScreenModel::busyChanged, this, [this] {
         updateOptions();
@@ -155,7 +154,7 @@ void PollViewModel::updateMatches(bool force) {
 }
 
 void PollViewModel::updateOptions() {
-    QList<QVariantMap> rows;
+    QList<PollOptionRow> rows;
     if (hasPoll()) {
         const std::string user = store()->userID().toStdString();
         const bool enabled = !busy() && permitted(MeetingAction::Vote);
@@ -163,21 +162,22 @@ void PollViewModel::updateOptions() {
         for (const PollOption& option : meeting_->poll->options) {
             const Place* place = findPlace(store()->catalogue(), option.locationId);
             const auto& votes = option.voteIDs();
-            rows.append({{"id", text(option.locationId)},
-                         {"name", place ? text(place->name) : tr("Place")},
-                         {"address", place ? text(place->address) : QString()},
-                         {"votes", int(votes.size())},
-                         {"voted", std::find(votes.begin(), votes.end(), user) != votes.end()},
-                         {"enabled", enabled},
-                         {"winner", closed && meeting_->confirmedLocationId ==
-                                                  std::optional(option.locationId)}});
+            PollOptionRow& row = rows.emplaceBack();
+            row.id = text(option.locationId);
+            row.name = place ? text(place->name) : tr("Place");
+            row.address = place ? text(place->address) : QString();
+            row.votes = int(votes.size());
+            row.voted = std::find(votes.begin(), votes.end(), user) != votes.end();
+            row.enabled = enabled;
+            row.winner =
+                closed && meeting_->confirmedLocationId == std::optional(option.locationId);
         }
     }
     options_->setRows(std::move(rows));
 }
 
 void PollViewModel::updateSuggestions() {
-    QList<QVariantMap> rows;
+    QList<PlaceSuggestionRow> rows;
     if (showsSuggest()) {
         const auto& places = matchedCatalogue_.places();
         const int shown = std::min(visibleCount_, matchCount());
@@ -185,10 +185,7 @@ void PollViewModel::updateSuggestions() {
         for (int i = 0; i < shown; ++i) {
             const Place& place = places[matches_[i]];
             const QString id = text(place.id);
-            rows.append({{"id", id},
-                         {"name", text(place.name)},
-                         {"address", text(place.address)},
-                         {"chosen", selected_.contains(id)}});
+            rows.append({id, text(place.name), text(place.address), selected_.contains(id)});
         }
     }
     suggestions_->setRows(std::move(rows));

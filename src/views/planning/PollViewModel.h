@@ -1,8 +1,9 @@
 #pragma once
 
 #include "geo/PlaceCatalogue.h"
+#include "planning/PollRows.h"
 #include "rules/MeetingRules.h"
-#include "screen/RowListModel.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
 #include "screen/TypingPause.h"
 
@@ -89,10 +90,10 @@ public:
     QString selectedCountText() const;
     bool addEnabled() const { return !selected_.isEmpty() && suggestEnabled(); }
 
-    // Options: id (the place id), name, address, votes, voted, enabled.
-    RowListModel* options() const { return options_; }
-    // The first visibleCount matches: id, name, address, chosen.
-    RowListModel* suggestions() const { return suggestions_; }
+    // The poll's places.
+    GadgetRowModel<PollOptionRow>* options() const { return options_; }
+    // The first visibleCount matches.
+    GadgetRowModel<PlaceSuggestionRow>* suggestions() const { return suggestions_; }
 
     // The screen appeared: the search applies once (after its pause) as on every change.
     Q_INVOKABLE void appear();
@@ -136,8 +137,8 @@ private:
     PlaceCatalogue matchedCatalogue_;
     bool matchesReady_ = false;
     std::vector<std::uint32_t> matches_;
-    RowListModel* options_;
-    RowListModel* suggestions_;
+    GadgetRowModel<PollOptionRow>* options_;
+    GadgetRowModel<PlaceSuggestionRow>* suggestions_;
     TypingPause searchPause_{searchDelay};
 };
 

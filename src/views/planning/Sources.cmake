@@ -2,6 +2,7 @@ list(APPEND views_sources
   planning/CreateMeetingViewModel.cpp planning/CreateMeetingViewModel.h
   planning/MeetingPlacePickerViewModel.cpp planning/MeetingPlacePickerViewModel.h
   planning/PollViewModel.cpp planning/PollViewModel.h
+  planning/PollRows.h
 )
 list(APPEND views_qml
   planning/Sheet.qml

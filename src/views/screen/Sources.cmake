@@ -1,7 +1,9 @@
 # What every screen is built from: the screen model base (refresh, busy, errors), the list model
 # its rows live in, and the header, refresh controls and section titles each screen shows.
 list(APPEND views_sources
+  screen/RowModel.h
   screen/RowListModel.cpp screen/RowListModel.h
+  screen/GadgetRowModel.h
   screen/ScreenModel.cpp screen/ScreenModel.h
   screen/TypingPause.cpp screen/TypingPause.h
 )

@@ -2,6 +2,7 @@ list(APPEND views_sources
   squads/SquadsViewModel.cpp squads/SquadsViewModel.h
   squads/CreateSquadViewModel.cpp squads/CreateSquadViewModel.h
   squads/SquadDetailViewModel.cpp squads/SquadDetailViewModel.h
+  squads/ConversationRows.h
   squads/BillComposerViewModel.cpp squads/BillComposerViewModel.h
   squads/BankAccountViewModel.cpp squads/BankAccountViewModel.h
   squads/QrCodeImage.cpp squads/QrCodeImage.h

@@ -69,10 +69,7 @@ QCoro::Task<> postImage(QPointer<AppState> store, QPointer<SquadDetailViewModel>
 SquadDetailViewModel::SquadDetailViewModel(QObject* parent)
     : ScreenModel(parent)
     , members_(new RowListModel({"id", "name"}, this))
-    , messages_(new RowListModel({"id", "author", "mine", "time", "kind", "content", "busy",
-                                  "reactions", "billTitle", "billTotal", "billPaidBy", "splits",
-                                  "canMarkPaid", "canSettle", "settleAmount"},
-                                 this)) {
+    , messages_(new GadgetRowModel<SquadMessageRow>(this)) {
     connect(this, &ScreenModel::busyChanged, this, &SquadDetailViewModel::textChanged); // canSend
 }
 
@@ -146,57 +143,51 @@ void SquadDetailViewModel::rebuild() {
     members_->setRows(std::move(memberRows));
 
     shown_.clear();
-    QList<QVariantMap> rows;
+    QList<SquadMessageRow> rows;
     for (const SquadMessage& message : data.messages) {
         if (message.squadId != id)
             continue;
         shown_.push_back(message);
         const QString messageId = qs(message.id);
-        QVariantMap row{{QStringLiteral("id"), messageId},
-                        {QStringLiteral("author"), store->name(qs(message.userId))},
-                        {QStringLiteral("mine"), message.userId == me},
-                        {QStringLiteral("time"), timeOfDay(message.timestamp)},
-                        {QStringLiteral("content"), qs(message.content)},
-                        {QStringLiteral("busy"), rowBusy(messageId)}};
+        SquadMessageRow row;
+        row.id = messageId;
+        row.author = store->name(qs(message.userId));
+        row.mine = message.userId == me;
+        row.time = timeOfDay(message.timestamp);
+        row.content = qs(message.content);
+        row.busy = rowBusy(messageId);
 
-        QVariantList reactions;
         for (const Reaction& reaction : message.reactions.value_or(std::vector<Reaction>{})) {
             const bool mine = std::find(reaction.userIds.begin(), reaction.userIds.end(), me) !=
                               reaction.userIds.end();
-            reactions.append(
+            row.reactions.append(
                 QVariantMap{{QStringLiteral("emoji"), qs(reaction.emoji)},
                             {QStringLiteral("label"),
                              qs(reaction.emoji) + u' ' + QString::number(reaction.userIds.size())},
                             {QStringLiteral("count"), int(reaction.userIds.size())},
                             {QStringLiteral("mine"), mine}});
         }
-        row.insert(QStringLiteral("reactions"), reactions);
 
         // A bill shows as a bill whatever its type says.
         if (message.bill) {
             const Bill& bill = *message.bill;
-            row.insert(QStringLiteral("kind"), QStringLiteral("bill"));
-            row.insert(QStringLiteral("billTitle"), qs(bill.title));
-            row.insert(QStringLiteral("billTotal"), money(bill.total, bill.currency));
-            row.insert(QStringLiteral("billPaidBy"), store->name(qs(bill.paidBy)));
-            QVariantList splits;
+            row.kind = QStringLiteral("bill");
+            row.billTitle = qs(bill.title);
+            row.billTotal = money(bill.total, bill.currency);
+            row.billPaidBy = store->name(qs(bill.paidBy));
             for (const BillSplit& split : bill.splits)
-                splits.append(
+                row.splits.append(
                     QVariantMap{{QStringLiteral("userId"), qs(split.userId)},
                                 {QStringLiteral("name"), store->name(qs(split.userId))},
                                 {QStringLiteral("amount"), money(split.amount, bill.currency)},
                                 {QStringLiteral("paid"), split.paid}});
-            row.insert(QStringLiteral("splits"), splits);
             const BillSplit* mine = shareOf(bill, me);
-            row.insert(QStringLiteral("canMarkPaid"), mine && !mine->paid);
+            row.canMarkPaid = mine && !mine->paid;
             const QVariantMap settle = settlement(messageId);
-            row.insert(QStringLiteral("canSettle"), !settle.isEmpty());
-            row.insert(QStringLiteral("settleAmount"), settle.value(QStringLiteral("amount")));
+            row.canSettle = !settle.isEmpty();
+            row.settleAmount = settle.value(QStringLiteral("amount")).toString();
         } else {
-            row.insert(QStringLiteral("kind"),
-                       isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text"));
-            row.insert(QStringLiteral("canMarkPaid"), false);
-            row.insert(QStringLiteral("canSettle"), false);
+            row.kind = isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text");
         }
         rows.append(std::move(row));
     }

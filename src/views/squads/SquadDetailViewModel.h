@@ -1,7 +1,9 @@
 #pragma once
 
+#include "screen/GadgetRowModel.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
+#include "squads/ConversationRows.h"
 
 #include <QSet>
 
@@ -54,13 +56,8 @@ public:
     QStringList memberIDs() const;
     // Roles: id, name.
     RowListModel* members() const { return members_; }
-    // In the snapshot's order, one row per message. Roles:
-    //   id, author, mine, time (empty when the timestamp is unreadable), kind ("bill",
-    //   "image" or "text"), content, busy (a reaction or payment of this row is running),
-    //   reactions (list of {emoji, label "emoji count", count, mine}),
-    //   and for bills: billTitle, billTotal, billPaidBy, splits (list of {userId, name,
-    //   amount, paid}), canMarkPaid, canSettle, settleAmount.
-    RowListModel* messages() const { return messages_; }
+    // In the snapshot's order, one row per message.
+    GadgetRowModel<SquadMessageRow>* messages() const { return messages_; }
     bool isEmpty() const { return messages_->count() == 0; }
 
     QString text() const { return text_; }
@@ -112,7 +109,7 @@ private:
     std::optional<Squad> squad_;
     std::vector<SquadMessage> shown_;
     RowListModel* members_;
-    RowListModel* messages_;
+    GadgetRowModel<SquadMessageRow>* messages_;
     QString text_;
     QString imageURL_;
     int shownCount_ = -1; // none yet: the first messages are jumped to without animation
