@@ -1,10 +1,13 @@
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
+#include "shell/Screens.h"
 #include "social/ScriptedSignInSheets.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/StoreFixture.h"
 
+#include <QDirIterator>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -171,6 +174,51 @@ private slots:
         QTRY_VERIFY(!f.store->foreground());
         window->showNormal();
         QTRY_VERIFY(f.store->foreground());
+    }
+
+    // Screens open each other by type through the Screens singleton: every screen it names is
+    // a type of the module and makes a screen of that type; a name the module lacks says so.
+    void everyScreenOpensByType() {
+        QQmlEngine engine;
+        engine.addImportPath(AppAssembly::moduleImportPath());
+        QQmlComponent probe(&engine);
+        probe.setData("import QtQml\nimport Rondevo\nQtObject { readonly property var screens: "
+                      "Screens }\n",
+                      QUrl("qrc:/probe.qml"));
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        auto* screens = qobject_cast<Screens*>(holder->property("screens").value<QObject*>());
+        QVERIFY(screens);
+
+        const QMetaObject& meta = Screens::staticMetaObject;
+        QVERIFY(meta.propertyCount() > meta.propertyOffset());
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const char* name = meta.property(i).name();
+            auto* component = meta.property(i).read(screens).value<QQmlComponent*>();
+            QVERIFY2(component && component->isReady(),
+                     component ? qPrintable(name + (": " + component->errorString())) : name);
+            QCOMPARE(meta.property(i).read(screens).value<QQmlComponent*>(), component);
+            std::unique_ptr<QObject> screen(
+                component->createWithInitialProperties({{"width", 430}, {"height", 880}}));
+            QVERIFY2(screen, name);
+            QVERIFY2(screen->inherits("QQuickItem"), name);
+        }
+        QVERIFY(screens->screen("NoSuchView")->isError());
+    }
+
+    // No screen names another by the path of its file, which a moved file would break unseen.
+    void noScreenOpensAFileByPath() {
+        const QRegularExpression byPath("(resolvedUrl|push|replace)\\(\\s*\"[^\"]*\\.qml\"");
+        int files = 0;
+        QDirIterator it(":/qt/qml/Rondevo", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!byPath.match(text).hasMatch(), qPrintable(file.fileName()));
+            ++files;
+        }
+        QVERIFY(files > 20);
     }
 };
 

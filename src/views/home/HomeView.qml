@@ -37,7 +37,7 @@ Page {
             icon.source: Theme.icon("bell")
             icon.color: Theme.textOnAccent
             onClicked: screen.StackView.view.push(
-                           Qt.resolvedUrl("../notifications/NotificationsView.qml"))
+                           Screens.notifications)
 
             // The badge of "bell.badge": there is something unread.
             Rectangle {
@@ -58,7 +58,7 @@ Page {
     CreateMeetingSheet {
         id: createSheet
         onCreated: meetingId => screen.StackView.view.push(
-                       Qt.resolvedUrl("../meetings/MeetingDetailView.qml"), { meetingID: meetingId })
+                       Screens.meetingDetail, { meetingID: meetingId })
     }
 
     ScrollView {
@@ -111,7 +111,7 @@ Page {
                 icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(
-                               Qt.resolvedUrl("../events/PublicEventsView.qml"))
+                               Screens.publicEvents)
             }
             ItemDelegate {
                 focusPolicy: Qt.StrongFocus
@@ -123,7 +123,7 @@ Page {
                 icon.source: Theme.icon("map")
                 icon.color: Theme.accentText
                 Accessible.name: qsTr("Places & map")
-                onClicked: screen.StackView.view.push(Qt.resolvedUrl("../map/PlacesMapView.qml"))
+                onClicked: screen.StackView.view.push(Screens.placesMap)
             }
 
 

@@ -189,7 +189,7 @@ Page {
                 icon.color: Theme.accentText
                 Accessible.name: qsTr("Meeting map & location")
                 onClicked: screen.StackView.view.push(
-                               Qt.resolvedUrl("../meetingmap/MeetingMapView.qml"),
+                               Screens.meetingMap,
                                { meetingID: vm.meetingID })
             }
             ItemDelegate {
@@ -203,7 +203,7 @@ Page {
                 icon.color: Theme.accentText
                 Accessible.name: text
                 onClicked: screen.StackView.view.push(
-                               Qt.resolvedUrl("../planning/PollView.qml"),
+                               Screens.poll,
                                { meetingID: vm.meetingID })
             }
             ItemDelegate {

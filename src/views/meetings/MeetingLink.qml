@@ -34,6 +34,6 @@ ItemDelegate {
             Accessible.ignored: true
         }
     }
-    onClicked: page.StackView.view.push(Qt.resolvedUrl("MeetingDetailView.qml"),
+    onClicked: page.StackView.view.push(Screens.meetingDetail,
                                         { meetingID: meeting.id })
 }

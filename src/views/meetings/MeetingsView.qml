@@ -51,7 +51,7 @@ Page {
     CreateMeetingSheet {
         id: createSheet
         onCreated: meetingId => screen.StackView.view.push(
-                       Qt.resolvedUrl("MeetingDetailView.qml"), { meetingID: meetingId })
+                       Screens.meetingDetail, { meetingID: meetingId })
     }
 
     ListView {

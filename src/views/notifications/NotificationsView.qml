@@ -22,10 +22,10 @@ Page {
 
     function open(id, title, meetingId, hasMeeting) {
         if (hasMeeting)
-            screen.StackView.view.push(Qt.resolvedUrl("../meetings/MeetingDetailView.qml"),
+            screen.StackView.view.push(Screens.meetingDetail,
                                 { meetingID: meetingId })
         else
-            screen.StackView.view.push(Qt.resolvedUrl("NotificationPage.qml"),
+            screen.StackView.view.push(Screens.notification,
                                 { notificationTitle: title })
         vm.opened(id)
     }

@@ -398,7 +398,7 @@ Page {
                 Accessible.name: text
                 flat: true
                 onClicked: screen.StackView.view.push(
-                               Qt.resolvedUrl("../squads/BankAccountView.qml"))
+                               Screens.bankAccount)
             }
 
             CalendarFeedRow {

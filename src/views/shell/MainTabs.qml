@@ -30,12 +30,7 @@ Page {
         anchors.fill: parent
         currentIndex: tabs.tags.indexOf(tabs.selectedTab)
         Repeater {
-            model: [
-                Qt.resolvedUrl("../home/HomeView.qml"),
-                Qt.resolvedUrl("../meetings/MeetingsView.qml"),
-                Qt.resolvedUrl("../squads/SquadsView.qml"),
-                Qt.resolvedUrl("../profile/ProfileView.qml")
-            ]
+            model: [Screens.home, Screens.meetings, Screens.squads, Screens.profile]
             TabStack {
                 objectName: "tabs." + tabs.tags[index] + ".stack"
                 rootScreen: modelData

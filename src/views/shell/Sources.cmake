@@ -4,6 +4,7 @@ list(APPEND views_sources
   shell/AppAssembly.cpp shell/AppAssembly.h
   shell/WindowPlacement.cpp shell/WindowPlacement.h
   shell/CommandLine.cpp shell/CommandLine.h
+  shell/Screens.cpp shell/Screens.h
 )
 list(APPEND views_qml
   shell/Main.qml

@@ -5,7 +5,7 @@ import QtQuick.Controls
 StackView {
     id: stack
 
-    property url rootScreen
+    property Component rootScreen
 
     Component.onCompleted: push(rootScreen)
 }

@@ -114,7 +114,7 @@ Page {
                 icon.source: Theme.icon("qrcode")
                 Accessible.name: text
                 Material.foreground: Theme.accentText
-                onClicked: screen.StackView.view.push(Qt.resolvedUrl("BankAccountView.qml"))
+                onClicked: screen.StackView.view.push(Screens.bankAccount)
             }
 
             SectionTitle { text: qsTr("Split equally between") }

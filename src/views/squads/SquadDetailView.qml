@@ -127,7 +127,7 @@ Page {
                 message: model
                 viewModel: vm
                 onSettleRequested: id => screen.StackView.view.push(
-                                       Qt.resolvedUrl("SettleUpView.qml"),
+                                       Screens.settleUp,
                                        { settlement: vm.settlement(id), messageID: id, viewModel: vm })
             }
         }
@@ -167,7 +167,7 @@ Page {
                             icon.source: Theme.icon("creditcard")
                             Accessible.name: text
                             onTriggered: screen.StackView.view.push(
-                                             Qt.resolvedUrl("BillComposer.qml"), { squadID: vm.squadID })
+                                             Screens.billComposer, { squadID: vm.squadID })
                         }
                         MenuItem {
                             Accessible.onPressAction: if (enabled) clicked()

@@ -37,7 +37,7 @@ Page {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: qsTr("Create squad")
-            onClicked: screen.StackView.view.push(Qt.resolvedUrl("CreateSquadView.qml"))
+            onClicked: screen.StackView.view.push(Screens.createSquad)
         }
     }
 
@@ -80,7 +80,7 @@ Page {
             rightPadding: 16
             Accessible.role: Accessible.Button
             Accessible.name: model.name
-            onClicked: screen.StackView.view.push(Qt.resolvedUrl("SquadDetailView.qml"),
+            onClicked: screen.StackView.view.push(Screens.squadDetail,
                                                   { squadID: model.id })
 
             contentItem: RowLayout {
