@@ -24,8 +24,8 @@ struct Composer : ViewFixture {
     }
     QStringList shareAmounts() {
         QStringList amounts;
-        for (const QVariantMap& row : form.shares()->rows())
-            amounts.append(row.value("id").toString() + "=" + row.value("amount").toString());
+        for (const BillShareRow& row : form.shares()->rows())
+            amounts.append(row.id + "=" + row.amount);
         return amounts;
     }
     BillComposerViewModel form;

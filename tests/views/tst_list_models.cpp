@@ -156,7 +156,7 @@ void fill(ViewFixture& f, bool later) {
 ScriptedGeocoder& geocoder() {
     static ScriptedGeocoder scripted;
     if (scripted.searchAnswer.empty())
-        for (const QString& name : {"Quận 1", "Quận 3", "Thủ Đức"})
+        for (const QString& name : QStringList{"Quận 1", "Quận 3", "Thủ Đức"})
             scripted.searchAnswer.push_back({name, name + ", Hồ Chí Minh", 10.77, 106.7, {}, {}});
     return scripted;
 }

@@ -11,7 +11,7 @@ namespace rondevo {
 
 MemberPickerModel::MemberPickerModel(QObject* parent)
     : ScreenModel(parent)
-    , candidates_(new RowListModel({"id", "name", "profile", "selected"}, this)) {
+    , candidates_(new GadgetRowModel<CandidateRow>(this)) {
     connect(this, &ScreenModel::busyChanged, this, &MemberPickerModel::canFindChanged);
 }
 
@@ -89,17 +89,15 @@ void MemberPickerModel::showFailure(const std::exception& error) {
 void MemberPickerModel::rebuild() {
     const AppData& data = store() ? store()->data() : AppData::empty;
     const std::string me = store() ? store()->userID().toStdString() : std::string();
-    QList<QVariantMap> rows;
+    QList<CandidateRow> rows;
     QSet<QString> listed;
     const auto add = [&](const Profile& profile) {
         const QString id = QString::fromStdString(profile.id);
         if (listed.contains(id))
             return;
         listed.insert(id);
-        rows.append({{QStringLiteral("id"), id},
-                     {QStringLiteral("name"), QString::fromStdString(profile.name)},
-                     {QStringLiteral("profile"), RecordValues::profile(profile)},
-                     {QStringLiteral("selected"), selected_.contains(id)}});
+        rows.append({id, QString::fromStdString(profile.name), RecordValues::profile(profile),
+                     selected_.contains(id)});
     };
     for (const Profile& user : data.users)
         if (user.id != me)

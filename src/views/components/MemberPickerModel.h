@@ -1,6 +1,7 @@
 #pragma once
 
-#include "screen/RowListModel.h"
+#include "components/CandidateRow.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
 
 #include <QCoroTask>
@@ -39,7 +40,7 @@ public:
     // "Find" waits for a running lookup and for some text; the text is sent as typed.
     bool canFind() const { return !busy() && !email_.isEmpty(); }
     // Roles: id, name, profile (for AvatarView), selected.
-    RowListModel* candidates() const { return candidates_; }
+    GadgetRowModel<CandidateRow>* candidates() const { return candidates_; }
 
     // Tapping a row: picks the person, or unpicks them when they were picked.
     Q_INVOKABLE void toggle(const QString& id);
@@ -70,7 +71,7 @@ private:
     QString email_;
     std::optional<QString> error_;
     std::vector<Profile> lookedUp_;
-    RowListModel* candidates_;
+    GadgetRowModel<CandidateRow>* candidates_;
 };
 
 } // namespace rondevo

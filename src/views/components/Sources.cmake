@@ -20,5 +20,6 @@ list(APPEND views_sources
 )
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/components/MemberPicker.qml)
   list(APPEND views_qml components/MemberPicker.qml)
-  list(APPEND views_sources components/MemberPickerModel.cpp components/MemberPickerModel.h)
+  list(APPEND views_sources components/MemberPickerModel.cpp components/MemberPickerModel.h
+                            components/CandidateRow.h)
 endif()

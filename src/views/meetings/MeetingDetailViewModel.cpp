@@ -14,7 +14,7 @@ using RecordValues::text;
 
 MeetingDetailViewModel::MeetingDetailViewModel(QObject* parent)
     : ScreenModel(parent)
-    , members_(new RowListModel({"id", "name", "status", "statusTitle"}, this)) {}
+    , members_(new GadgetRowModel<MeetingMemberRow>(this)) {}
 
 void MeetingDetailViewModel::setMeetingID(const QString& id) {
     if (id == meetingID_)
@@ -26,14 +26,12 @@ void MeetingDetailViewModel::setMeetingID(const QString& id) {
 
 void MeetingDetailViewModel::rebuild() {
     meeting_ = store() ? store()->meeting(meetingID_) : std::nullopt;
-    QList<QVariantMap> rows;
+    QList<MeetingMemberRow> rows;
     if (meeting_) {
         for (const MeetingMember& member : meeting_->participants()) {
             const QString status = text(member.status);
-            rows.append({{QStringLiteral("id"), text(member.userId)},
-                         {QStringLiteral("name"), store()->name(text(member.userId))},
-                         {QStringLiteral("status"), status},
-                         {QStringLiteral("statusTitle"), RecordValues::titleCase(status)}});
+            rows.append({text(member.userId), store()->name(text(member.userId)), status,
+                         RecordValues::titleCase(status)});
         }
     }
     members_->setRows(std::move(rows));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "meetings/MeetingRows.h"
 #include "rules/Statuses.h"
-#include "screen/RowListModel.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
 
 #include <optional>
@@ -86,7 +87,7 @@ public:
     QString shareText() const;
     int acceptedCount() const { return meeting_ ? meeting_->acceptedCount() : 0; }
     // Every participant in record order. Roles: id (the user id), name, status, statusTitle.
-    RowListModel* members() const { return members_; }
+    GadgetRowModel<MeetingMemberRow>* members() const { return members_; }
 
     Q_INVOKABLE void join();
     Q_INVOKABLE void accept();
@@ -115,7 +116,7 @@ private:
     QString meetingID_;
     QString language_ = QStringLiteral("vi");
     std::optional<Meeting> meeting_;
-    RowListModel* members_;
+    GadgetRowModel<MeetingMemberRow>* members_;
 };
 
 } // namespace rondevo

@@ -32,7 +32,7 @@ namespace {
 
 ProfileViewModel::ProfileViewModel(QObject* parent)
     : ScreenModel(parent)
-    , addressMatches_(new RowListModel({"id", "name", "title"}, this)) {
+    , addressMatches_(new GadgetRowModel<AddressMatchRow>(this)) {
     connect(this, &ScreenModel::storeChanged, this, [this] {
         // A screen's position source and geocoder belong to the store they were made for.
         location_.reset();
@@ -235,11 +235,9 @@ void ProfileViewModel::syncProfileState() {
 
 void ProfileViewModel::setMatches(const std::vector<GeocodedPlace>& places) {
     matches_ = places;
-    QList<QVariantMap> rows;
+    QList<AddressMatchRow> rows;
     for (std::size_t i = 0; i < matches_.size(); ++i)
-        rows.append({{QStringLiteral("id"), QString::number(i)},
-                     {QStringLiteral("name"), matches_[i].name},
-                     {QStringLiteral("title"), matches_[i].title}});
+        rows.append({QString::number(i), matches_[i].name, matches_[i].title});
     addressMatches_->setRows(std::move(rows));
 }
 

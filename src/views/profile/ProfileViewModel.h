@@ -1,8 +1,9 @@
 #pragma once
 
 #include "geocoding/Geocoder.h"
+#include "profile/AddressMatchRow.h"
 #include "records/Account.h"
-#include "screen/RowListModel.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
 
 #include <QUrl>
@@ -45,7 +46,7 @@ class ProfileViewModel : public ScreenModel {
     Q_PROPERTY(bool meetingInvites READ meetingInvites WRITE setMeetingInvites NOTIFY formChanged)
     Q_PROPERTY(bool pollReminders READ pollReminders WRITE setPollReminders NOTIFY formChanged)
     Q_PROPERTY(bool privateAccount READ privateAccount WRITE setPrivateAccount NOTIFY formChanged)
-    Q_PROPERTY(rondevo::RowListModel* addressMatches READ addressMatches CONSTANT)
+    Q_PROPERTY(QAbstractListModel* addressMatches READ addressMatches CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY busyChanged)
     Q_PROPERTY(bool canSaveName READ canSaveName NOTIFY formChanged)
     Q_PROPERTY(bool canFindAddress READ canFindAddress NOTIFY formChanged)
@@ -90,7 +91,7 @@ public:
     void setPrivateAccount(bool on);
 
     // Rows {id, name, title}: the address search's matches, at most five.
-    RowListModel* addressMatches() const { return addressMatches_; }
+    GadgetRowModel<AddressMatchRow>* addressMatches() const { return addressMatches_; }
     // The loading section's spinner: this screen's work or the store's refresh.
     bool loading() const;
     bool canSaveName() const { return !busy() && hasUser() && !name_.isEmpty(); }
@@ -163,7 +164,7 @@ private:
     QString longitude_;
     ProfileSettings settings_ = ProfileSettings::defaults;
     std::vector<GeocodedPlace> matches_;
-    RowListModel* addressMatches_;
+    GadgetRowModel<AddressMatchRow>* addressMatches_;
     bool nativeReminders_ = false;
 
     // Shared with the searches it runs, which may outlive the screen.

@@ -22,8 +22,8 @@ using RecordValues::text;
 
 BillComposerViewModel::BillComposerViewModel(QObject* parent)
     : ScreenModel(parent)
-    , members_(new RowListModel({"id", "name", "selected"}, this))
-    , shares_(new RowListModel({"id", "name", "amount"}, this)) {}
+    , members_(new GadgetRowModel<BillMemberRow>(this))
+    , shares_(new GadgetRowModel<BillShareRow>(this)) {}
 
 void BillComposerViewModel::setSquadID(const QString& id) {
     if (id == squadID_)
@@ -177,28 +177,24 @@ void BillComposerViewModel::rebuild() {
 
 void BillComposerViewModel::update() {
     const auto squad = this->squad();
-    QList<QVariantMap> memberRows;
+    QList<BillMemberRow> memberRows;
     if (squad)
         for (const std::string& member : squad->members) {
             const QString id = text(member);
             if (std::any_of(memberRows.begin(), memberRows.end(),
-                            [&](const QVariantMap& row) { return row.value("id") == id; }))
+                            [&](const BillMemberRow& row) { return row.id == id; }))
                 continue;
-            memberRows.append({{QStringLiteral("id"), id},
-                               {QStringLiteral("name"), store()->name(id)},
-                               {QStringLiteral("selected"), selected_.contains(id)}});
+            memberRows.append({id, store()->name(id), selected_.contains(id)});
         }
     members_->setRows(std::move(memberRows));
 
-    QList<QVariantMap> shareRows;
+    QList<BillShareRow> shareRows;
     const std::string locale = this->locale();
     if (const auto bill = this->bill())
         for (const BillSplit& split : bill->splits)
             shareRows.append(
-                {{QStringLiteral("id"), text(split.userId)},
-                 {QStringLiteral("name"), store()->name(text(split.userId))},
-                 {QStringLiteral("amount"),
-                  QString::fromStdString(formatMoney(split.amount, bill->currency, locale))}});
+                {text(split.userId), store()->name(text(split.userId)),
+                 QString::fromStdString(formatMoney(split.amount, bill->currency, locale))});
     shares_->setRows(std::move(shareRows));
     emit formChanged();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "screen/RowListModel.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
+#include "squads/SquadRows.h"
 
 #include <optional>
 
@@ -55,9 +56,9 @@ public:
     QString payerName() const;
     QStringList selected() const { return selected_; }
     // Roles: id, name, selected; in squad order.
-    RowListModel* members() const { return members_; }
+    GadgetRowModel<BillMemberRow>* members() const { return members_; }
     // The preview, one row per share: id (the user id), name, amount (formatted).
-    RowListModel* shares() const { return shares_; }
+    GadgetRowModel<BillShareRow>* shares() const { return shares_; }
 
     // The bill the form would post. None for a total that does not parse, is not positive or
     // comes to nothing in the currency's smallest unit, without selected members or payer.
@@ -104,8 +105,8 @@ private:
     QString payer_;
     QStringList selected_;
     bool opened_ = false;
-    RowListModel* members_;
-    RowListModel* shares_;
+    GadgetRowModel<BillMemberRow>* members_;
+    GadgetRowModel<BillShareRow>* shares_;
     std::optional<QString> error_;
 };
 

@@ -3,6 +3,7 @@ list(APPEND views_sources
   squads/CreateSquadViewModel.cpp squads/CreateSquadViewModel.h
   squads/SquadDetailViewModel.cpp squads/SquadDetailViewModel.h
   squads/ConversationRows.h
+  squads/SquadRows.h
   squads/BillComposerViewModel.cpp squads/BillComposerViewModel.h
   squads/BankAccountViewModel.cpp squads/BankAccountViewModel.h
   squads/QrCodeImage.cpp squads/QrCodeImage.h

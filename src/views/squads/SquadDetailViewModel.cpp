@@ -68,7 +68,7 @@ QCoro::Task<> postImage(QPointer<AppState> store, QPointer<SquadDetailViewModel>
 
 SquadDetailViewModel::SquadDetailViewModel(QObject* parent)
     : ScreenModel(parent)
-    , members_(new RowListModel({"id", "name"}, this))
+    , members_(new GadgetRowModel<SquadMemberRow>(this))
     , messages_(new GadgetRowModel<SquadMessageRow>(this)) {
     connect(this, &ScreenModel::busyChanged, this, &SquadDetailViewModel::textChanged); // canSend
 }
@@ -136,10 +136,9 @@ void SquadDetailViewModel::rebuild() {
             break;
         }
 
-    QList<QVariantMap> memberRows;
+    QList<SquadMemberRow> memberRows;
     for (const QString& member : memberIDs())
-        memberRows.append({{QStringLiteral("id"), member},
-                           {QStringLiteral("name"), store ? store->name(member) : member}});
+        memberRows.append({member, store ? store->name(member) : member});
     members_->setRows(std::move(memberRows));
 
     shown_.clear();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screen/GadgetRowModel.h"
-#include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 #include "squads/ConversationRows.h"
+#include "squads/SquadRows.h"
 
 #include <QSet>
 
@@ -55,7 +55,7 @@ public:
     QString title() const;
     QStringList memberIDs() const;
     // Roles: id, name.
-    RowListModel* members() const { return members_; }
+    GadgetRowModel<SquadMemberRow>* members() const { return members_; }
     // In the snapshot's order, one row per message.
     GadgetRowModel<SquadMessageRow>* messages() const { return messages_; }
     bool isEmpty() const { return messages_->count() == 0; }
@@ -108,7 +108,7 @@ private:
     QString language_ = QStringLiteral("vi");
     std::optional<Squad> squad_;
     std::vector<SquadMessage> shown_;
-    RowListModel* members_;
+    GadgetRowModel<SquadMemberRow>* members_;
     GadgetRowModel<SquadMessageRow>* messages_;
     QString text_;
     QString imageURL_;

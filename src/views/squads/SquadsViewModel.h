@@ -1,7 +1,8 @@
 #pragma once
 
-#include "screen/RowListModel.h"
+#include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
+#include "squads/SquadRows.h"
 
 namespace rondevo {
 
@@ -16,7 +17,7 @@ public:
     explicit SquadsViewModel(QObject* parent = nullptr);
 
     // Roles: id, name, emoji, description, hasDescription, memberCount.
-    RowListModel* squads() const { return squads_; }
+    GadgetRowModel<SquadRow>* squads() const { return squads_; }
     bool isEmpty() const { return squads_->count() == 0; }
 
 signals:
@@ -26,7 +27,7 @@ protected:
     void rebuild() override;
 
 private:
-    RowListModel* squads_;
+    GadgetRowModel<SquadRow>* squads_;
 };
 
 } // namespace rondevo
