@@ -1,5 +1,6 @@
 #include "store/AppState.h"
 
+#include "config/ApiConfiguration.h"
 #include "json/DecodeError.h"
 #include "location/LocationService.h"
 #include "logging/Logging.h"

@@ -2,7 +2,6 @@
 
 #include "api/APIClient.h"
 #include "api/Cancellation.h"
-#include "config/ApiConfiguration.h"
 #include "geo/PlaceCatalogue.h"
 #include "records/Replies.h"
 #include "records/Snapshot.h"
@@ -25,6 +24,7 @@ class QNetworkAccessManager;
 
 namespace rondevo {
 
+struct ApiConfiguration;
 class LiveSharing;
 class LocationPlatform;
 class LocationService;
