@@ -1,3 +1,4 @@
+#include "SampleWeek.h"
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "shell/Screens.h"
@@ -174,6 +175,44 @@ private slots:
         QTRY_VERIFY(!f.store->foreground());
         window->showNormal();
         QTRY_VERIFY(f.store->foreground());
+    }
+
+    // The screens with lists, showing a full week: every row of every list is made, and a role
+    // a delegate reads that its row lacks shows as a warning, which fails the test.
+    void screenShowsAWeek_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
+        const QVariantMap meeting{{"meetingID", "m1"}}, squad{{"squadID", "s1"}};
+        QTest::newRow("home") << "home/HomeView.qml" << QVariantMap();
+        QTest::newRow("meets") << "meetings/MeetingsView.qml" << QVariantMap();
+        QTest::newRow("meeting detail") << "meetings/MeetingDetailView.qml" << meeting;
+        QTest::newRow("public events") << "events/PublicEventsView.qml" << QVariantMap();
+        QTest::newRow("notifications") << "notifications/NotificationsView.qml" << QVariantMap();
+        QTest::newRow("place poll") << "planning/PollView.qml" << meeting;
+        QTest::newRow("squads") << "squads/SquadsView.qml" << QVariantMap();
+        QTest::newRow("squad conversation") << "squads/SquadDetailView.qml" << squad;
+        QTest::newRow("bill composer") << "squads/BillComposer.qml" << squad;
+        QTest::newRow("create meeting") << "planning/CreateMeetingView.qml" << QVariantMap();
+    }
+
+    void screenShowsAWeek() {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
+        rondevo::test::ViewFixture week;
+        rondevo::test::week::fillWeek(week, true);
+        week.load();
+        StoreSingleton::setInstance(week.store.get());
+        const auto restore = qScopeGuard([this] { StoreSingleton::setInstance(f.store.get()); });
+
+        QQmlEngine engine;
+        engine.addImportPath(AppAssembly::moduleImportPath());
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Rondevo/" + file));
+        properties.insert({{"width", 430}, {"height", 2000}});
+        std::unique_ptr<QObject> screen(component.createWithInitialProperties(properties));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        week.clock.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
     }
 
     // Screens open each other by type through the Screens singleton: every screen it names is
