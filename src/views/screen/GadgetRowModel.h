@@ -20,7 +20,7 @@ namespace rondevo {
 //       bool operator==(const ChoiceRow&) const = default;
 //   };
 template <class Row>
-class GadgetRowModel final : public RowModel {
+class GadgetRowModel : public RowModel {
 public:
     // The first role; the role of a property is its position among the row's properties.
     static constexpr int firstRole = Qt::UserRole + 1;
