@@ -193,6 +193,10 @@ private slots:
         QTest::newRow("squad conversation") << "squads/SquadDetailView.qml" << squad;
         QTest::newRow("bill composer") << "squads/BillComposer.qml" << squad;
         QTest::newRow("create meeting") << "planning/CreateMeetingView.qml" << QVariantMap();
+        QTest::newRow("place picker") << "planning/MeetingPlacePickerView.qml" << QVariantMap();
+        QTest::newRow("places map") << "map/PlacesMapView.qml" << QVariantMap();
+        QTest::newRow("meeting map") << "meetingmap/MeetingMapView.qml" << meeting;
+        QTest::newRow("profile") << "profile/ProfileView.qml" << QVariantMap();
     }
 
     void screenShowsAWeek() {
