@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include <qcorosignal.h>
 
 using namespace rondevo;
 using namespace std::chrono;
@@ -38,6 +39,33 @@ QStringList identifiers(const ScriptedNotificationCenter& center) {
         ids << request.identifier;
     return ids;
 }
+
+// A notification centre whose permission question stays open until the test answers it.
+class AskingNotificationCenter final : public QObject, public NotificationCenter {
+    Q_OBJECT
+
+public:
+    int removals = 0;
+    int additions = 0;
+    void answer() { emit answered(); }
+
+    QCoro::Task<bool> requestAuthorization() override {
+        co_await qCoro(this, &AskingNotificationCenter::answered);
+        co_return true;
+    }
+    QCoro::Task<NotificationAuthorization> authorizationStatus() override {
+        co_return NotificationAuthorization::Authorized;
+    }
+    void removeAllPending() override { ++removals; }
+    void removeAllDelivered() override { ++removals; }
+    QCoro::Task<> add(NotificationRequest) override {
+        ++additions;
+        co_return;
+    }
+
+signals:
+    void answered();
+};
 
 } // namespace
 
@@ -178,6 +206,27 @@ private slots:
         f.store->clearSession();
         QVERIFY(f.notifications.pending.isEmpty());
         QCOMPARE(f.notifications.deliveredRemovals, 1);
+    }
+
+    // The app quits while the system asks for permission: the answer arriving after the store
+    // went is kept as the user's choice, and nothing of the gone store is read or planned.
+    void theStoreGoingWhileAskingPlansNothing() {
+        StoreFixture f;
+        AskingNotificationCenter asking;
+        AppState::Platform platform = f.platform();
+        auto store = std::make_unique<AppState>(
+            ApiConfiguration::fromText(f.server.baseUrl().toString()),
+            AppState::Platform{platform.network, platform.credentials, platform.clock, asking,
+                               platform.preferences, platform.location});
+        QCoro::Task<> task = store->scheduleReminders(true);
+        QVERIFY(!task.isReady());
+        store.reset();
+
+        asking.answer();
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(f.preferences.nativeReminders());
+        QCOMPARE(asking.removals, 0);
+        QCOMPARE(asking.additions, 0);
     }
 };
 

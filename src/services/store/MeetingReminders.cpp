@@ -50,6 +50,7 @@ QCoro::Task<> MeetingReminders::schedule(bool requestPermission) {
     // The reminders belong to the store: it may be gone, or its session changed, after a wait.
     const QPointer<AppState> store(&store_);
     NotificationCenter& notifications = notifications_;
+    Preferences& preferences = preferences_;
     const QUuid generation = store->generation();
     const auto current = [&] {
         return store && store->generation() == generation && store->session();
@@ -59,9 +60,8 @@ QCoro::Task<> MeetingReminders::schedule(bool requestPermission) {
         if (!granted)
             throw APIError(0, QStringLiteral("Allow notifications in your system settings to "
                                              "receive reminders."));
-        if (!store)
-            co_return;
-        preferences_.setNativeReminders(true);
+        // The user's answer holds even when the store went meanwhile.
+        preferences.setNativeReminders(true);
     } else {
         const NotificationAuthorization status = co_await notifications.authorizationStatus();
         if (!mayNotify(status))
