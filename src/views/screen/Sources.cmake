@@ -1,5 +1,6 @@
-# What every screen is built from: the screen model base (refresh, busy, errors), the list model
-# its rows live in, and the header, refresh controls and section titles each screen shows.
+# What every screen is built from: the screen model base (refresh, busy, errors), the list models
+# its rows live in (a type per row, or maps), and the header, refresh controls and section titles
+# each screen shows.
 list(APPEND views_sources
   screen/RowModel.h
   screen/RowListModel.cpp screen/RowListModel.h
