@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "location/LocationService.h"
 #include "map/MapLinks.h"
 #include "map/PinListModel.h"
 #include "map/PlacesMapViewModel.h"

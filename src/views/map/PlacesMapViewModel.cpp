@@ -2,6 +2,7 @@
 
 #include "MapLinks.h"
 #include "api/APIError.h"
+#include "location/LocationService.h"
 #include "logging/Logging.h"
 #include "map/WebMercator.h"
 #include "store/DetachedTask.h"

@@ -4,7 +4,6 @@
 #include "api/Cancellation.h"
 #include "geo/MeetingCenter.h"
 #include "geo/PlaceViewport.h"
-#include "location/LocationService.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 #include "screen/TypingPause.h"
@@ -16,6 +15,8 @@
 #include <optional>
 
 namespace rondevo {
+
+class LocationService;
 
 // The places map: the catalogue browser with a search that jumps the camera to the nearest
 // match, the user's friends and own position, and the group midpoint with only the places near
