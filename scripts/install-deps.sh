@@ -28,6 +28,8 @@ packages=(
   zlib1g-dev
   # server: avatars decoded and encoded again without their metadata
   libjpeg62-turbo-dev
+  # server: mail through an SMTP relay; its tests run a local SMTP server
+  libcurl4-openssl-dev python3-aiosmtpd
   # tests and benchmarks: headless display, Secret Service, Google Benchmark
   libbenchmark-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   # the accessibility tree read as a screen reader reads it: the AT-SPI bus and its Python client
