@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
         };
         options = Options::fromCommandLine(arguments, environment("RONDEVO_DEMO_PASSWORD"),
                                            environment("RONDEVO_GOOGLE_CLIENT_SECRET"));
+        if (options)
+            options->smtpPassword = environment("RONDEVO_SMTP_PASSWORD").value_or("");
     } catch (const OptionError& error) {
         std::cerr << "rondevo-server: " << error.what() << '\n';
         return 2;
@@ -97,9 +99,10 @@ int main(int argc, char** argv) {
             std::cerr << "Warning: " << *tls.warning << '\n';
         // Under systemd's Type=notify, the unit is started once this arrives.
         notifyServiceManager("READY=1");
-        if (!options->devOutbox)
+        if (!options->devOutbox && options->smtpUrl.empty())
             std::cerr << "No mail transport: verification and reset codes cannot be sent "
-                         "(--dev-outbox keeps them in the data directory for development)\n";
+                         "(--smtp-url names a relay; --dev-outbox keeps them in the data "
+                         "directory for development)\n";
 
         // SIGHUP reads tls/ again; SIGINT and SIGTERM stop.
         std::function<void(const boost::system::error_code&, int)> onSignal =

@@ -4,11 +4,13 @@
 #include "records/Account.h"
 #include "storage/Database.h"
 #include "storage/SqlAccountStorage.h"
+#include "support/SmtpSink.h"
 #include "support/TestServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 using namespace rondevo;
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
@@ -633,6 +636,33 @@ private slots:
         const double fresh = timed("new@example.com");
         QVERIFY2(taken > fresh / 2,
                  (std::to_string(taken) + " s against " + std::to_string(fresh) + " s").c_str());
+    }
+
+    // Sign-up and reset codes go out through a real SMTP relay (STARTTLS, login) when one is
+    // configured: the code read from the delivered mail verifies the account, and the request
+    // never waits for the relay.
+    void codesArriveThroughTheMailRelay() {
+        QTemporaryDir relayTls;
+        const TlsFiles relayFiles = TlsFiles::ensureIn(relayTls.path().toStdString());
+        SmtpSink relay(relayFiles);
+        server_ = std::make_unique<TestServer>();
+        server_->options().devOutbox = false;
+        server_->options().smtpUrl = relay.url();
+        server_->options().smtpUser = "rondevo";
+        server_->options().smtpPassword = "s3cret pass";
+        server_->options().mailFrom = "no-reply@meet.example.org";
+        server_->options().smtpCaFile = relayFiles.caCertificate;
+        server_->start();
+
+        QCOMPARE(signUp("mai@example.com", "correct horse").status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(relay.received().size(), 1, 20000);
+        const QJsonObject mail = relay.received().front();
+        QCOMPARE(mail["to"].toString(), "mai@example.com");
+        QCOMPARE(mail["from"].toString(), "Rondevo <no-reply@meet.example.org>");
+        const QString code = mail["text"].toString().section(": ", 1).left(6);
+        QCOMPARE(verify("mai@example.com", code).user.email, std::string("mai@example.com"));
+        // Nothing went to the development outbox.
+        QVERIFY(!fs::exists(server_->dataDirectory() / "outbox.jsonl"));
     }
 
     void sessionsExpire() {

@@ -183,6 +183,26 @@ const std::vector<ValueOption>& valueOptions() {
                  throw OptionError("--provider-ca-file needs a value (see --help)");
              o.providerCaFile = v;
          }},
+        {"--smtp-url",
+         [](Options& o, const std::string& v) {
+             if (!v.starts_with("smtp://") && !v.starts_with("smtps://"))
+                 throw OptionError("--smtp-url needs an smtp:// or smtps:// URL (see --help)");
+             o.smtpUrl = v;
+         }},
+        {"--smtp-user", nonEmpty("--smtp-user", &Options::smtpUser)},
+        {"--smtp-password-file",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--smtp-password-file needs a value (see --help)");
+             o.smtpPasswordFile = v;
+         }},
+        {"--mail-from", nonEmpty("--mail-from", &Options::mailFrom)},
+        {"--smtp-ca-file",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--smtp-ca-file needs a value (see --help)");
+             o.smtpCaFile = v;
+         }},
         {"--threads",
          [](Options& o, const std::string& v) {
              o.threads = static_cast<unsigned>(number("--threads", v, 0, 1024));
@@ -247,6 +267,10 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
             known->set(options, arguments[++i]);
         }
     }
+    if (!options.smtpUrl.empty() &&
+        (options.mailFrom.empty() || options.mailFrom.find('@') == std::string::npos ||
+         options.mailFrom.find_first_of("\r\n") != std::string::npos))
+        throw OptionError("--smtp-url needs --mail-from, the sender's address");
     // Half a configuration would only show up as failed sign-ins: say so at start-up.
     if (!options.googleClientId.empty() && options.googleClientSecret.empty())
         throw OptionError("--google-client-id needs the client secret in the environment "
@@ -306,6 +330,16 @@ Development (off by default, never in production):
                              to clients on loopback; without it no mail can be sent
   --fail-mail                the mail sink refuses every message, to exercise failed sends
                              (logged and kept for another try; the answers stay the same)
+
+Mail (sign-up and password-reset codes):
+  --smtp-url URL             send mail through this relay: smtp://HOST:587 (the connection must
+                             turn to TLS with STARTTLS) or smtps://HOST:465; the relay's
+                             certificate is checked
+  --smtp-user NAME           log in to the relay as NAME; the password comes from the
+                             environment variable RONDEVO_SMTP_PASSWORD or from
+  --smtp-password-file PATH  (its first line), never from the command line
+  --mail-from ADDRESS        the sender's address, e.g. no-reply@meet.example.org
+  --smtp-ca-file PATH        a CA certificate trusted for the relay besides the system's
 
 Identity providers (each on when its client id is given):
   --google-client-id ID      OAuth client id for Google sign-in; the client secret must be in

@@ -54,6 +54,16 @@ struct Options {
     // Without it there is no mail transport: every send fails.
     bool devOutbox = false;
 
+    // Mail through an SMTP relay (smtp:// with STARTTLS, or smtps://), on when the URL is set.
+    // The password comes from the environment (RONDEVO_SMTP_PASSWORD) or a file, never from
+    // the command line.
+    std::string smtpUrl;
+    std::string smtpUser;
+    std::optional<std::filesystem::path> smtpPasswordFile;
+    std::string smtpPassword; // from the environment, set by main()
+    std::string mailFrom;
+    std::optional<std::filesystem::path> smtpCaFile;
+
     // Real identity providers, each on when its client id is set. The Google client secret
     // comes from the environment only (RONDEVO_GOOGLE_CLIENT_SECRET). The endpoints are the
     // providers' own; they are settings so that a test can stand in for a provider.

@@ -1,5 +1,8 @@
 #include "app/Settings.h"
 
+#include <fstream>
+#include <stdexcept>
+
 namespace rondevo::server {
 
 HttpSettings httpSettings(const Options& options) {
@@ -20,12 +23,35 @@ HttpSettings httpSettings(const Options& options) {
     };
 }
 
+namespace {
+
+std::optional<SmtpSettings> smtpSettings(const Options& options) {
+    if (options.smtpUrl.empty())
+        return std::nullopt;
+    std::string password = options.smtpPassword;
+    if (options.smtpPasswordFile) {
+        std::ifstream file(*options.smtpPasswordFile);
+        if (!file || !std::getline(file, password))
+            throw std::runtime_error("cannot read the SMTP password from " +
+                                     options.smtpPasswordFile->string());
+    }
+    return SmtpSettings{.url = options.smtpUrl,
+                        .user = options.smtpUser,
+                        .password = password,
+                        .from = options.mailFrom,
+                        .caFile = options.smtpCaFile};
+}
+
+} // namespace
+
 AuthSettings authSettings(const Options& options, const std::string& secret) {
+    const bool relay = !options.smtpUrl.empty();
     return {
         .serverSecret = secret,
         .outboxFile = options.dataDirectory / "outbox.jsonl",
-        .refuseMail = options.failMail || !options.devOutbox,
+        .refuseMail = options.failMail || (!options.devOutbox && !relay),
         .sessionLifetime = options.sessionLifetime,
+        .smtp = smtpSettings(options),
     };
 }
 

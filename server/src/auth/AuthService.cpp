@@ -10,6 +10,7 @@
 #include "http/HttpError.h"
 
 #include <cctype>
+#include <iostream>
 
 namespace rondevo::server {
 
@@ -97,9 +98,24 @@ AuthService::AuthService(AccountStorage& accounts, Database& database, const Aut
     , settings_(settings)
     , now_(now)
     , codes_(accounts, now, settings.serverSecret)
-    , outbox_(settings.outboxFile, settings.refuseMail, now, std::move(log))
+    , outbox_(settings.outboxFile, settings.refuseMail, now, log)
     , limiter_(database, "sign-in", now, limitWindow)
-    , decoyHash_(hashPassword(randomHex(16))) {}
+    , decoyHash_(hashPassword(randomHex(16))) {
+    if (!settings.smtp)
+        return;
+    // The relay is slow next to a request, and may be away: messages leave on a thread of
+    // their own, and the reply never waits for them.
+    const SmtpTransport transport(*settings.smtp);
+    if (!log)
+        log = [](std::string_view line) { std::cerr << line << '\n'; };
+    sender_ = std::make_unique<MailSender>(
+        [transport, now](const MailMessage& message) {
+            transport.send(message, SmtpTransport::date(now()));
+        },
+        std::move(log));
+    outbox_.relayTo(
+        [sender = sender_.get()](const MailMessage& message) { sender->enqueue(message); });
+}
 
 std::string AuthService::requireUser(const Request& request) {
     const auto session = accounts_.findSession(sha256Hex(bearerToken(request)));

@@ -4,11 +4,13 @@
 #include "auth/Authenticator.h"
 #include "auth/EmailCodes.h"
 #include "auth/MailOutbox.h"
+#include "auth/MailSender.h"
 #include "auth/RateLimiter.h"
 #include "base/Clock.h"
 #include "records/Account.h"
 #include "storage/AccountStorage.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,7 @@ private:
     Clock now_;
     EmailCodes codes_;
     MailOutbox outbox_;
+    std::unique_ptr<MailSender> sender_; // with a relay configured
     RateLimiter limiter_;
     // Verified against when an e-mail is unknown, so that a refusal costs the same time
     // whether or not the account exists.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "auth/SmtpTransport.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -16,6 +18,8 @@ struct AuthSettings {
     // Every send fails: there is no mail transport, or a test asks for failed sends.
     bool refuseMail = true;
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);
+    // Mail goes through this relay, on a thread of its own, instead of the outbox file.
+    std::optional<SmtpSettings> smtp;
 };
 
 // What social sign-in is told: the identity providers, each on when its client id is set, and

@@ -30,6 +30,10 @@ void MailOutbox::append(MailMessage& message) {
     if (failing_)
         throw MailError("the mail sink is switched off");
     message.time = formatTimestamp(now_());
+    if (relay_) {
+        relay_(message);
+        return;
+    }
     const std::string line = toJson(message) + "\n";
     std::ofstream out(file_, std::ios::app | std::ios::binary);
     out << line;
@@ -72,6 +76,11 @@ bool MailOutbox::deliver(MailMessage message, const Log& failureLog) {
 std::size_t MailOutbox::queued() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+void MailOutbox::relayTo(std::function<void(const MailMessage&)> relay) {
+    std::lock_guard lock(mutex_);
+    relay_ = std::move(relay);
 }
 
 void MailOutbox::setFailing(bool failing) {

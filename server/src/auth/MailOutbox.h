@@ -50,6 +50,9 @@ public:
     bool deliver(MailMessage message, const Log& failureLog = {});
     // Messages waiting for another try.
     std::size_t queued() const;
+    // Hands each message to `relay` (which takes it at once and sends it later) instead of
+    // writing it to the outbox file.
+    void relayTo(std::function<void(const MailMessage&)> relay);
     // Switches the simulated failure (a mail server coming back, for tests).
     void setFailing(bool failing);
     // Every message sent so far, oldest first; only those to `to` when given.
@@ -61,6 +64,7 @@ private:
     void append(MailMessage& message); // with mutex_ held
 
     std::filesystem::path file_;
+    std::function<void(const MailMessage&)> relay_;
     bool failing_;
     Clock now_;
     Log log_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Clock.h"
 #include "auth/MailOutbox.h"
+#include "base/Clock.h"
 
 #include <chrono>
 #include <filesystem>

@@ -9,6 +9,7 @@ import warnings
 import email
 import email.policy
 import json
+import logging
 import socket
 import ssl
 import sys
@@ -34,8 +35,10 @@ class Keep:
         return "250 Message accepted"
 
 
-# aiosmtpd warns about its own use of a deprecated field on every login.
-warnings.filterwarnings("ignore", category=DeprecationWarning)
+# aiosmtpd warns about its own use of a deprecated field on every login, and logs each refused
+# handshake with its traceback; the tests check the outcomes themselves.
+warnings.simplefilter("ignore")
+logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
 
 def main():
