@@ -1,0 +1,172 @@
+#include "http/TrustedProxies.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace rondevo::server {
+
+namespace ip = boost::asio::ip;
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(trimmed(text.substr(start, end - start)));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::optional<ip::address> parseAddress(std::string_view text) {
+    boost::system::error_code error;
+    const ip::address address = ip::make_address(std::string(text), error);
+    if (error)
+        return std::nullopt;
+    return plainAddress(address);
+}
+
+// A node of a Forwarded "for=" parameter or an X-Forwarded-For entry: "192.0.2.60",
+// "192.0.2.60:4711", "[2001:db8::17]", "[2001:db8::17]:4711", "2001:db8::17", possibly
+// quoted. "unknown" and obfuscated names ("_hidden") are no address.
+std::optional<ip::address> parseNode(std::string_view node) {
+    node = trimmed(node);
+    if (node.size() >= 2 && node.front() == '"' && node.back() == '"')
+        node = node.substr(1, node.size() - 2);
+    if (node.starts_with('[')) {
+        const std::size_t close = node.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        return parseAddress(node.substr(1, close - 1));
+    }
+    // One colon: IPv4 with a port; more: a bare IPv6 address.
+    if (std::count(node.begin(), node.end(), ':') == 1)
+        node = node.substr(0, node.find(':'));
+    return parseAddress(node);
+}
+
+// The hops a Forwarded header names, in order, or none where an element has no readable for=.
+std::vector<std::optional<ip::address>> forwardedHops(const std::vector<std::string_view>& values) {
+    std::vector<std::optional<ip::address>> hops;
+    for (const std::string_view value : values)
+        for (const std::string_view element : split(value, ',')) {
+            std::optional<ip::address> hop;
+            for (const std::string_view pair : split(element, ';')) {
+                const std::size_t equals = pair.find('=');
+                if (equals == std::string_view::npos)
+                    continue;
+                std::string name(trimmed(pair.substr(0, equals)));
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return char(std::tolower(c)); });
+                if (name == "for")
+                    hop = parseNode(pair.substr(equals + 1));
+            }
+            hops.push_back(hop);
+        }
+    return hops;
+}
+
+std::vector<std::optional<ip::address>>
+forwardedForHops(const std::vector<std::string_view>& values) {
+    std::vector<std::optional<ip::address>> hops;
+    for (const std::string_view value : values)
+        for (const std::string_view entry : split(value, ','))
+            hops.push_back(parseNode(entry));
+    return hops;
+}
+
+bool inRange(const ip::address& address, const ip::address& network, unsigned prefix) {
+    if (address.is_v4() != network.is_v4())
+        return false;
+    const auto bytesOf = [](const ip::address& a) {
+        std::vector<unsigned char> bytes;
+        if (a.is_v4()) {
+            const auto b = a.to_v4().to_bytes();
+            bytes.assign(b.begin(), b.end());
+        } else {
+            const auto b = a.to_v6().to_bytes();
+            bytes.assign(b.begin(), b.end());
+        }
+        return bytes;
+    };
+    const std::vector<unsigned char> a = bytesOf(address);
+    const std::vector<unsigned char> n = bytesOf(network);
+    for (unsigned bit = 0; bit < prefix; ++bit) {
+        const unsigned mask = 0x80u >> (bit % 8);
+        if ((a[bit / 8] & mask) != (n[bit / 8] & mask))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ip::address plainAddress(const ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return ip::make_address_v4(ip::v4_mapped, address.to_v6());
+    return address;
+}
+
+TrustedProxies::TrustedProxies(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        const std::size_t slash = entry.find('/');
+        const std::optional<ip::address> network = parseAddress(entry.substr(0, slash));
+        unsigned prefix = 0;
+        bool valid = network.has_value();
+        if (valid) {
+            const unsigned bits = network->is_v4() ? 32 : 128;
+            prefix = bits;
+            if (slash != std::string::npos) {
+                const std::string_view digits = std::string_view(entry).substr(slash + 1);
+                const auto [end, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
+                valid = error == std::errc() && end == digits.data() + digits.size() &&
+                        !digits.empty() && prefix <= bits;
+            }
+        }
+        if (!valid)
+            throw std::invalid_argument("--trusted-proxy needs an address or a range such as "
+                                        "10.0.0.0/8, not \"" +
+                                        entry + "\"");
+        ranges_.push_back({*network, prefix});
+    }
+}
+
+bool TrustedProxies::trusts(const ip::address& address) const {
+    const ip::address plain = plainAddress(address);
+    return std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
+        return inRange(plain, range.network, range.prefix);
+    });
+}
+
+ip::address
+TrustedProxies::clientAddress(const ip::address& peer,
+                              const std::vector<std::string_view>& forwarded,
+                              const std::vector<std::string_view>& xForwardedFor) const {
+    ip::address client = plainAddress(peer);
+    if (!trusts(client))
+        return client;
+    const std::vector<std::optional<ip::address>> hops =
+        forwarded.empty() ? forwardedForHops(xForwardedFor) : forwardedHops(forwarded);
+    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+        if (!*hop)
+            return client; // unreadable: nothing to its left can be checked
+        client = **hop;
+        if (!trusts(client))
+            return client;
+    }
+    return client;
+}
+
+} // namespace rondevo::server
