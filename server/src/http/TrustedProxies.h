@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/AddressRanges.h"
+
 #include <boost/asio/ip/address.hpp>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ public:
     // Throws std::invalid_argument naming the entry that is no address or range.
     explicit TrustedProxies(const std::vector<std::string>& entries);
 
-    bool empty() const { return ranges_.empty(); }
+    bool empty() const { return proxies_.empty(); }
     bool trusts(const boost::asio::ip::address& address) const;
 
     // The address the request comes from: `peer` itself, unless `peer` is trusted and a
@@ -33,14 +35,7 @@ public:
                   const std::vector<std::string_view>& xForwardedFor) const;
 
 private:
-    struct Range {
-        boost::asio::ip::address network;
-        unsigned prefix;
-    };
-    std::vector<Range> ranges_;
+    AddressRanges proxies_;
 };
-
-// An address in the form this server compares and logs: an IPv4-mapped IPv6 address as IPv4.
-boost::asio::ip::address plainAddress(const boost::asio::ip::address& address);
 
 } // namespace rondevo::server
