@@ -542,6 +542,51 @@ private slots:
             429);
     }
 
+    // Behind a reverse proxy every request comes from the proxy's address. Believing a trusted
+    // proxy's X-Forwarded-For keeps one guesser from locking everyone else out of signing in,
+    // and a forwarded request never reaches the development routes.
+    void behindAProxyTheClientIsTheOneItNames_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("proxy not trusted: one client for all") << false;
+        QTest::newRow("proxy trusted") << true;
+    }
+    void behindAProxyTheClientIsTheOneItNames() {
+        QFETCH(bool, trusted);
+        server_ = std::make_unique<TestServer>();
+        if (trusted)
+            server_->options().trustedProxies = {"127.0.0.1", "::1"};
+        server_->start();
+        newVerifiedAccount("mai@example.com", "correct horse");
+        const auto from = [](const char* client) {
+            return std::map<std::string, std::string>{{"Content-Type", "application/json"},
+                                                      {"X-Forwarded-For", client}};
+        };
+        const auto logIn = [&](const QString& email, const char* password, const char* client) {
+            return server_
+                ->request("POST", "/api/auth/login",
+                          jsonBody({{"email", email}, {"password", password}}), from(client))
+                .status;
+        };
+        // A guesser tries 50 addresses through the proxy.
+        for (int attempt = 0; attempt < 50; ++attempt)
+            QCOMPARE(
+                logIn(QString("user%1@example.com").arg(attempt), "wrong horse!", "203.0.113.7"),
+                401);
+        QCOMPARE(logIn("mai@example.com", "correct horse", "198.51.100.2"), trusted ? 200 : 429);
+        QCOMPARE(logIn("mai@example.com", "correct horse", "203.0.113.7"), 429);
+
+        const Reply outbox = server_->request("GET", "/api/dev/outbox?email=mai%40example.com", {},
+                                              {{"X-Forwarded-For", "127.0.0.1"}});
+        QVERIFY2(outbox.status == 404 || outbox.status == 403,
+                 std::to_string(outbox.status).c_str());
+        if (trusted) {
+            const std::vector<std::string> log = server_->logLines();
+            QVERIFY(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+                return line.find(" 198.51.100.2 POST /api/auth/login 200") != std::string::npos;
+            }));
+        }
+    }
+
     // Wrong passwords count per address and client network: guesses from elsewhere do not lock
     // the owner out, while the guesser's own network is held back.
     void wrongPasswordsFromElsewhereDoNotLockTheOwnerOut() {

@@ -16,7 +16,6 @@ std::vector<std::string_view> values(const QStringList& list, std::vector<std::s
 
 } // namespace
 
-
 // Whose address a request carries: the peer's, unless the peer is a trusted proxy, and then
 // the rightmost address in the forwarding headers that is not a trusted proxy itself.
 class TrustedProxiesTest : public QObject {

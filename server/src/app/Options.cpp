@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "http/TrustedProxies.h"
 #include "storage/Database.h"
 
 #include <algorithm>
@@ -183,6 +184,15 @@ const std::vector<ValueOption>& valueOptions() {
                  throw OptionError("--provider-ca-file needs a value (see --help)");
              o.providerCaFile = v;
          }},
+        {"--trusted-proxy",
+         [](Options& o, const std::string& v) {
+             try {
+                 TrustedProxies{std::vector<std::string>{v}};
+             } catch (const std::invalid_argument& error) {
+                 throw OptionError(error.what());
+             }
+             o.trustedProxies.push_back(v);
+         }},
         {"--smtp-url",
          [](Options& o, const std::string& v) {
              if (!v.starts_with("smtp://") && !v.starts_with("smtps://"))
@@ -330,6 +340,13 @@ Development (off by default, never in production):
                              to clients on loopback; without it no mail can be sent
   --fail-mail                the mail sink refuses every message, to exercise failed sends
                              (logged and kept for another try; the answers stay the same)
+
+Behind a reverse proxy:
+  --trusted-proxy ADDRESS    believe the Forwarded or X-Forwarded-For header of requests from
+                             this address or range (e.g. 127.0.0.1, 10.0.0.0/8); repeatable.
+                             The client is then the rightmost address there that is no trusted
+                             proxy, for rate limits and the log; development routes answer only
+                             to a loopback peer whose request no proxy forwarded
 
 Mail (sign-up and password-reset codes):
   --smtp-url URL             send mail through this relay: smtp://HOST:587 (the connection must

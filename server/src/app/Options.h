@@ -54,6 +54,10 @@ struct Options {
     // Without it there is no mail transport: every send fails.
     bool devOutbox = false;
 
+    // Reverse proxies (addresses or ranges) whose Forwarded / X-Forwarded-For headers are
+    // believed; none by default.
+    std::vector<std::string> trustedProxies;
+
     // Mail through an SMTP relay (smtp:// with STARTTLS, or smtps://), on when the URL is set.
     // The password comes from the environment (RONDEVO_SMTP_PASSWORD) or a file, never from
     // the command line.

@@ -20,6 +20,7 @@ HttpSettings httpSettings(const Options& options) {
         .maxLargeBodies = options.maxLargeBodies,
         .handshakeTimeout = options.handshakeTimeout,
         .threads = options.threads,
+        .trustedProxies = TrustedProxies(options.trustedProxies),
     };
 }
 

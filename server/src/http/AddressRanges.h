@@ -9,7 +9,7 @@
 namespace rondevo::server {
 
 // A set of addresses and ranges given by an operator ("127.0.0.1", "10.0.0.0/8", "fd00::/8"),
-// such as the reverse proxies to believe or the addresses that may read the metrics.
+// such as the reverse proxies whose forwarding headers are believed.
 class AddressRanges {
 public:
     AddressRanges() = default;

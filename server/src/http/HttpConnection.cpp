@@ -151,6 +151,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
         if (address.is_v6() && address.to_v6().is_v4_mapped())
             address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
         remoteAddress_ = address.to_string();
+        clientAddress_ = remoteAddress_;
         network_ = ConnectionRegistry::networkOf(address);
         fromLoopback_ = address.is_loopback();
     }
@@ -254,6 +255,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         buffer_.commit(received);
     }
     setPhase(Phase::reading);
+    clientAddress_ = remoteAddress_; // until this request's header says otherwise
     requestId_ = newRequestId();
 
     // From its first byte, the header must arrive within the request time-out, however
@@ -303,6 +305,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     Router::Match match;
     try {
         readHeader(parser.get(), request);
+        clientAddress_ = request.remoteAddress;
         match = settings_.router.match(request);
         refusal = std::move(match.refusal);
     } catch (const HttpError& failure) {
@@ -402,8 +405,23 @@ void HttpConnection::readHeader(const Message& message, Request& request) const 
         if (!added) // repeated fields read as one comma-separated list
             entry->second.append(", ").append(value);
     }
+    // Behind a trusted proxy the client is the one its headers name; development routes stay
+    // for a direct loopback peer whose request was forwarded by nobody.
+    const auto header = [&](const char* name) {
+        const auto found = request.headers.find(name);
+        return found == request.headers.end() ? std::vector<std::string_view>()
+                                              : std::vector<std::string_view>{found->second};
+    };
+    const auto forwarded = header("forwarded");
+    const auto forwardedFor = header("x-forwarded-for");
     request.remoteAddress = remoteAddress_;
-    request.fromLoopback = fromLoopback_;
+    boost::system::error_code invalid;
+    const auto peer = asio::ip::make_address(remoteAddress_, invalid);
+    if (!invalid)
+        request.remoteAddress =
+            settings_.limits.trustedProxies.clientAddress(peer, forwarded, forwardedFor)
+                .to_string();
+    request.fromLoopback = fromLoopback_ && forwarded.empty() && forwardedFor.empty();
     request.failureLog = [log = settings_.log, id = requestId_](std::string_view cause) {
         log(failureLogLine(id, cause));
     };
@@ -472,7 +490,7 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
     // says why, even one whose cause was not recorded where it happened.
     if (!response.cause.empty() || response.status == 500)
         settings_.log(failureLogLine(requestId_, response.cause));
-    settings_.log(requestLogLine(requestId_, remoteAddress_, method, target, response.status,
+    settings_.log(requestLogLine(requestId_, clientAddress_, method, target, response.status,
                                  steady_clock::now() - started));
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.limits.requestTimeout);

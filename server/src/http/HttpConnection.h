@@ -107,6 +107,9 @@ private:
     boost::beast::flat_buffer buffer_;
     const ConnectionSettings& settings_;
     std::string remoteAddress_;
+    // Whom the request being answered comes from: the peer, or the client a trusted proxy
+    // names (see TrustedProxies).
+    std::string clientAddress_;
     // The request being served: in its log lines and its reply's X-Request-Id.
     std::string requestId_;
     std::string network_; // what the connection counts under (ConnectionRegistry::networkOf)

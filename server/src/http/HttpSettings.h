@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/TrustedProxies.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,8 @@ struct HttpSettings {
     std::size_t maxLargeBodies = 32;
     std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
     unsigned threads = 0; // 0: one per core
+    // Reverse proxies whose Forwarded / X-Forwarded-For headers name the client.
+    TrustedProxies trustedProxies;
 };
 
 } // namespace rondevo::server
