@@ -279,6 +279,27 @@ private slots:
         const auto again = openDatabase(schema ? schema->url() : std::string(), file);
         QCOMPARE(again->schemaVersion(), static_cast<int>(schemaMigrations().size()));
     }
+
+    // A database a newer server has already taken further is refused, not read and written.
+    void aDatabaseOfANewerServerIsRefused() {
+        QTemporaryDir directory;
+        const std::filesystem::path file = directory.filePath("rondevo.db").toStdString();
+        const auto schema = rondevo::testdb::postgresSchemaIfAsked();
+        const std::string url = schema ? schema->url() : std::string();
+        const int newer = static_cast<int>(schemaMigrations().size()) + 1;
+        {
+            const auto database = openDatabase(url, file);
+            database->lock().exec(schema ? "UPDATE schema_version SET version = " +
+                                               std::to_string(newer)
+                                         : "PRAGMA user_version=" + std::to_string(newer));
+        }
+        try {
+            openDatabase(url, file);
+            QFAIL("opened a database of a newer server");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(QString(error.what()).contains("newer than the"), error.what());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(RondevoStorageTest)

@@ -270,6 +270,7 @@ void PostgresDatabase::migrate() {
                     "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);"
                     "INSERT INTO schema_version SELECT 0"
                     " WHERE NOT EXISTS (SELECT 1 FROM schema_version)");
+        refuseNewerSchema(schemaVersion());
         for (int version = schemaVersion(); version < static_cast<int>(steps.size()); ++version) {
             try {
                 inside.exec(steps[version].postgresql);

@@ -19,4 +19,8 @@ struct Migration {
 // shipped; add one.
 const std::vector<Migration>& schemaMigrations();
 
+// Throws DatabaseError when a database is at a later step than this server knows: a newer
+// server wrote it, and this one would read and write data it does not understand.
+void refuseNewerSchema(int databaseVersion);
+
 } // namespace rondevo::server

@@ -217,6 +217,7 @@ int SqliteDatabase::schemaVersion() {
 // user_version records how many have been applied.
 void SqliteDatabase::migrate() {
     const auto& steps = schemaMigrations();
+    refuseNewerSchema(schemaVersion());
     for (int version = schemaVersion(); version < static_cast<int>(steps.size()); ++version) {
         try {
             transaction([&](Lock& held) {
