@@ -220,6 +220,24 @@ private slots:
 
     // 40 rows a page over the matches; a new search returns to 40, 300 ms after the last
     // keystroke; a search of blanks lists the whole catalogue.
+    void countsAreGroupedInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("English") << "en"
+                                 << "Showing 40 of 1,200 places";
+        QTest::newRow("Vietnamese") << "vi"
+                                    << "Showing 40 of 1.200 places";
+    }
+    void countsAreGroupedInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, count);
+        QLocale::setDefault(QLocale(language)); // as the interface sets it
+        PollFixture f;
+        f.open(pollMeeting("planning", QJsonValue(), "organiser"), numberedPlaces(1200, "Phở"));
+        QCOMPARE(f.poll.resultCountText(), count);
+        QLocale::setDefault(QLocale::c());
+    }
+
     void pagingAndSearch() {
         PollFixture f;
         QJsonArray places = numberedPlaces(100, "Phở");

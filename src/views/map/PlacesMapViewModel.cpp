@@ -7,6 +7,8 @@
 #include "map/WebMercator.h"
 #include "store/DetachedTask.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace rondevo {
@@ -42,8 +44,8 @@ PlaceViewport PlacesMapViewModel::initialRegion() {
 QString PlacesMapViewModel::countText() const {
     if (shown_ < total_)
         return tr("Showing %1 of %2 places in this area. Zoom in to see more.")
-            .arg(QString::number(shown_), QString::number(total_));
-    return tr("%1 places in this area").arg(QString::number(total_));
+            .arg(QLocale().toString(shown_), QLocale().toString(total_));
+    return tr("%1 places in this area").arg(QLocale().toString(total_));
 }
 
 // --- state ----------------------------------------------------------------------------------

@@ -193,8 +193,10 @@ Page {
                     font.pixelSize: 12
                     color: Material.foreground
                     text: vm.shownCount < vm.totalCount
-                          ? qsTr("Showing %1 of %2 places in this area.").arg(vm.shownCount).arg(vm.totalCount)
-                          : qsTr("%1 places in this area").arg(vm.totalCount)
+                          ? qsTr("Showing %1 of %2 places in this area.")
+                                .arg(vm.shownCount.toLocaleString(Qt.locale(), "f", 0))
+                                .arg(vm.totalCount.toLocaleString(Qt.locale(), "f", 0))
+                          : qsTr("%1 places in this area").arg(vm.totalCount.toLocaleString(Qt.locale(), "f", 0))
                     Accessible.name: text
                 }
             }

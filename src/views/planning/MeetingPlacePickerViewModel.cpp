@@ -4,6 +4,7 @@
 #include "map/WebMercator.h"
 #include "store/DetachedTask.h"
 
+#include <QLocale>
 #include <QSet>
 
 namespace rondevo {
@@ -81,7 +82,7 @@ void MeetingPlacePickerViewModel::setSearch(const QString& search) {
 
 QString MeetingPlacePickerViewModel::headerText() const {
     return tr("Showing %1 of %2 places in this area")
-        .arg(QString::number(shown_), QString::number(total_));
+        .arg(QLocale().toString(shown_), QLocale().toString(total_));
 }
 
 QString MeetingPlacePickerViewModel::emptyText() const {

@@ -7,6 +7,7 @@
 #include "store/DetachedTask.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QSet>
 
 namespace rondevo {
@@ -107,7 +108,8 @@ bool PollViewModel::permitted(MeetingAction action) const {
 
 QString PollViewModel::resultCountText() const {
     return tr("Showing %1 of %2 places")
-        .arg(QString::number(std::min(visibleCount_, matchCount())), QString::number(matchCount()));
+        .arg(QLocale().toString(std::min(visibleCount_, matchCount())),
+             QLocale().toString(matchCount()));
 }
 
 QString PollViewModel::noPlacesText() const {

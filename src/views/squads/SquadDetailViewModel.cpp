@@ -245,8 +245,9 @@ QString SquadDetailViewModel::timeOfDay(const std::string& timestamp) const {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(instant->time_since_epoch()).count();
     const QLocale locale(language_ == QLatin1String("en") ? QStringLiteral("en_US") : language_);
+    // 24-hour in both languages, as the meetings' times are.
     return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
-                           QLocale::ShortFormat);
+                           QStringLiteral("HH:mm"));
 }
 
 void SquadDetailViewModel::setText(const QString& text) {
