@@ -344,6 +344,23 @@ private slots:
         QVERIFY(outcome.cancelled);
     }
 
+    // A window closing at exit takes the network access with it while a picture is still on its
+    // way: the fetch ends as failed instead of waiting for good for a reply that is gone.
+    void aFetchEndsWhenTheNetworkAccessGoes() {
+        ScriptedHttpsServer server;
+        auto network = std::make_unique<QNetworkAccessManager>();
+        ManualClock clock{Instant(std::chrono::seconds(1740787200))};
+        BoundedImageLoader loader{network.get(), clock};
+        server.enqueue(ScriptedReply::hanging());
+        auto running = capture(loader.load(server.baseUrl("/slow"), QSize(10, 10)));
+        QTRY_COMPARE(server.requests().size(), 1);
+        network.reset();
+        QVERIFY(running.isReady());
+        const Loaded outcome = QCoro::waitFor(std::move(running));
+        QVERIFY(outcome.error);
+        QCOMPARE(*outcome.error, ImageLoadError::Failed);
+    }
+
     // Cancelled while its picture is decoded: the caller resumes at once, and the decoding's
     // result, when it comes, goes nowhere.
     void cancellingDuringTheDecodingEndsQuietly() {

@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
-#include <qcoronetworkreply.h>
 
 #include <atomic>
 
@@ -222,10 +221,19 @@ QCoro::Task<Hop> fetchOnce(QNetworkAccessManager* network, QUrl url, qint64 maxB
                                           pending->abort();
                                       });
 
-    co_await qCoro(pending).waitForFinished();
+    // The network access deletes its replies when it goes (a window closing at exit): the
+    // fetch then ends as failed rather than waiting for a finish that never comes.
+    Completion over;
+    over.finishOn(pending, &QNetworkReply::finished);
+    over.cancelOn(pending, &QObject::destroyed);
+    if (pending->isFinished())
+        over.finish();
+    const bool replyGone = co_await over.wait();
+    QObject::disconnect(cancelling);
+    if (replyGone || !reply.get())
+        throw ImageLoadError(ImageLoadError::Failed);
     // The reply is deleted later; nothing it emits until then may reach this finished call.
     QObject::disconnect(pending, nullptr, nullptr, nullptr);
-    QObject::disconnect(cancelling);
 
     if (cancelled)
         throw CancelledError();
