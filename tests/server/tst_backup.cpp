@@ -3,13 +3,13 @@
 #include "records/Squad.h"
 #include "storage/Backup.h"
 #include "storage/Database.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace rondevo;
@@ -21,13 +21,6 @@ namespace {
 
 const std::string squadBody =
     R"({"name":"Saturday coffee","emoji":"☕","description":"","color":"#7C3AED","memberIds":[]})";
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::optional<fs::path> sqliteFileOf(const Options& options) {
     if (isPostgresUrl(options.database))
@@ -71,8 +64,8 @@ private slots:
             QVERIFY2(std::find(report.otherEntries.begin(), report.otherEntries.end(), entry) !=
                          report.otherEntries.end(),
                      entry);
-        QCOMPARE(contents(copy / "secret.key"),
-                 contents(first.options().dataDirectory / "secret.key"));
+        QCOMPARE(fileContents(copy / "secret.key"),
+                 fileContents(first.options().dataDirectory / "secret.key"));
         QCOMPARE(fs::status(copy).permissions() & (fs::perms::group_all | fs::perms::others_all),
                  fs::perms::none);
 
@@ -81,8 +74,8 @@ private slots:
             options.database = first.options().database;
         });
         // The same authority, so that clients keep trusting the server on the copy.
-        QCOMPARE(contents(second.server().caCertificate()),
-                 contents(first.server().caCertificate()));
+        QCOMPARE(fileContents(second.server().caCertificate()),
+                 fileContents(first.server().caCertificate()));
         const Reply squads = second.call("GET", "/api/rondevo/squads", mai.token);
         QCOMPARE(squads.status, 200);
         const int kept = int(SquadData::fromJson(squads.body).squads.size());
@@ -126,7 +119,7 @@ private slots:
             QVERIFY2(QString(error.what()).contains(reason), error.what());
         }
         if (where == "full")
-            QCOMPARE(contents(destination / "earlier-backup.txt"), std::string("keep me"));
+            QCOMPARE(fileContents(destination / "earlier-backup.txt"), std::string("keep me"));
         else
             QVERIFY(!fs::exists(destination));
     }

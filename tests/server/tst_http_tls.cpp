@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/TestServer.h"
 #include "tls/TlsFiles.h"
 
@@ -7,31 +8,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <fstream>
 #include <memory>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
-#include <sstream>
 
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::unique_ptr<X509, decltype(&X509_free)> certificate(const fs::path& file) {
-    std::unique_ptr<FILE, decltype(&fclose)> in(fopen(file.c_str(), "r"), &fclose);
-    return {in ? PEM_read_X509(in.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free};
-}
-
-} // namespace
 
 // The server's certificate authority: clients trust exactly it, and it survives restarts.
 class HttpTlsTest : public QObject {
@@ -71,8 +54,8 @@ private slots:
 
     void authorityCanSignAndServerCertificateCannot() {
         const TlsFiles files = TlsFiles::ensureIn(server.dataDirectory());
-        const auto ca = certificate(files.caCertificate);
-        const auto leaf = certificate(files.serverCertificate);
+        const auto ca = readCertificate(files.caCertificate);
+        const auto leaf = readCertificate(files.serverCertificate);
         QVERIFY(ca && leaf);
         QCOMPARE(X509_check_ca(ca.get()), 1);
         QCOMPARE(X509_check_ca(leaf.get()), 0);
@@ -116,7 +99,8 @@ private slots:
     }
 
     void theServerCertificateLivesAtMost398Days() {
-        const auto leaf = certificate(TlsFiles::ensureIn(server.dataDirectory()).serverCertificate);
+        const auto leaf =
+            readCertificate(TlsFiles::ensureIn(server.dataDirectory()).serverCertificate);
         int days = 0;
         int seconds = 0;
         QVERIFY(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(leaf.get()),
@@ -137,16 +121,16 @@ private slots:
         TestServer first;
         first.start();
         const fs::path caFile = first.caCertificate();
-        const std::string ca = contents(caFile);
+        const std::string ca = fileContents(caFile);
         const std::string leaf =
-            contents(TlsFiles::ensureIn(first.dataDirectory()).serverCertificate);
+            fileContents(TlsFiles::ensureIn(first.dataDirectory()).serverCertificate);
         first.stop();
 
         TestServer again;
         again.options().dataDirectory = first.dataDirectory();
         again.start();
-        QCOMPARE(contents(again.caCertificate()), ca);
-        QCOMPARE(contents(TlsFiles::ensureIn(again.dataDirectory()).serverCertificate), leaf);
+        QCOMPARE(fileContents(again.caCertificate()), ca);
+        QCOMPARE(fileContents(TlsFiles::ensureIn(again.dataDirectory()).serverCertificate), leaf);
         HttpsConnection connection(again.port(), caFile);
         connection.send("GET /api/health HTTP/1.1\r\nHost: localhost\r\n\r\n");
         QCOMPARE(connection.receive()->status, 200);

@@ -1,28 +1,20 @@
 #include "support/HttpsConnection.h"
+#include "support/TestFiles.h"
 #include "support/TestServer.h"
 #include "tls/TlsFiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
 #include <memory>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
-#include <sstream>
 
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
@@ -63,11 +55,6 @@ void writeCertificate(const fs::path& path, EVP_PKEY* key, long daysLeft, X509* 
     PEM_write_X509(out.get(), certificate.get());
 }
 
-std::unique_ptr<X509, decltype(&X509_free)> readCertificate(const fs::path& path) {
-    std::unique_ptr<FILE, decltype(&fclose)> in(fopen(path.c_str(), "r"), &fclose);
-    return {in ? PEM_read_X509(in.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free};
-}
-
 } // namespace
 
 // What the server does with the certificates it finds in its data directory's tls/.
@@ -99,11 +86,11 @@ private slots:
         const Key key = newKey();
         writeKey(tls / "server-key.pem", key.get());
         writeCertificate(tls / "server.pem", key.get(), daysLeft);
-        const std::string mine = contents(tls / "server.pem");
+        const std::string mine = fileContents(tls / "server.pem");
 
         const TlsFiles files = TlsFiles::ensureIn(tls.parent_path());
         QVERIFY(files.operatorsOwn());
-        QCOMPARE(contents(tls / "server.pem"), mine);
+        QCOMPARE(fileContents(tls / "server.pem"), mine);
         if (warning.isEmpty())
             QVERIFY(!files.warning);
         else
@@ -120,7 +107,7 @@ private slots:
             connection.send("GET /api/health HTTP/1.1\r\nHost: meet.example.org\r\n\r\n");
             QCOMPARE(connection.receive()->status, 200);
         }
-        QCOMPARE(contents(tls / "server.pem"), mine);
+        QCOMPARE(fileContents(tls / "server.pem"), mine);
     }
 
     // Half of the operator's material, or a key of another certificate, stops the start with
@@ -149,14 +136,14 @@ private slots:
             writeCertificate(tls / "server.pem", own.get(), 365);
         if (key != "none")
             writeKey(tls / "server-key.pem", key == "another" ? other.get() : own.get());
-        const std::string before = contents(tls / "server.pem");
+        const std::string before = fileContents(tls / "server.pem");
         try {
             TlsFiles::ensureIn(tls.parent_path());
             QFAIL("started with incomplete TLS material");
         } catch (const std::runtime_error& error) {
             QVERIFY2(QString(error.what()).contains(reason), error.what());
         }
-        QCOMPARE(contents(tls / "server.pem"), before);
+        QCOMPARE(fileContents(tls / "server.pem"), before);
         QVERIFY(!fs::exists(tls / "ca.pem"));
     }
 
@@ -206,12 +193,12 @@ private slots:
         const Key key = newKey();
         writeKey(first.serverKey, key.get());
         writeCertificate(first.serverCertificate, key.get(), 0, ca.get(), caKey.get());
-        const std::string ending = contents(first.serverCertificate);
+        const std::string ending = fileContents(first.serverCertificate);
 
         const TlsFiles again = TlsFiles::ensureIn(directory);
         QVERIFY(!again.operatorsOwn());
         QVERIFY(!again.warning);
-        QVERIFY(contents(again.serverCertificate) != ending);
+        QVERIFY(fileContents(again.serverCertificate) != ending);
         const auto renewed = readCertificate(again.serverCertificate);
         QCOMPARE(X509_check_issued(ca.get(), renewed.get()), X509_V_OK);
     }
