@@ -2,6 +2,8 @@
 
 #include "storage/Schema.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -110,10 +112,10 @@ Statement sqliteStatement(sqlite3* db, std::string_view sql) {
     return Statement(std::make_unique<SqliteStatement>(db, compiled(db, sql), nullptr));
 }
 
-class SqliteDatabase::Connection : public DatabaseConnection {
+// One handle on the file and the statements compiled on it. Whoever holds it holds its mutex.
+class SqliteDatabase::Connection {
 public:
-    Connection(const std::filesystem::path& file, std::recursive_mutex& mutex)
-        : mutex_(mutex) {
+    explicit Connection(const std::filesystem::path& file) {
         const int code = sqlite3_open_v2(
             file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
             nullptr);
@@ -125,37 +127,31 @@ public:
         }
         sqlite3_busy_timeout(db_, 5000);
     }
-    ~Connection() override {
+    ~Connection() {
         for (const auto& [sql, statement] : idle_)
             sqlite3_finalize(statement);
         sqlite3_close(db_);
     }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::recursive_mutex& mutex() { return mutex_; }
 
     // Statements are compiled once and kept for the next use of the same text: the server
     // runs the same few dozen again and again.
-    std::unique_ptr<StatementBackend> prepare(std::string_view sql) override {
-        std::string text(sql);
-        sqlite3_stmt* statement = nullptr;
-        if (const auto kept = idle_.find(text); kept != idle_.end()) {
-            statement = kept->second;
-            idle_.erase(kept);
-        } else {
-            statement = compiled(db_, sql);
-        }
-        return std::make_unique<SqliteStatement>(
-            db_, statement, [this, text = std::move(text)](sqlite3_stmt* done) {
-                // Held already, unless the statement outlived its Lock.
-                std::lock_guard held(mutex_);
-                sqlite3_reset(done);
-                sqlite3_clear_bindings(done);
-                if (idle_.size() < maxKeptStatements)
-                    idle_.emplace(text, done);
-                else
-                    sqlite3_finalize(done);
-            });
+    std::unique_ptr<StatementBackend> prepare(std::string_view sql) {
+        return lend(sql, compiledOrKept(sql));
     }
-
-    void exec(std::string_view sql) override {
+    // The statement if it only reads, else nothing (and it is not kept here).
+    std::unique_ptr<StatementBackend> prepareReading(std::string_view sql) {
+        sqlite3_stmt* statement = compiledOrKept(sql);
+        if (!sqlite3_stmt_readonly(statement)) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        return lend(sql, statement);
+    }
+    void exec(std::string_view sql) {
         const std::string text(sql);
         char* message = nullptr;
         const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
@@ -167,43 +163,168 @@ public:
             throw DatabaseError(what);
         }
     }
-
-    std::int64_t changes() const override { return sqlite3_changes64(db_); }
-    void begin() override { exec("BEGIN IMMEDIATE"); }
+    std::int64_t changes() const { return sqlite3_changes64(db_); }
     std::uint64_t totalChanges() const {
         return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
     }
 
 private:
-    static constexpr std::size_t maxKeptStatements = 256;
+    sqlite3_stmt* compiledOrKept(std::string_view sql) {
+        if (const auto kept = idle_.find(std::string(sql)); kept != idle_.end()) {
+            sqlite3_stmt* statement = kept->second;
+            idle_.erase(kept);
+            return statement;
+        }
+        return compiled(db_, sql);
+    }
+    std::unique_ptr<StatementBackend> lend(std::string_view sql, sqlite3_stmt* statement) {
+        return std::make_unique<SqliteStatement>(
+            db_, statement, [this, text = std::string(sql)](sqlite3_stmt* done) {
+                // Held already, unless the statement outlived its Lock.
+                std::lock_guard held(mutex_);
+                sqlite3_reset(done);
+                sqlite3_clear_bindings(done);
+                if (idle_.size() < maxKeptStatements)
+                    idle_.emplace(text, done);
+                else
+                    sqlite3_finalize(done);
+            });
+    }
 
+    static constexpr std::size_t maxKeptStatements = 256;
     sqlite3* db_ = nullptr;
-    std::recursive_mutex& mutex_; // the database's, which guards idle_ too
+    std::recursive_mutex mutex_;
     std::unordered_multimap<std::string, sqlite3_stmt*> idle_;
 };
 
+namespace {
+
+// A query, as opposed to a write, a pragma or a transaction's statement; a query that turns
+// out to write (WITH … INSERT) is told apart once compiled.
+bool looksLikeQuery(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string_view::npos)
+        return false;
+    const auto word = sql.substr(start, 6);
+    const auto is = [word](std::string_view keyword) {
+        return word.size() >= keyword.size() &&
+               std::equal(keyword.begin(), keyword.end(), word.begin(), [](char a, char b) {
+                   return a == std::toupper(static_cast<unsigned char>(b));
+               });
+    };
+    return is("SELECT") || is("WITH");
+}
+
+} // namespace
+
+// What one thread holds from its outermost lock to its end: the writing connection once it
+// writes or begins a transaction, and a reading connection for queries before that.
+class SqliteDatabase::Session : public DatabaseConnection {
+public:
+    explicit Session(SqliteDatabase& database)
+        : database_(database) {}
+
+    int depth = 0; // nested locks of the owning thread
+
+    std::unique_ptr<StatementBackend> prepare(std::string_view sql) override {
+        if (!writer_ && transactionDepth == 0 && looksLikeQuery(sql))
+            if (auto reading = reader().prepareReading(sql))
+                return reading;
+        return writer().prepare(sql);
+    }
+    void exec(std::string_view sql) override { writer().exec(sql); }
+    std::int64_t changes() const override { return writer_ ? writer_->changes() : 0; }
+    void begin() override { writer().exec("BEGIN IMMEDIATE"); }
+
+    void finish() {
+        if (reader_)
+            database_.returnReader(*std::exchange(reader_, nullptr));
+        if (std::exchange(writer_, nullptr))
+            database_.returnWriter();
+    }
+
+private:
+    Connection& writer() {
+        if (!writer_)
+            writer_ = &database_.takeWriter();
+        return *writer_;
+    }
+    Connection& reader() {
+        if (!reader_)
+            reader_ = &database_.takeReader();
+        return *reader_;
+    }
+
+    SqliteDatabase& database_;
+    Connection* writer_ = nullptr;
+    Connection* reader_ = nullptr;
+};
+
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file)
-    : connection_(std::make_unique<Connection>(file, mutex_)) {
-    connection_->exec(
-        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    : file_(file)
+    , writer_(std::make_unique<Connection>(file)) {
+    writer_->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     migrate();
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
 
 DatabaseConnection& SqliteDatabase::acquire() {
-    mutex_.lock();
-    return *connection_;
+    std::lock_guard held(sessionsMutex_);
+    auto& session = sessions_[std::this_thread::get_id()];
+    if (!session)
+        session = std::make_unique<Session>(*this);
+    ++session->depth;
+    return *session;
 }
 
-void SqliteDatabase::release(DatabaseConnection&) {
-    mutex_.unlock();
+void SqliteDatabase::release(DatabaseConnection& connection) {
+    auto& session = static_cast<Session&>(connection);
+    if (--session.depth > 0)
+        return;
+    session.finish();
+    std::lock_guard held(sessionsMutex_);
+    sessions_.erase(std::this_thread::get_id());
+}
+
+SqliteDatabase::Connection& SqliteDatabase::takeWriter() {
+    writer_->mutex().lock();
+    return *writer_;
+}
+
+void SqliteDatabase::returnWriter() {
+    writer_->mutex().unlock();
+}
+
+SqliteDatabase::Connection& SqliteDatabase::takeReader() {
+    Connection* reader = nullptr;
+    {
+        std::lock_guard held(readersMutex_);
+        if (idleReaders_.empty()) {
+            // As many as threads read at once; a reader never writes, even by mistake.
+            readers_.push_back(std::make_unique<Connection>(file_));
+            readers_.back()->exec("PRAGMA query_only=ON");
+            reader = readers_.back().get();
+        } else {
+            reader = idleReaders_.back();
+            idleReaders_.pop_back();
+        }
+    }
+    reader->mutex().lock();
+    return *reader;
+}
+
+void SqliteDatabase::returnReader(Connection& reader) {
+    reader.mutex().unlock();
+    std::lock_guard held(readersMutex_);
+    idleReaders_.push_back(&reader);
 }
 
 std::uint64_t SqliteDatabase::changeCount() {
-    // Transactions hold the connection from BEGIN to COMMIT, so taking it here waits them out.
-    Lock held = lock();
-    return connection_->totalChanges();
+    // Writers hold the writing connection from their first write to the end of their lock, so
+    // taking it here waits them out.
+    std::lock_guard held(writer_->mutex());
+    return writer_->totalChanges();
 }
 
 int SqliteDatabase::schemaVersion() {

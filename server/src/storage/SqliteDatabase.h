@@ -3,8 +3,12 @@
 #include "storage/Database.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -13,8 +17,10 @@ namespace rondevo::server {
 // A statement on a raw SQLite handle, for files the server only reads (map tiles).
 Statement sqliteStatement(sqlite3* db, std::string_view sql);
 
-// One SQLite database file in WAL mode with foreign keys on, behind one connection that the
-// server's threads take in turn.
+// One SQLite database file in WAL mode with foreign keys on. Writes go through one connection
+// that the server's threads take in turn; reads outside a transaction go through connections of
+// their own, so that they neither wait for a writer nor hold one up (WAL readers see the last
+// commit). A thread keeps what it was lent until its outermost lock ends.
 class SqliteDatabase : public Database {
 public:
     // Opens (creating if needed) and brings the schema up to date.
@@ -22,9 +28,9 @@ public:
     ~SqliteDatabase() override;
 
     int schemaVersion() override;
-    // Rows inserted, changed or deleted through this connection since it opened, counted once
-    // no other thread is inside a transaction: it grows with every write (rolled-back ones
-    // included), and all of them are committed or undone by the time it is read.
+    // Rows inserted, changed or deleted through the writing connection since it opened, counted
+    // once no other thread holds it: it grows with every write (rolled-back ones included), and
+    // all of them are committed or undone by the time it is read.
     std::uint64_t changeCount() override;
     bool countsEveryWrite() const override { return true; }
 
@@ -34,10 +40,21 @@ protected:
 
 private:
     class Connection;
+    class Session;
     void migrate();
+    Connection& takeWriter();
+    void returnWriter();
+    Connection& takeReader();
+    void returnReader(Connection& reader);
 
-    std::recursive_mutex mutex_;
-    std::unique_ptr<Connection> connection_;
+    const std::filesystem::path file_;
+    std::recursive_mutex writerMutex_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Connection>> readers_; // every one opened, kept until the end
+    std::vector<Connection*> idleReaders_;
+    std::mutex sessionsMutex_;
+    std::unordered_map<std::thread::id, std::unique_ptr<Session>> sessions_;
 };
 
 } // namespace rondevo::server
