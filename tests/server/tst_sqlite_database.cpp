@@ -77,26 +77,29 @@ private slots:
         QCOMPARE(seenInside, 2);
     }
 
-    // The data version is read only once no writer holds the writing connection, so that what
-    // is read after it holds every write it counts.
-    void theChangeCountWaitsOutAWriter() {
+    // The data version counts only what is committed, so that what is read after it holds every
+    // write it counts, and reading it does not wait for a writer under way.
+    void theChangeCountMovesOnceAWriteIsCommitted() {
         Scratch scratch;
+        const std::uint64_t before = scratch.database.changeCount();
         std::latch inside(1);
         std::promise<void> finish;
         std::thread writer([&] {
             scratch.database.transaction([&](Database::Lock& held) {
                 held.exec("INSERT INTO notes (text) VALUES ('pending')");
                 inside.count_down();
-                finish.get_future().wait();
+                finish.get_future().wait_for(10s);
             });
         });
         inside.wait();
-        auto counted =
+        auto during =
             std::async(std::launch::async, [&] { return scratch.database.changeCount(); });
-        QVERIFY(counted.wait_for(200ms) == std::future_status::timeout);
+        const bool answered = during.wait_for(5s) == std::future_status::ready;
         finish.set_value();
         writer.join();
-        QCOMPARE(counted.get(), scratch.database.changeCount());
+        QVERIFY2(answered, "reading the data version waited for the writer");
+        QCOMPARE(during.get(), before);
+        QVERIFY(scratch.database.changeCount() > before);
         QCOMPARE(scratch.count(), 1);
     }
 };

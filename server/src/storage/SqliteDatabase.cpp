@@ -164,6 +164,14 @@ public:
         }
     }
     std::int64_t changes() const { return sqlite3_changes64(db_); }
+    // Ends the read of any statement still stepping, so that the next holder's queries see the
+    // latest commit rather than the snapshot such a read keeps open.
+    void endReads() {
+        for (sqlite3_stmt* statement = sqlite3_next_stmt(db_, nullptr); statement;
+             statement = sqlite3_next_stmt(db_, statement))
+            if (sqlite3_stmt_busy(statement))
+                sqlite3_reset(statement);
+    }
     std::uint64_t totalChanges() const {
         return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
     }
@@ -265,6 +273,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file)
     , writer_(std::make_unique<Connection>(file)) {
     writer_->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     migrate();
+    committedChanges_ = writer_->totalChanges();
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
@@ -293,6 +302,8 @@ SqliteDatabase::Connection& SqliteDatabase::takeWriter() {
 }
 
 void SqliteDatabase::returnWriter() {
+    // Whatever the writer did is committed or rolled back by now.
+    committedChanges_.store(writer_->totalChanges(), std::memory_order_release);
     writer_->mutex().unlock();
 }
 
@@ -315,16 +326,14 @@ SqliteDatabase::Connection& SqliteDatabase::takeReader() {
 }
 
 void SqliteDatabase::returnReader(Connection& reader) {
+    reader.endReads();
     reader.mutex().unlock();
     std::lock_guard held(readersMutex_);
     idleReaders_.push_back(&reader);
 }
 
 std::uint64_t SqliteDatabase::changeCount() {
-    // Writers hold the writing connection from their first write to the end of their lock, so
-    // taking it here waits them out.
-    std::lock_guard held(writer_->mutex());
-    return writer_->totalChanges();
+    return committedChanges_.load(std::memory_order_acquire);
 }
 
 int SqliteDatabase::schemaVersion() {

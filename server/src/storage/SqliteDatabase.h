@@ -2,6 +2,8 @@
 
 #include "storage/Database.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,9 +30,9 @@ public:
     ~SqliteDatabase() override;
 
     int schemaVersion() override;
-    // Rows inserted, changed or deleted through the writing connection since it opened, counted
-    // once no other thread holds it: it grows with every write (rolled-back ones included), and
-    // all of them are committed or undone by the time it is read.
+    // Rows inserted, changed or deleted through the writing connection since it opened, as of
+    // the last time a writer let go of it: it grows with every write (rolled-back ones
+    // included), counts none that is still under way, and reading it waits for nobody.
     std::uint64_t changeCount() override;
     bool countsEveryWrite() const override { return true; }
 
@@ -50,6 +52,7 @@ private:
     const std::filesystem::path file_;
     std::recursive_mutex writerMutex_;
     std::unique_ptr<Connection> writer_;
+    std::atomic<std::uint64_t> committedChanges_{0};
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<Connection>> readers_; // every one opened, kept until the end
     std::vector<Connection*> idleReaders_;
