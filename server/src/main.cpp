@@ -1,7 +1,9 @@
+#include "app/Configuration.h"
 #include "app/DataDirectory.h"
 #include "app/Options.h"
 #include "app/ServerApplication.h"
 #include "app/ServiceManager.h"
+#include "http/AddressRanges.h"
 #include "http/RequestLog.h"
 #include "storage/Backup.h"
 #include "storage/Database.h"
@@ -14,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 using namespace rondevo::server;
 
@@ -60,17 +63,27 @@ int main(int argc, char** argv) {
         backupDestination = arguments[1];
         arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
+    const auto environment = [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        // An empty variable reads as unset, as it does for the shell's own.
+        return value && *value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    // Read at start-up and again on SIGHUP: the file and the environment under the command line.
+    const auto readOptions = [&]() -> std::optional<Options> {
+        std::optional<Options> read = Options::fromCommandLine(
+            argumentsWithConfiguration(arguments, environment, Options::names()),
+            environment("RONDEVO_DEMO_PASSWORD"), environment("RONDEVO_GOOGLE_CLIENT_SECRET"));
+        if (read) {
+            read->smtpPassword = environment("RONDEVO_SMTP_PASSWORD").value_or("");
+            if (read->databasePassword.empty())
+                read->databasePassword = environment("RONDEVO_DATABASE_PASSWORD").value_or("");
+        }
+        return read;
+    };
     std::optional<Options> options;
     try {
-        const auto environment = [](const char* name) {
-            const char* value = std::getenv(name);
-            return value ? std::optional<std::string>(value) : std::nullopt;
-        };
-        options = Options::fromCommandLine(arguments, environment("RONDEVO_DEMO_PASSWORD"),
-                                           environment("RONDEVO_GOOGLE_CLIENT_SECRET"));
-        if (options)
-            options->smtpPassword = environment("RONDEVO_SMTP_PASSWORD").value_or("");
-    } catch (const OptionError& error) {
+        options = readOptions();
+    } catch (const std::exception& error) { // OptionError, ConfigurationError
         std::cerr << "rondevo-server: " << error.what() << '\n';
         return 2;
     }
@@ -78,16 +91,29 @@ int main(int argc, char** argv) {
         std::cout << Options::help();
         return 0;
     }
+    // libpq reads it from here; set while this is the only thread.
+    if (!options->databasePassword.empty())
+        ::setenv("PGPASSWORD", options->databasePassword.c_str(), 1);
     if (backupDestination)
         return backUp(*options, *backupDestination);
 
+    const auto output = std::make_shared<LogOutput>();
+    output->level = options->logLevel;
+    output->format = options->logFormat;
+    const LogSink log = standardErrorLog(output);
+    if (std::find(arguments.begin(), arguments.end(), "--demo-password") != arguments.end() ||
+        std::any_of(arguments.begin(), arguments.end(),
+                    [](const std::string& a) { return a.starts_with("--demo-password="); }))
+        log("The demo password is on the command line, which every user of the machine can "
+            "read: give it in RONDEVO_DEMO_PASSWORD or the configuration file instead",
+            LogLevel::warn);
     try {
         // Registered before start-up, so that even an early SIGTERM stops the server cleanly
         // and SIGHUP, whose default ends the process, never does.
         boost::asio::io_context signals;
         boost::asio::signal_set signalSet(signals, SIGINT, SIGTERM, SIGHUP);
 
-        ServerApplication server(*options, rondevo::currentInstant, standardErrorLog());
+        ServerApplication server(*options, rondevo::currentInstant, log);
         // On standard output, for scripts that start the server and need to trust it.
         const TlsFiles& tls = server.tlsFiles();
         if (tls.operatorsOwn())
@@ -96,15 +122,15 @@ int main(int argc, char** argv) {
             std::cout << "CA certificate: " << tls.caCertificate.string() << '\n';
         std::cout << "Listening on " << server.options().baseUrl() << std::endl;
         if (tls.warning)
-            std::cerr << "Warning: " << *tls.warning << '\n';
+            log("Warning: " + *tls.warning, LogLevel::warn);
         // Under systemd's Type=notify, the unit is started once this arrives.
         notifyServiceManager("READY=1");
         if (!options->devOutbox && options->smtpUrl.empty())
-            std::cerr << "No mail transport: verification and reset codes cannot be sent "
-                         "(--smtp-url names a relay; --dev-outbox keeps them in the data "
-                         "directory for development)\n";
+            log("No mail transport: verification and reset codes cannot be sent (--smtp-url "
+                "names a relay; --dev-outbox keeps them in the data directory for development)",
+                LogLevel::warn);
 
-        // SIGHUP reads tls/ again; SIGINT and SIGTERM stop.
+        // SIGHUP reads tls/ and the configuration again; SIGINT and SIGTERM stop.
         std::function<void(const boost::system::error_code&, int)> onSignal =
             [&](const boost::system::error_code& error, int number) {
                 if (error || number != SIGHUP) {
@@ -113,16 +139,31 @@ int main(int argc, char** argv) {
                 }
                 notifyServiceManager("RELOADING=1");
                 try {
-                    server.reloadTls();
-                    std::cerr << "Reloaded the certificate in "
-                              << server.tlsFiles().serverCertificate.string()
-                              << " for new connections\n";
-                    if (server.tlsFiles().warning)
-                        std::cerr << "Warning: " << *server.tlsFiles().warning << '\n';
+                    const std::optional<Options> reread = readOptions();
+                    if (reread) {
+                        server.allowMetrics(AddressRanges(reread->metricsAllow, "--metrics-allow"));
+                        output->level = reread->logLevel;
+                        output->format = reread->logFormat;
+                        log("Reloaded the configuration: log level, log format and metrics "
+                            "readers (other options take effect at the next start)");
+                    }
                 } catch (const std::exception& failure) {
-                    std::cerr << "The certificate was not reloaded, the previous one still "
-                                 "serves: "
-                              << failure.what() << '\n';
+                    log(std::string("The configuration was not reloaded, the previous one "
+                                    "stays: ") +
+                            failure.what(),
+                        LogLevel::error);
+                }
+                try {
+                    server.reloadTls();
+                    log("Reloaded the certificate in " +
+                        server.tlsFiles().serverCertificate.string() + " for new connections");
+                    if (server.tlsFiles().warning)
+                        log("Warning: " + *server.tlsFiles().warning, LogLevel::warn);
+                } catch (const std::exception& failure) {
+                    log(std::string("The certificate was not reloaded, the previous one still "
+                                    "serves: ") +
+                            failure.what(),
+                        LogLevel::error);
                 }
                 notifyServiceManager("READY=1");
                 signalSet.async_wait(onSignal);
@@ -130,13 +171,14 @@ int main(int argc, char** argv) {
         signalSet.async_wait(onSignal);
         signals.run();
         notifyServiceManager("STOPPING=1");
-        std::cerr << "Stopping: the requests in flight may finish within "
-                  << std::chrono::duration_cast<std::chrono::seconds>(options->stopGrace).count()
-                  << " s\n";
+        log("Stopping: the requests in flight may finish within " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(options->stopGrace).count()) +
+            " s");
         if (!server.drain(options->stopGrace))
-            std::cerr << "Stopped: requests still in flight after the grace time were cut\n";
+            log("Stopped: requests still in flight after the grace time were cut", LogLevel::warn);
     } catch (const std::exception& error) {
-        std::cerr << "rondevo-server: " << error.what() << '\n';
+        log(std::string("rondevo-server: ") + error.what(), LogLevel::error);
         return 1;
     }
     return 0;

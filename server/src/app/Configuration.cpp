@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 namespace rondevo::server {
 
@@ -83,6 +85,40 @@ std::vector<std::string> configurationArguments(
         if (const std::optional<std::string> value = environment(environmentName(option.name)))
             append(arguments, option, *value, environmentName(option.name));
     return arguments;
+}
+
+std::vector<std::string> argumentsWithConfiguration(
+    const std::vector<std::string>& commandLine,
+    const std::function<std::optional<std::string>(const std::string&)>& environment,
+    const std::vector<OptionName>& options) {
+    std::optional<std::string> file;
+    for (std::size_t i = 0; i < commandLine.size(); ++i) {
+        if (commandLine[i] == "--config" && i + 1 < commandLine.size())
+            file = commandLine[i + 1];
+        else if (commandLine[i].starts_with("--config="))
+            file = commandLine[i].substr(9);
+    }
+    std::vector<std::string> arguments;
+    if (!file) {
+        file = environment("RONDEVO_CONFIG");
+        // Named among the arguments, so that a reload knows which file to read again.
+        if (file)
+            arguments.push_back("--config=" + *file);
+    }
+    std::string text;
+    if (file && !file->empty()) {
+        std::ifstream in(*file);
+        if (!in)
+            throw ConfigurationError("cannot read the configuration file " + *file);
+        std::ostringstream content;
+        content << in.rdbuf();
+        text = content.str();
+    }
+    std::vector<std::string> configured =
+        configurationArguments(text, file.value_or(""), environment, options);
+    configured.insert(configured.end(), arguments.begin(), arguments.end());
+    configured.insert(configured.end(), commandLine.begin(), commandLine.end());
+    return configured;
 }
 
 } // namespace rondevo::server

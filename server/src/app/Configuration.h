@@ -35,6 +35,14 @@ std::vector<std::string> configurationArguments(
     const std::function<std::optional<std::string>(const std::string&)>& environment,
     const std::vector<OptionName>& options);
 
+// The arguments the server runs with: those of the configuration file that the command line
+// names with --config (or else RONDEVO_CONFIG does), then the environment's, then the command
+// line's own. Throws ConfigurationError when the file cannot be read.
+std::vector<std::string> argumentsWithConfiguration(
+    const std::vector<std::string>& commandLine,
+    const std::function<std::optional<std::string>(const std::string&)>& environment,
+    const std::vector<OptionName>& options);
+
 // The environment variable that sets an option: "max-body-bytes" -> "RONDEVO_MAX_BODY_BYTES".
 std::string environmentName(const std::string& option);
 

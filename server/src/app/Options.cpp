@@ -1,11 +1,13 @@
 #include "app/Options.h"
 
+#include "http/AddressRanges.h"
 #include "http/TrustedProxies.h"
 #include "storage/Database.h"
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -40,6 +42,71 @@ void readListen(Options& options, const std::string& text) {
     options.listenAddress = address;
     options.listenPort =
         static_cast<std::uint16_t>(number("--listen", text.substr(colon + 1), 0, 65535));
+}
+
+// A plain-HTTP listener carries sessions unencrypted: only to a proxy on this host.
+void readPlainHttp(Options& options, const std::string& text) {
+    Options parsed;
+    try {
+        readListen(parsed, text);
+    } catch (const OptionError&) {
+        throw OptionError("--plain-http needs ADDRESS:PORT, such as 127.0.0.1:8080, not \"" + text +
+                          "\"");
+    }
+    if (!boost::asio::ip::make_address(parsed.listenAddress).is_loopback())
+        throw OptionError("--plain-http takes a loopback address only (127.0.0.1 or ::1): "
+                          "unencrypted requests must not leave this host");
+    options.plainHttpAddress = parsed.listenAddress;
+    options.plainHttpPort = parsed.listenPort;
+}
+
+// "127.0.0.1/8,10.0.0.0/8" or one entry per use; the first use replaces the default.
+void readMetricsAllow(Options& options, const std::string& text, bool& replaced) {
+    if (!replaced)
+        options.metricsAllow.clear();
+    replaced = true;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        std::string entry(rest.substr(0, comma));
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+        entry.erase(0, entry.find_first_not_of(' '));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        if (entry.empty())
+            continue;
+        try {
+            AddressRanges{std::vector<std::string>{entry}, "--metrics-allow"};
+        } catch (const std::invalid_argument& error) {
+            throw OptionError(error.what());
+        }
+        options.metricsAllow.push_back(entry);
+    }
+}
+
+// The first line of a file that holds a secret, so that the secret stays off the command line.
+std::string secretFromFile(const char* option, const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string secret;
+    if (!in || !std::getline(in, secret))
+        throw OptionError(std::string(option) + ": cannot read " + file.string());
+    if (!secret.empty() && secret.back() == '\r')
+        secret.pop_back();
+    if (secret.empty())
+        throw OptionError(std::string(option) + ": " + file.string() + " is empty");
+    return secret;
+}
+
+// Secrets an operator might try to pass as options, each with where it goes instead.
+const std::map<std::string, std::string>& refusedSecrets() {
+    static const std::map<std::string, std::string> secrets{
+        {"--google-client-secret",
+         "the environment variable RONDEVO_GOOGLE_CLIENT_SECRET or --google-client-secret-file"},
+        {"--smtp-password", "the environment variable RONDEVO_SMTP_PASSWORD or "
+                            "--smtp-password-file"},
+        {"--database-password", "the environment variable RONDEVO_DATABASE_PASSWORD or "
+                                "--database-password-file"},
+    };
+    return secrets;
 }
 
 void readPublicUrl(Options& options, std::string text) {
@@ -217,6 +284,45 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.threads = static_cast<unsigned>(number("--threads", v, 0, 1024));
          }},
+        {"--config",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--config needs a file (see --help)");
+             o.configFile = v;
+         }},
+        {"--plain-http", readPlainHttp},
+        {"--plain-http-socket",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--plain-http-socket needs a path (see --help)");
+             o.plainHttpSocket = v;
+         }},
+        {"--log-level",
+         [](Options& o, const std::string& v) {
+             const auto level = logLevelNamed(v);
+             if (!level)
+                 throw OptionError("--log-level takes error, warn, info or debug, not \"" + v +
+                                   "\"");
+             o.logLevel = *level;
+         }},
+        {"--log-format",
+         [](Options& o, const std::string& v) {
+             if (v != "text" && v != "json")
+                 throw OptionError("--log-format takes text or json, not \"" + v + "\"");
+             o.logFormat = v == "json" ? LogFormat::json : LogFormat::text;
+         }},
+        {"--google-client-secret-file",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--google-client-secret-file needs a value (see --help)");
+             o.googleClientSecretFile = v;
+         }},
+        {"--database-password-file",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--database-password-file needs a value (see --help)");
+             o.databasePasswordFile = v;
+         }},
     };
     return options;
 }
@@ -254,17 +360,31 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
         options.demoPassword = std::move(demoPasswordFromEnvironment);
     }
 
+    bool metricsAllowGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
             return std::nullopt;
+        const std::string name = argument.substr(0, argument.find('='));
+        if (const auto secret = refusedSecrets().find(name); secret != refusedSecrets().end())
+            throw OptionError(name +
+                              " is refused: every user of the machine can read a command "
+                              "line. Give the secret in " +
+                              secret->second);
+        if (name == "--metrics-allow") {
+            const bool inline_ = argument.size() > name.size();
+            if (!inline_ && i + 1 == arguments.size())
+                throw OptionError("--metrics-allow needs a value (see --help)");
+            readMetricsAllow(options, inline_ ? argument.substr(name.size() + 1) : arguments[++i],
+                             metricsAllowGiven);
+            continue;
+        }
         if (const auto flag = flagOptions().find(argument); flag != flagOptions().end()) {
             options.*(flag->second) = true;
             continue;
         }
         // "--name value" or "--name=value"
         const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
         const auto known = std::find_if(valueOptions().begin(), valueOptions().end(),
                                         [&](const ValueOption& o) { return name == o.name; });
         if (known == valueOptions().end())
@@ -277,6 +397,14 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
             known->set(options, arguments[++i]);
         }
     }
+    if (options.plainHttpAddress && options.plainHttpSocket)
+        throw OptionError("--plain-http and --plain-http-socket: choose one");
+    if (options.googleClientSecretFile)
+        options.googleClientSecret =
+            secretFromFile("--google-client-secret-file", *options.googleClientSecretFile);
+    if (options.databasePasswordFile)
+        options.databasePassword =
+            secretFromFile("--database-password-file", *options.databasePasswordFile);
     if (!options.smtpUrl.empty() &&
         (options.mailFrom.empty() || options.mailFrom.find('@') == std::string::npos ||
          options.mailFrom.find_first_of("\r\n") != std::string::npos))
@@ -284,8 +412,19 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
     // Half a configuration would only show up as failed sign-ins: say so at start-up.
     if (!options.googleClientId.empty() && options.googleClientSecret.empty())
         throw OptionError("--google-client-id needs the client secret in the environment "
-                          "variable RONDEVO_GOOGLE_CLIENT_SECRET");
+                          "variable RONDEVO_GOOGLE_CLIENT_SECRET or --google-client-secret-file");
     return options;
+}
+
+std::vector<OptionName> Options::names() {
+    std::vector<OptionName> names;
+    for (const ValueOption& option : valueOptions())
+        if (std::string_view(option.name) != "--config")
+            names.push_back({std::string(option.name + 2), true});
+    names.push_back({"metrics-allow", true});
+    for (const auto& [flag, field] : flagOptions())
+        names.push_back({flag.substr(2), false});
+    return names;
 }
 
 std::string Options::help() {
@@ -315,8 +454,8 @@ Demo city:
   --seed-demo                fill an empty database with the demo city
   --demo-password PASSWORD   password of the demo account (8 to 72 bytes); without one the
                              account cannot sign in. Prefer the environment
-                             variable RONDEVO_DEMO_PASSWORD: command lines are visible to
-                             other users of the machine
+                             variable RONDEVO_DEMO_PASSWORD or the configuration file:
+                             command lines are visible to other users of the machine
   --demo-places N            places in the demo catalogue (default: 2000; up to 1000000)
   --demo-walkers             the demo members who share their position walk toward their
                              confirmed meeting, a step every few seconds
@@ -400,6 +539,37 @@ Limits:
                              a new connection must complete its TLS handshake within this
                              (default: 5)
   --threads N                worker threads (default: 0, one per processor core)
+
+Operation:
+  --config FILE              read options from FILE as well, one "name = value" a line (the
+                             long option's name without its dashes; a switch takes true or
+                             false; # starts a comment); also RONDEVO_CONFIG. Every option can
+                             also come from the environment, as RONDEVO_ and its name in
+                             capitals with _ for - (RONDEVO_LISTEN, RONDEVO_SEED_DEMO=true).
+                             The command line wins over the environment, which wins over the
+                             file. SIGHUP reads the file again for --log-level, --log-format
+                             and --metrics-allow, and tls/ for the certificate
+  --metrics-allow LIST       addresses and ranges, comma-separated, that may read /metrics
+                             (default: 127.0.0.0/8,::1); behind a trusted proxy, the client it
+                             names
+  --plain-http ADDRESS:PORT  also serve plain HTTP here, for a TLS-terminating proxy on this
+                             host: loopback addresses only (127.0.0.1:8080, [::1]:8080)
+  --plain-http-socket PATH   the same on a Unix socket (mode 0660), instead
+  --log-level LEVEL          error, warn, info (default) or debug; health, readiness and
+                             metrics requests are logged at debug
+  --log-format FORMAT        text (default) or json: one object per line with time, level,
+                             message and, for requests, requestId, clientAddress, method,
+                             route, status and durationMs
+
+Secrets never go on the command line, which every user of the machine can read:
+  --google-client-secret-file PATH
+                             the Google client secret (its first line); or the environment
+                             variable RONDEVO_GOOGLE_CLIENT_SECRET
+  --database-password-file PATH
+                             the PostgreSQL password (its first line); or the environment
+                             variable RONDEVO_DATABASE_PASSWORD, or libpq's own PGPASSWORD
+                             and ~/.pgpass
+  (and --smtp-password-file or RONDEVO_SMTP_PASSWORD for the relay)
 
   -h, --help                 show this help and exit
       --version              show the version and exit

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "api/Endpoints.h"
+#include "app/Configuration.h"
 #include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
+#include "http/RequestLog.h"
 #include "routes/RouteSettings.h"
 
 #include <chrono>
@@ -28,6 +30,10 @@ struct Options {
     // Where the data is kept: empty for the SQLite file rondevo.db in the data directory, or a
     // PostgreSQL URL ("postgresql://…") that any number of servers may share.
     std::string database;
+    // The PostgreSQL password, from --database-password-file or RONDEVO_DATABASE_PASSWORD
+    // (set by main()); empty: libpq's own PGPASSWORD or password file.
+    std::string databasePassword;
+    std::optional<std::filesystem::path> databasePasswordFile;
     std::string listenAddress = HttpSettings{}.listenAddress;
     std::uint16_t listenPort = HttpSettings{}.listenPort;
     std::string
@@ -58,6 +64,23 @@ struct Options {
     // believed; none by default.
     std::vector<std::string> trustedProxies;
 
+    // The configuration file the options were read from as well (--config), read again on
+    // SIGHUP.
+    std::optional<std::filesystem::path> configFile;
+
+    // Who may read /metrics: addresses and ranges, matched against the client address (the
+    // one a trusted proxy names). Loopback only unless the operator says otherwise.
+    std::vector<std::string> metricsAllow{"127.0.0.0/8", "::1"};
+
+    // A plain-HTTP listener for a TLS-terminating proxy on the same host: a loopback
+    // address and port, or a Unix socket. Neither unless asked for.
+    std::optional<std::string> plainHttpAddress;
+    std::uint16_t plainHttpPort = 0;
+    std::optional<std::filesystem::path> plainHttpSocket;
+
+    LogLevel logLevel = LogLevel::info;
+    LogFormat logFormat = LogFormat::text;
+
     // Mail through an SMTP relay (smtp:// with STARTTLS, or smtps://), on when the URL is set.
     // The password comes from the environment (RONDEVO_SMTP_PASSWORD) or a file, never from
     // the command line.
@@ -73,6 +96,7 @@ struct Options {
     // providers' own; they are settings so that a test can stand in for a provider.
     std::string googleClientId;
     std::string googleClientSecret;
+    std::optional<std::filesystem::path> googleClientSecretFile;
     std::string googleAuthUrl = "https://accounts.google.com/o/oauth2/v2/auth";
     std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
     std::string googleJwksUrl = "https://www.googleapis.com/oauth2/v3/certs";
@@ -126,6 +150,9 @@ struct Options {
                     std::optional<std::string> googleClientSecretFromEnvironment = std::nullopt);
     // The text `--help` prints.
     static std::string help();
+    // Every option by its long name, for the configuration file and the environment; --config
+    // itself is not among them.
+    static std::vector<OptionName> names();
 };
 
 } // namespace rondevo::server

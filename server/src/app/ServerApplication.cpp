@@ -10,6 +10,7 @@
 #include "tls/ServerTlsContext.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace rondevo::server {
 
@@ -49,6 +50,28 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     // For load balancers and start-up scripts: answers as soon as the server serves.
     router_.add(api::Route::health,
                 [](const Request&, const RouteParams&) { return Response::ok(); });
+    // Liveness above, readiness here: a server whose database is gone stays alive (it answers
+    // again once the database does) but should be given no requests meanwhile.
+    router_.add(api::Route::ready, [this](const Request&, const RouteParams&) {
+        return ready() ? Response::ok() : Response::error(503, "Database unreachable");
+    });
+    // Outside the allowed addresses the route is not there at all.
+    router_.add(api::Route::metrics, [this](const Request& request, const RouteParams&) {
+        const auto client = parseAddress(request.remoteAddress);
+        {
+            const std::lock_guard lock(metricsReadersMutex_);
+            if (!client || !metricsReaders_.contains(*client))
+                return Response::error(404, "Not found");
+        }
+        Response response;
+        response.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        response.body = http_.metrics().render();
+        return response;
+    });
+    allowMetrics(AddressRanges(options_.metricsAllow, "--metrics-allow"));
+    http_.metrics().countFrom(Metrics::Counter::databaseErrors, DatabaseError::raisedSoFar);
+    http_.metrics().countFrom(Metrics::Counter::idempotentReplays,
+                              [this] { return idempotencyGuard_.replays(); });
     router_.setBodyLimits({.json = options_.maxJsonBodyBytes, .picture = options_.maxAvatarBytes});
     router_.setGuard([this](const Request& request, const std::function<Response()>& apply) {
         return idempotencyGuard_.handle(request, apply);
@@ -66,6 +89,25 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     http_.start();
     if (options_.demoWalkers)
         walkers_ = std::make_unique<DemoWalkers>(rondevo_, now, log_);
+}
+
+bool ServerApplication::ready() {
+    // SQLite keeps the file open: one taken away or made unreadable would still answer.
+    if (!isPostgresUrl(options_.database) &&
+        ::access(sqliteDatabaseFile(options_.dataDirectory).c_str(), R_OK | W_OK) != 0)
+        return false;
+    try {
+        database_->lock().exec("SELECT 1");
+        return true;
+    } catch (const std::exception&) {
+        // A connection that cannot be made fails before it is a DatabaseError.
+        return false;
+    }
+}
+
+void ServerApplication::allowMetrics(AddressRanges readers) {
+    const std::lock_guard lock(metricsReadersMutex_);
+    metricsReaders_ = std::move(readers);
 }
 
 void ServerApplication::reloadTls() {

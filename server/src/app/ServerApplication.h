@@ -5,6 +5,7 @@
 #include "auth/HttpsFetch.h"
 #include "base/Clock.h"
 #include "domain/MeetingLifecycle.h"
+#include "http/AddressRanges.h"
 #include "http/HttpServer.h"
 #include "http/RequestLog.h"
 #include "http/Router.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace rondevo::server {
 
@@ -67,6 +69,11 @@ public:
     // serving the current one, when the new material cannot be used.
     void reloadTls();
 
+    // Whether the database answers now: what /api/ready tells a load balancer.
+    bool ready();
+    // Who may read /metrics from now on (a reload's new --metrics-allow).
+    void allowMetrics(AddressRanges readers);
+
     // The clock handed in jumped (a test moved it): what waits on it looks again.
     void clockMoved() { outbound_.clockMoved(); }
 
@@ -88,6 +95,8 @@ private:
     IdempotencyStore idempotency_;
     IdempotencyGuard idempotencyGuard_;
     Router router_;
+    mutable std::mutex metricsReadersMutex_;
+    AddressRanges metricsReaders_;
     HttpServer http_;
     std::unique_ptr<DemoWalkers> walkers_;
 };

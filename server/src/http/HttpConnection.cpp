@@ -1,5 +1,6 @@
 #include "http/HttpConnection.h"
 
+#include "api/Endpoints.h"
 #include "http/Deferred.h"
 #include "http/Gzip.h"
 #include "http/HttpError.h"
@@ -124,6 +125,13 @@ bool framedUnambiguously(const Fields& fields, unsigned version) {
             return false;
     }
     return version < 11 || fields.count(http::field::host) == 1;
+}
+
+// Load balancers and scrapers ask these every few seconds: their lines would drown the rest.
+bool probeRoute(std::string_view pattern) {
+    return pattern == api::endpoint(api::Route::health).pattern ||
+           pattern == api::endpoint(api::Route::ready).pattern ||
+           pattern == api::endpoint(api::Route::metrics).pattern;
 }
 
 // Errors that mean the client went away: nobody is left to answer.
@@ -257,6 +265,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
     setPhase(Phase::reading);
     clientAddress_ = remoteAddress_; // until this request's header says otherwise
     requestId_ = newRequestId();
+    routePattern_.clear();
 
     // From its first byte, the header must arrive within the request time-out, however
     // steadily it trickles in.
@@ -308,6 +317,7 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         clientAddress_ = request.remoteAddress;
         match = settings_.router.match(request);
         refusal = std::move(match.refusal);
+        routePattern_ = match.pattern;
     } catch (const HttpError& failure) {
         refusal = Router::localize(Response::error(failure.status(), failure.what()), request);
     }
@@ -423,7 +433,12 @@ void HttpConnection::readHeader(const Message& message, Request& request) const 
                 .to_string();
     request.fromLoopback = fromLoopback_ && forwarded.empty() && forwardedFor.empty();
     request.failureLog = [log = settings_.log, id = requestId_](std::string_view cause) {
-        log(failureLogLine(id, cause));
+        const std::string line = failureLogLine(id, cause);
+        LogEntry entry;
+        entry.level = LogLevel::error;
+        entry.message = line;
+        entry.requestId = id;
+        log(entry);
     };
     const auto rawTarget = message.target();
     RequestTarget target =
@@ -488,10 +503,32 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
 
     // Logged before sending, so that the lines exist once the client has its reply. Every 500
     // says why, even one whose cause was not recorded where it happened.
-    if (!response.cause.empty() || response.status == 500)
-        settings_.log(failureLogLine(requestId_, response.cause));
-    settings_.log(requestLogLine(requestId_, clientAddress_, method, target, response.status,
-                                 steady_clock::now() - started));
+    const auto took = steady_clock::now() - started;
+    LogEntry entry;
+    entry.requestId = requestId_;
+    entry.clientAddress = clientAddress_;
+    if (!response.cause.empty() || response.status == 500) {
+        const std::string line = failureLogLine(requestId_, response.cause);
+        entry.level = LogLevel::error;
+        entry.message = line;
+        settings_.log(entry);
+    }
+    const std::string line =
+        requestLogLine(requestId_, clientAddress_, method, target, response.status, took);
+    entry.level = probeRoute(routePattern_) ? LogLevel::debug : LogLevel::info;
+    entry.message = line;
+    entry.method = method;
+    entry.route = routePattern_;
+    entry.status = response.status;
+    entry.duration = took;
+    settings_.log(entry);
+    // Counted by pattern: the ids in paths would make a series per resource.
+    settings_.metrics.countRequest(
+        routePattern_.empty() ? std::string("other") : std::string(method) + " " + routePattern_,
+        response.status, took);
+    // Every 429 this server sends is a rate limit's refusal.
+    if (response.status == 429)
+        settings_.metrics.count(Metrics::Counter::rateLimited);
     // A client that does not read its reply holds the connection no longer than a request may.
     armDeadline(settings_.limits.requestTimeout);
     const bool flat = SharedPiecesBody::size(reply.body()) < flattenBelow && !headOnly;

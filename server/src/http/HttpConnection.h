@@ -2,6 +2,7 @@
 
 #include "http/ConnectionRegistry.h"
 #include "http/HttpSettings.h"
+#include "http/Metrics.h"
 #include "http/Request.h"
 #include "http/RequestLog.h"
 
@@ -41,6 +42,7 @@ struct ConnectionSettings {
     // Set when the server stops: requests in flight are answered, with "Connection: close",
     // and no connection waits for another.
     const std::atomic<bool>& draining;
+    Metrics& metrics;
 };
 
 // One accepted TCP connection, served by a coroutine on the socket's strand. It reads a request
@@ -112,7 +114,8 @@ private:
     std::string clientAddress_;
     // The request being served: in its log lines and its reply's X-Request-Id.
     std::string requestId_;
-    std::string network_; // what the connection counts under (ConnectionRegistry::networkOf)
+    std::string routePattern_; // of the request being served; empty when no route takes it
+    std::string network_;      // what the connection counts under (ConnectionRegistry::networkOf)
     bool fromLoopback_ = false;
     std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none
 };

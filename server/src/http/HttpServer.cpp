@@ -49,8 +49,11 @@ HttpServer::HttpServer(HttpSettings settings, const Router& router, asio::ssl::c
                           },
                           std::move(log),
                           connections_,
-                          draining_}
-    , acceptor_(io_) {}
+                          draining_,
+                          metrics_}
+    , acceptor_(io_) {
+    metrics_.setOpenConnections([this] { return connections_.open(); });
+}
 
 HttpServer::~HttpServer() {
     stop();

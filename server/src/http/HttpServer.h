@@ -47,6 +47,7 @@ public:
     // open keep theirs.
     void replaceTls(boost::asio::ssl::context tls);
     const ConnectionRegistry& connections() const { return connections_; }
+    Metrics& metrics() { return metrics_; }
 
 private:
     boost::asio::awaitable<void> acceptConnections();
@@ -56,6 +57,7 @@ private:
     std::shared_ptr<boost::asio::ssl::context> tls_;
     std::atomic<bool> draining_ = false;
     ConnectionRegistry connections_;
+    Metrics metrics_;
     std::atomic<std::size_t> refusing_ = 0; // connections being told 503 right now
     ConnectionSettings connectionSettings_;
     boost::asio::io_context io_;

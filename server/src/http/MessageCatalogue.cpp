@@ -142,6 +142,7 @@ constexpr std::array catalogue{
     Entry{"Too many requests. Wait a few minutes and try again.",
           "Gửi quá nhiều yêu cầu. Hãy đợi vài phút rồi thử lại."},
     Entry{"Server busy", "Máy chủ đang bận"},
+    Entry{"Database unreachable", "Không kết nối được cơ sở dữ liệu"},
     Entry{"lat must be within ±90 and lng within ±180 degrees",
           "Vĩ độ phải trong khoảng ±90 độ và kinh độ trong khoảng ±180 độ"},
     Entry{"Request timed out", "Yêu cầu đã hết thời gian chờ"},

@@ -75,6 +75,11 @@ void Metrics::count(Counter counter) {
     ++counters_[counter];
 }
 
+void Metrics::countFrom(Counter counter, std::function<std::uint64_t()> source) {
+    const std::lock_guard lock(mutex_);
+    sources_[counter] = std::move(source);
+}
+
 std::string Metrics::render() const {
     std::function<std::size_t()> openConnections;
     std::string text;
@@ -101,9 +106,12 @@ std::string Metrics::render() const {
         for (const Counter counter :
              {Counter::databaseErrors, Counter::idempotentReplays, Counter::rateLimited}) {
             const auto found = counters_.find(counter);
+            const auto source = sources_.find(counter);
+            const std::uint64_t value = (found == counters_.end() ? 0 : found->second) +
+                                        (source == sources_.end() ? 0 : source->second());
             text += std::string("# HELP ") + counterName(counter) + " " + counterHelp(counter) +
                     "\n# TYPE " + counterName(counter) + " counter\n" + counterName(counter) + " " +
-                    std::to_string(found == counters_.end() ? 0 : found->second) + "\n";
+                    std::to_string(value) + "\n";
         }
     }
     // Asked outside the lock: the connection registry has a lock of its own.

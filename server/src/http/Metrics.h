@@ -25,6 +25,9 @@ public:
 
     void countRequest(const std::string& route, int status, std::chrono::nanoseconds duration);
     void count(Counter counter);
+    // A counter kept elsewhere (by the database layer, say), added to this one's own count
+    // when the metrics are read.
+    void countFrom(Counter counter, std::function<std::uint64_t()> source);
 
     // The text of GET /metrics (Content-Type text/plain; version=0.0.4).
     std::string render() const;
@@ -40,6 +43,7 @@ private:
     std::uint64_t latencyTotal_ = 0;
     double latencySum_ = 0;
     std::map<Counter, std::uint64_t> counters_;
+    std::map<Counter, std::function<std::uint64_t()>> sources_;
     std::function<std::size_t()> openConnections_;
 };
 

@@ -4,6 +4,9 @@
 #include "base/Clock.h"
 #include "base/Random.h"
 
+#include <simdjson.h>
+
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -26,14 +29,91 @@ bool isAlphanumeric(char c) {
 constexpr std::size_t longestShownRun = 24;
 constexpr std::size_t longestShownNumber = 5;
 
+constexpr std::array levelNames{"error", "warn", "info", "debug"};
+
+// As a JSON string. Text that is not UTF-8 keeps only its ASCII, so that every line parses.
+void appendJsonString(std::string& out, std::string_view text) {
+    const bool utf8 = simdjson::validate_utf8(text.data(), text.size());
+    out.push_back('"');
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out.append(escaped);
+        } else if (byte >= 0x80 && !utf8) {
+            out.push_back('?');
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+double milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
 } // namespace
 
-LogSink standardErrorLog() {
-    return [](std::string_view line) {
+std::optional<LogLevel> logLevelNamed(std::string_view name) {
+    for (std::size_t i = 0; i < levelNames.size(); ++i)
+        if (name == levelNames[i])
+            return LogLevel(i);
+    return std::nullopt;
+}
+
+std::string_view logLevelName(LogLevel level) {
+    return levelNames[std::size_t(level)];
+}
+
+std::string formattedLogLine(const LogEntry& entry, LogFormat format, std::string_view time) {
+    std::string line;
+    if (format == LogFormat::text) {
+        line.reserve(time.size() + entry.message.size() + 1);
+        line.append(time).append(" ").append(entry.message);
+        return line;
+    }
+    const auto field = [&](std::string_view name, std::string_view value) {
+        line.append(",\"").append(name).append("\":");
+        appendJsonString(line, value);
+    };
+    line.append("{\"time\":");
+    appendJsonString(line, time);
+    field("level", logLevelName(entry.level));
+    field("message", entry.message);
+    if (!entry.requestId.empty())
+        field("requestId", entry.requestId);
+    if (!entry.clientAddress.empty())
+        field("clientAddress", entry.clientAddress);
+    if (!entry.method.empty())
+        field("method", entry.method);
+    if (!entry.route.empty())
+        field("route", entry.route);
+    if (entry.status != 0)
+        line.append(",\"status\":").append(std::to_string(entry.status));
+    if (entry.duration) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number,
+                                       milliseconds(*entry.duration), std::chars_format::fixed, 3)
+                             .ptr;
+        line.append(",\"durationMs\":").append(number, end);
+    }
+    line.push_back('}');
+    return line;
+}
+
+LogSink standardErrorLog(std::shared_ptr<const LogOutput> output) {
+    return [output = std::move(output)](const LogEntry& entry) {
+        if (entry.level > output->level.load())
+            return;
         // One write per line, so that lines from several threads never interleave.
-        std::string text = formatTimestamp(currentInstant());
-        text.reserve(text.size() + line.size() + 2);
-        text.append(" ").append(line).append("\n");
+        std::string text =
+            formattedLogLine(entry, output->format.load(), formatTimestamp(currentInstant()));
+        text.push_back('\n');
         static std::mutex mutex;
         const std::lock_guard lock(mutex);
         std::fwrite(text.data(), 1, text.size(), stderr);

@@ -114,6 +114,7 @@ Router::Match Router::match(const Request& request) const {
     if (const Route* route = find(request, result.refusal, nullptr)) {
         result.maxBodyBytes = bodyLimits_.of(route->body);
         result.binaryBody = route->body == api::Body::picture;
+        result.pattern = route->pattern;
     } else {
         result.refusal = localized(std::move(*result.refusal), request.header("accept-language"));
     }

@@ -60,6 +60,7 @@ public:
         std::size_t maxBodyBytes = 0;
         bool binaryBody = false; // the body is not UTF-8 text (a picture)
         std::optional<Response> refusal;
+        std::string pattern; // the route's, for logs and metrics; empty when none takes it
     };
 
     // The route's method, pattern and kind of body come from its row in the endpoint table.

@@ -91,6 +91,7 @@ Response IdempotencyGuard::handle(const Request& request, const std::function<Re
         if (earlier->fingerprint != fingerprint)
             return Response::error(422,
                                    "This Idempotency-Key was already used for a different request");
+        replays_.fetch_add(1, std::memory_order_relaxed);
         return std::move(earlier->reply);
     }
     Response reply = apply();

@@ -5,7 +5,9 @@
 #include "http/Response.h"
 #include "idempotency/IdempotencyStore.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,11 +34,15 @@ public:
     // Runs `apply` (the route) unless the request repeats one already answered.
     Response handle(const Request& request, const std::function<Response()>& apply);
 
+    // Repeats answered with the reply kept from their first try, so far.
+    std::uint64_t replays() const { return replays_.load(std::memory_order_relaxed); }
+
 private:
     IdempotencyStore& store_;
     SessionOwner sessionOwner_;
     Clock now_;
     std::chrono::milliseconds waitForFirst_;
+    std::atomic<std::uint64_t> replays_ = 0;
 };
 
 } // namespace rondevo::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,13 +17,29 @@ namespace rondevo::server {
 // Thrown for any database failure other than a constraint violation.
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& what)
+        : std::runtime_error(what) {
+        raised_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // How many failures this process has met, for its operator's metrics: a count at the
+    // one place every engine's failure passes, whoever catches it.
+    static std::uint64_t raisedSoFar() { return raised_.load(std::memory_order_relaxed); }
+
+protected:
+    // A constraint violation is an answer the caller expects, not a failure.
+    struct Expected {};
+    DatabaseError(const std::string& what, Expected)
+        : std::runtime_error(what) {}
+
+private:
+    static inline std::atomic<std::uint64_t> raised_ = 0;
 };
 
 // Thrown when a write breaks a UNIQUE, FOREIGN KEY, CHECK or NOT NULL constraint.
 class ConstraintError : public DatabaseError {
 public:
-    using DatabaseError::DatabaseError;
+    explicit ConstraintError(const std::string& what)
+        : DatabaseError(what, Expected{}) {}
 };
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;

@@ -15,6 +15,8 @@ using enum Served;
 // One row per route, in the order of Route (checked below).
 constexpr std::array table{
     Endpoint{health, "GET", "/api/health"},
+    Endpoint{ready, "GET", "/api/ready"},
+    Endpoint{metrics, "GET", "/metrics"},
     Endpoint{signUp, "POST", "/api/auth/signup"},
     Endpoint{verifyEmail, "POST", "/api/auth/verify"},
     Endpoint{resendCode, "POST", "/api/auth/resend"},

@@ -14,6 +14,9 @@ namespace rondevo::api {
 // route is its name here and its row in Endpoints.cpp; the build refuses one without the other.
 enum class Route {
     health,
+    // For the operator: whether the database answers, and the counters a scraper reads.
+    ready,
+    metrics,
     // Accounts and sessions.
     signUp,
     verifyEmail,
