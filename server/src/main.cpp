@@ -120,6 +120,14 @@ int main(int argc, char** argv) {
             std::cout << "Certificate: " << tls.serverCertificate.string() << '\n';
         else
             std::cout << "CA certificate: " << tls.caCertificate.string() << '\n';
+        if (options->plainHttpAddress)
+            std::cout << "Plain HTTP for a proxy on "
+                      << (options->plainHttpAddress->find(':') != std::string::npos
+                              ? "[" + *options->plainHttpAddress + "]"
+                              : *options->plainHttpAddress)
+                      << ":" << server.plainPort() << '\n';
+        if (options->plainHttpSocket)
+            std::cout << "Plain HTTP for a proxy on " << options->plainHttpSocket->string() << '\n';
         std::cout << "Listening on " << server.options().baseUrl() << std::endl;
         if (tls.warning)
             log("Warning: " + *tls.warning, LogLevel::warn);

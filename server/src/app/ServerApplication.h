@@ -38,6 +38,8 @@ public:
     ServerApplication& operator=(const ServerApplication&) = delete;
 
     std::uint16_t port() const { return http_.port(); }
+    // The plain-HTTP listener's port (--plain-http), 0 without one.
+    std::uint16_t plainPort() const { return http_.plainPort(); }
     const ConnectionRegistry& connections() const { return http_.connections(); }
     const TlsFiles& tlsFiles() const { return tls_; }
     // With the port the system chose when the options asked for port 0.

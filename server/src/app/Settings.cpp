@@ -21,6 +21,9 @@ HttpSettings httpSettings(const Options& options) {
         .handshakeTimeout = options.handshakeTimeout,
         .threads = options.threads,
         .trustedProxies = TrustedProxies(options.trustedProxies),
+        .plainAddress = options.plainHttpAddress.value_or(""),
+        .plainPort = options.plainHttpPort,
+        .plainSocket = options.plainHttpSocket.value_or(""),
     };
 }
 

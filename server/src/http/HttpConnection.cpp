@@ -152,17 +152,37 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     // Replies are handed to the socket whole, or record by record with no pause between: holding
     // back a short last segment until the client acknowledges the ones before (Nagle) only
     // delays the end of the reply.
-    stream_.next_layer().set_option(asio::ip::tcp::no_delay(true), error);
-    const auto remote = stream_.next_layer().remote_endpoint(error);
-    if (!error) {
-        auto address = remote.address();
-        if (address.is_v6() && address.to_v6().is_v4_mapped())
-            address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-        remoteAddress_ = address.to_string();
-        clientAddress_ = remoteAddress_;
-        network_ = ConnectionRegistry::networkOf(address);
-        fromLoopback_ = address.is_loopback();
-    }
+    stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
+    const auto remote = stream_.tcp()->remote_endpoint(error);
+    if (!error)
+        identifyPeer(remote.address(), true);
+}
+
+HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, FromProxy)
+    : stream_(std::move(socket))
+    , deadline_(stream_.get_executor())
+    , settings_(settings) {
+    error_code error;
+    stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
+    const auto remote = stream_.tcp()->remote_endpoint(error);
+    if (!error)
+        identifyPeer(remote.address(), false);
+}
+
+HttpConnection::HttpConnection(ServerStream::Unix socket, const ConnectionSettings& settings)
+    : stream_(std::move(socket))
+    , deadline_(stream_.get_executor())
+    , settings_(settings) {
+    identifyPeer(asio::ip::address_v4::loopback(), false);
+}
+
+void HttpConnection::identifyPeer(asio::ip::address address, bool direct) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    remoteAddress_ = address.to_string();
+    clientAddress_ = remoteAddress_;
+    network_ = ConnectionRegistry::networkOf(address);
+    fromLoopback_ = direct && address.is_loopback();
 }
 
 HttpConnection::~HttpConnection() {
@@ -212,17 +232,22 @@ void HttpConnection::awaitDeadline() {
         if (error || !self || self->deadline_.expiry() > steady_clock::now())
             return;
         self->timedOut_ = true;
-        error_code ignored;
-        self->stream_.next_layer().cancel(ignored);
+        self->stream_.withSocket([](auto& socket) {
+            error_code ignored;
+            socket.cancel(ignored);
+        });
         self->deadline_.expires_after(cancelAgainAfter);
         self->awaitDeadline();
     });
 }
 
 asio::awaitable<bool> HttpConnection::handshake() {
+    ServerStream::Tls* const tls = stream_.tls();
+    if (!tls)
+        co_return true; // the proxy in front did it
     error_code error;
     armDeadline(settings_.limits.handshakeTimeout);
-    co_await stream_.async_handshake(asio::ssl::stream_base::server, capturing(error));
+    co_await tls->async_handshake(asio::ssl::stream_base::server, capturing(error));
     co_return !error;
 }
 
@@ -540,8 +565,12 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
         for (const auto& piece : reply.body())
             buffers.push_back(asio::buffer(*piece));
     }
-    if (!error)
-        error = co_await writeStraightToSocket(stream_, buffers);
+    if (!error) {
+        if (ServerStream::Tls* const tls = stream_.tls())
+            error = co_await writeStraightToSocket(*tls, buffers);
+        else
+            co_await asio::async_write(stream_, buffers, capturing(error));
+    }
     co_return !error && keepAlive;
 }
 
@@ -556,17 +585,17 @@ asio::awaitable<void> HttpConnection::sendErrorAndClose(int status, std::string_
 }
 
 asio::awaitable<void> HttpConnection::lingerAndClose() {
-    auto& socket = stream_.next_layer();
     error_code error;
-    socket.shutdown(Socket::shutdown_send, error);
+    stream_.withSocket([&](auto& socket) { socket.shutdown(Socket::shutdown_send, error); });
     armDeadline(std::min<steady_clock::duration>(lingerTime, settings_.limits.requestTimeout));
     char scratch[16 * 1024];
     std::size_t dropped = 0;
     // With bytes always waiting, every read completes at once and no cancel finds one pending:
     // the loop itself looks at the deadline.
     while (!error && !timedOut_ && dropped < lingerBytes) {
-        const std::size_t received =
-            co_await socket.async_read_some(asio::buffer(scratch), capturing(error));
+        const std::size_t received = co_await stream_.withSocket([&](auto& socket) {
+            return socket.async_read_some(asio::buffer(scratch), capturing(error));
+        });
         dropped += received;
     }
 }
@@ -574,8 +603,10 @@ asio::awaitable<void> HttpConnection::lingerAndClose() {
 void HttpConnection::close() {
     error_code ignored;
     deadline_.cancel();
-    stream_.next_layer().shutdown(Socket::shutdown_both, ignored);
-    stream_.next_layer().close(ignored);
+    stream_.withSocket([&](auto& socket) {
+        socket.shutdown(Socket::shutdown_both, ignored);
+        socket.close(ignored);
+    });
 }
 
 } // namespace rondevo::server

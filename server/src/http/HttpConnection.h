@@ -5,6 +5,7 @@
 #include "http/Metrics.h"
 #include "http/Request.h"
 #include "http/RequestLog.h"
+#include "http/ServerStream.h"
 
 // clang-format off
 // Boost 1.74's awaitable.hpp uses std::exchange without including <utility> itself.
@@ -55,6 +56,12 @@ public:
     using Socket = boost::asio::ip::tcp::socket;
 
     HttpConnection(Socket socket, const ConnectionSettings& settings);
+    // Plain HTTP from a TLS-terminating proxy on this host, over loopback TCP or a Unix socket
+    // (whose peer counts as 127.0.0.1). Either is a proxy's: development routes, which answer
+    // only a direct loopback client, do not answer through it.
+    struct FromProxy {};
+    HttpConnection(Socket socket, const ConnectionSettings& settings, FromProxy);
+    HttpConnection(ServerStream::Unix socket, const ConnectionSettings& settings);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -94,6 +101,8 @@ private:
     boost::asio::awaitable<void> lingerAndClose();
     void close();
     void setPhase(ConnectionRegistry::Phase phase);
+    // Who the peer is: its address, network and whether it is a direct loopback client.
+    void identifyPeer(boost::asio::ip::address address, bool direct);
 
     // How long `bytes` take at the slowest rate served (HttpSettings::minBodyBytesPerSecond).
     std::chrono::milliseconds atTheSlowestRate(std::uint64_t bytes) const;
@@ -102,7 +111,7 @@ private:
     void awaitDeadline();
 
     std::shared_ptr<boost::asio::ssl::context> tls_; // outlives stream_, which uses it
-    boost::asio::ssl::stream<Socket> stream_;
+    ServerStream stream_;
     boost::asio::steady_timer deadline_;
     bool timedOut_ = false;
     bool evicted_ = false; // closed to make room for another connection

@@ -51,7 +51,9 @@ HttpServer::HttpServer(HttpSettings settings, const Router& router, asio::ssl::c
                           connections_,
                           draining_,
                           metrics_}
-    , acceptor_(io_) {
+    , acceptor_(io_)
+    , plainAcceptor_(io_)
+    , unixAcceptor_(io_) {
     metrics_.setOpenConnections([this] { return connections_.open(); });
 }
 
@@ -67,10 +69,52 @@ void HttpServer::bind() {
     acceptor_.bind(endpoint);
     acceptor_.listen(asio::socket_base::max_listen_connections);
     port_ = acceptor_.local_endpoint().port();
+
+    if (!settings_.plainAddress.empty()) {
+        const asio::ip::tcp::endpoint plain(asio::ip::make_address(settings_.plainAddress),
+                                            settings_.plainPort);
+        plainAcceptor_.open(plain.protocol());
+        plainAcceptor_.set_option(asio::socket_base::reuse_address(true));
+        plainAcceptor_.bind(plain);
+        plainAcceptor_.listen(asio::socket_base::max_listen_connections);
+        plainPort_ = plainAcceptor_.local_endpoint().port();
+    }
+    if (!settings_.plainSocket.empty()) {
+        // A socket left by a server that did not stop cleanly would refuse the bind; anything
+        // else at that path is not ours to remove.
+        std::error_code ignored;
+        if (std::filesystem::is_socket(settings_.plainSocket, ignored))
+            std::filesystem::remove(settings_.plainSocket, ignored);
+        const asio::local::stream_protocol::endpoint path(settings_.plainSocket.string());
+        unixAcceptor_.open(path.protocol());
+        unixAcceptor_.bind(path);
+        // The proxy's group may connect; nobody else on the machine.
+        std::filesystem::permissions(
+            settings_.plainSocket,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+        unixAcceptor_.listen(asio::socket_base::max_listen_connections);
+    }
+}
+
+void HttpServer::closeAcceptors() {
+    error_code ignored;
+    acceptor_.close(ignored);
+    plainAcceptor_.close(ignored);
+    if (unixAcceptor_.is_open()) {
+        unixAcceptor_.close(ignored);
+        std::error_code alsoIgnored;
+        std::filesystem::remove(settings_.plainSocket, alsoIgnored);
+    }
 }
 
 void HttpServer::start() {
-    asio::co_spawn(io_, acceptConnections(), asio::detached);
+    asio::co_spawn(io_, acceptConnections(acceptor_), asio::detached);
+    if (plainAcceptor_.is_open())
+        asio::co_spawn(io_, acceptConnections(plainAcceptor_, HttpConnection::FromProxy{}),
+                       asio::detached);
+    if (unixAcceptor_.is_open())
+        asio::co_spawn(io_, acceptConnections(unixAcceptor_), asio::detached);
 
     const unsigned threads = settings_.threads > 0
                                  ? settings_.threads
@@ -86,21 +130,17 @@ void HttpServer::stop() {
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
-    // No thread runs the context any more: the acceptor and the connections can be closed
+    // No thread runs the context any more: the acceptors and the connections can be closed
     // from here (the connections' frames close their sockets as the context lets them go).
-    error_code ignored;
-    acceptor_.close(ignored);
+    closeAcceptors();
 }
 
 bool HttpServer::drain(std::chrono::milliseconds grace) {
     if (workers_.empty())
         return true;
     draining_ = true;
-    // The acceptor belongs to the worker threads: closed on one of them.
-    asio::post(io_, [this] {
-        error_code ignored;
-        acceptor_.close(ignored);
-    });
+    // The acceptors belong to the worker threads: closed on one of them.
+    asio::post(io_, [this] { closeAcceptors(); });
     connections_.closeIdle();
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (connections_.open() > 0 && std::chrono::steady_clock::now() < deadline)
@@ -116,12 +156,13 @@ void HttpServer::replaceTls(asio::ssl::context tls) {
     tls_ = std::move(replacement);
 }
 
-asio::awaitable<void> HttpServer::acceptConnections() {
+template <class Acceptor, class... Tag>
+asio::awaitable<void> HttpServer::acceptConnections(Acceptor& acceptor, Tag... tag) {
     for (;;) {
         error_code error;
-        asio::ip::tcp::socket socket = co_await acceptor_.async_accept(
+        auto socket = co_await acceptor.async_accept(
             asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, error));
-        if (error == asio::error::operation_aborted || !acceptor_.is_open())
+        if (error == asio::error::operation_aborted || !acceptor.is_open())
             co_return;
         if (error) {
             // Out of file descriptors, most likely: pause instead of spinning on the error.
@@ -131,7 +172,8 @@ asio::awaitable<void> HttpServer::acceptConnections() {
         }
 
         const auto executor = socket.get_executor();
-        auto connection = std::make_shared<HttpConnection>(std::move(socket), connectionSettings_);
+        auto connection =
+            std::make_shared<HttpConnection>(std::move(socket), connectionSettings_, tag...);
         if (connection->admit()) {
             asio::co_spawn(executor, serve(std::move(connection)), asio::detached);
         } else if (refusing_.fetch_add(1) < maxExplainedRefusals) {

@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     void start();
     // The bound port: the chosen one when the settings asked for port 0.
     std::uint16_t port() const { return port_; }
+    // The plain-HTTP listener's, likewise; 0 without one.
+    std::uint16_t plainPort() const { return plainPort_; }
     // Stops accepting, ends every connection and joins the worker threads.
     void stop();
     // Stops accepting and closes the connections between requests; those in a request finish
@@ -50,7 +53,10 @@ public:
     Metrics& metrics() { return metrics_; }
 
 private:
-    boost::asio::awaitable<void> acceptConnections();
+    // Serves each connection `acceptor` takes, made with `tag` (HttpConnection's constructors).
+    template <class Acceptor, class... Tag>
+    boost::asio::awaitable<void> acceptConnections(Acceptor& acceptor, Tag... tag);
+    void closeAcceptors();
 
     const HttpSettings settings_;
     mutable std::mutex tlsMutex_;
@@ -62,7 +68,10 @@ private:
     ConnectionSettings connectionSettings_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::acceptor plainAcceptor_;
+    boost::asio::local::stream_protocol::acceptor unixAcceptor_;
     std::uint16_t port_ = 0;
+    std::uint16_t plainPort_ = 0;
     std::vector<std::thread> workers_;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace rondevo::server {
@@ -36,6 +37,11 @@ struct HttpSettings {
     unsigned threads = 0; // 0: one per core
     // Reverse proxies whose Forwarded / X-Forwarded-For headers name the client.
     TrustedProxies trustedProxies;
+    // Plain HTTP for a TLS-terminating proxy on this host, with the same routes and limits: on
+    // a loopback address and port, or on a Unix socket (mode 0660); neither when empty.
+    std::string plainAddress;
+    std::uint16_t plainPort = 0; // 0: the system picks one
+    std::filesystem::path plainSocket;
 };
 
 } // namespace rondevo::server
