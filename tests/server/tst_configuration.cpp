@@ -1,7 +1,9 @@
 #include "app/Configuration.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
 #include <map>
 
 using namespace rondevo::server;
@@ -46,6 +48,64 @@ private slots:
                                            "--seed-demo", "--listen=[::]:9443", "--demo-walkers"}));
         // A value keeps its own "=" and spaces inside.
         QCOMPARE(argumentsFor("listen = a=b c\n", {}), std::vector<std::string>{"--listen=a=b c"});
+    }
+
+    // The file comes from --config on the command line, else from RONDEVO_CONFIG; its
+    // options go first, then the environment's, then the command line's.
+    void readsTheFileTheCommandLineOrEnvironmentNames_data() {
+        QTest::addColumn<QStringList>("commandLine"); // "FILE" stands for the file's path
+        QTest::addColumn<bool>("fileInEnvironment");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("named on the command line")
+            << QStringList{"--config", "FILE", "--listen=[::1]:1"} << false
+            << QStringList{"--listen=0.0.0.0:8443", "--listen=[::]:9443", "--config", "FILE",
+                           "--listen=[::1]:1"};
+        QTest::newRow("named with an equals sign")
+            << QStringList{"--config=FILE"} << false
+            << QStringList{"--listen=0.0.0.0:8443", "--listen=[::]:9443", "--config=FILE"};
+        QTest::newRow("named by the environment")
+            << QStringList{"--seed-demo"} << true
+            << QStringList{"--listen=0.0.0.0:8443", "--listen=[::]:9443", "--config=FILE",
+                           "--seed-demo"};
+        QTest::newRow("none") << QStringList{"--seed-demo"} << false
+                              << QStringList{"--listen=[::]:9443", "--seed-demo"};
+    }
+    void readsTheFileTheCommandLineOrEnvironmentNames() {
+        QFETCH(QStringList, commandLine);
+        QFETCH(bool, fileInEnvironment);
+        QFETCH(QStringList, expected);
+        QTemporaryDir directory;
+        const QString file = directory.filePath("rondevo-server.conf");
+        std::ofstream(file.toStdString()) << "listen = 0.0.0.0:8443\n";
+        const auto withFile = [&](const QStringList& list) {
+            std::vector<std::string> out;
+            for (QString argument : list)
+                out.push_back(argument.replace("FILE", file).toStdString());
+            return out;
+        };
+        std::map<std::string, std::string> environment{{"RONDEVO_LISTEN", "[::]:9443"}};
+        if (fileInEnvironment)
+            environment["RONDEVO_CONFIG"] = file.toStdString();
+        const auto arguments = argumentsWithConfiguration(
+            withFile(commandLine),
+            [&](const std::string& name) -> std::optional<std::string> {
+                const auto found = environment.find(name);
+                return found == environment.end() ? std::nullopt : std::optional(found->second);
+            },
+            known);
+        QCOMPARE(arguments, withFile(expected));
+    }
+
+    void refusesAFileItCannotRead() {
+        try {
+            argumentsWithConfiguration(
+                {"--config", "/nonexistent/rondevo-server.conf"},
+                [](const std::string&) { return std::optional<std::string>(); }, known);
+            QFAIL("read anyway");
+        } catch (const ConfigurationError& error) {
+            QVERIFY2(QString(error.what()).contains("/nonexistent/rondevo-server.conf"),
+                     error.what());
+        }
     }
 
     void namesWhatItCannotRead_data() {

@@ -1,6 +1,9 @@
 #include "app/Options.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
 
 using rondevo::server::OptionError;
 using rondevo::server::Options;
@@ -109,6 +112,39 @@ private slots:
         QCOMPARE(defaults->appleJwksUrl, std::string("https://appleid.apple.com/auth/keys"));
     }
 
+    void readsTheOperatorsOptions() {
+        QTemporaryDir directory;
+        const std::string secretFile = directory.filePath("google-secret").toStdString();
+        const std::string passwordFile = directory.filePath("db-password").toStdString();
+        std::ofstream(secretFile) << "from-a-file\r\nsecond line ignored\n";
+        std::ofstream(passwordFile) << "pg-password\n";
+        const auto options = Options::fromCommandLine(
+            arguments({"--config", "/etc/rondevo-server.conf", "--metrics-allow",
+                       "10.0.0.0/8, fd00::/8", "--metrics-allow=192.0.2.1", "--plain-http",
+                       "[::1]:8080", "--log-level", "debug", "--log-format=json",
+                       "--google-client-id", "1234.apps.example", "--google-client-secret-file",
+                       QString::fromStdString(secretFile), "--database-password-file",
+                       QString::fromStdString(passwordFile)}),
+            std::nullopt);
+        QVERIFY(options);
+        QCOMPARE(options->configFile.value_or(""),
+                 std::filesystem::path("/etc/rondevo-server.conf"));
+        QCOMPARE(options->metricsAllow,
+                 (std::vector<std::string>{"10.0.0.0/8", "fd00::/8", "192.0.2.1"}));
+        QCOMPARE(options->plainHttpAddress.value_or(""), std::string("::1"));
+        QCOMPARE(options->plainHttpPort, 8080);
+        QVERIFY(options->logLevel == rondevo::server::LogLevel::debug);
+        QVERIFY(options->logFormat == rondevo::server::LogFormat::json);
+        QCOMPARE(options->googleClientSecret, std::string("from-a-file"));
+        QCOMPARE(options->databasePassword, std::string("pg-password"));
+
+        const auto defaults = Options::fromCommandLine({}, std::nullopt);
+        QCOMPARE(defaults->metricsAllow, (std::vector<std::string>{"127.0.0.0/8", "::1"}));
+        QVERIFY(!defaults->plainHttpAddress && !defaults->plainHttpSocket);
+        QVERIFY(defaults->logLevel == rondevo::server::LogLevel::info);
+        QVERIFY(defaults->logFormat == rondevo::server::LogFormat::text);
+    }
+
     void derivesTheBaseUrlFromTheListenAddress_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("baseUrl");
@@ -198,6 +234,31 @@ private slots:
             << QString() << "PGPASSWORD";
         QTest::newRow("empty Apple client id")
             << QStringList{"--apple-client-id="} << QString() << "--apple-client-id";
+        // Secrets stay off the command line, and each refusal says where the secret goes.
+        QTest::newRow("SMTP password on the command line")
+            << QStringList{"--smtp-password", "hunter22"} << QString() << "RONDEVO_SMTP_PASSWORD";
+        QTest::newRow("Google client secret on the command line")
+            << QStringList{"--google-client-secret=s3cret"} << QString()
+            << "--google-client-secret-file";
+        QTest::newRow("database password on the command line")
+            << QStringList{"--database-password", "pw"} << QString() << "RONDEVO_DATABASE_PASSWORD";
+        QTest::newRow("unreadable secret file")
+            << QStringList{"--google-client-secret-file", "/nonexistent/secret"} << QString()
+            << "cannot read /nonexistent/secret";
+        QTest::newRow("plain HTTP beyond this host")
+            << QStringList{"--plain-http", "0.0.0.0:8080"} << QString() << "loopback";
+        QTest::newRow("plain HTTP without a port")
+            << QStringList{"--plain-http", "127.0.0.1"} << QString() << "--plain-http";
+        QTest::newRow("both plain listeners")
+            << QStringList{"--plain-http", "127.0.0.1:8080", "--plain-http-socket", "/run/r.sock"}
+            << QString() << "choose one";
+        QTest::newRow("metrics readers with a bad range")
+            << QStringList{"--metrics-allow", "127.0.0.1/8,10.0.0.0/33"} << QString()
+            << "10.0.0.0/33";
+        QTest::newRow("unknown log level")
+            << QStringList{"--log-level", "verbose"} << QString() << "--log-level";
+        QTest::newRow("unknown log format")
+            << QStringList{"--log-format=xml"} << QString() << "--log-format";
     }
     void refusesBadCommandLines() {
         QFETCH(QStringList, arguments);
@@ -218,17 +279,44 @@ private slots:
     void helpDocumentsEveryOptionItAccepts() {
         QVERIFY(!Options::fromCommandLine(arguments({"--seed-demo", "--help"}), std::nullopt));
         const QString help = QString::fromStdString(Options::help());
-        for (const char* option :
-             {"--data-dir",          "--listen",           "--public-url",
-              "--session-days",      "--poll-seconds",     "--seed-demo",
-              "--demo-password",     "--demo-places",      "--dev-identity-provider",
-              "--fail-mail",         "--max-header-bytes", "--max-body-bytes",
-              "--max-avatar-bytes",  "--idle-timeout",     "--request-timeout",
-              "--max-connections",   "--threads",          "--max-connections-per-address",
-              "--handshake-timeout", "--dev-outbox",       "--google-client-id",
-              "--google-auth-url",   "--google-token-url", "--google-jwks-url",
-              "--apple-client-id",   "--apple-jwks-url",   "--provider-ca-file",
-              "--database",          "--min-body-rate",    "--max-large-bodies"}) {
+        for (const char* option : {"--data-dir",
+                                   "--listen",
+                                   "--public-url",
+                                   "--session-days",
+                                   "--poll-seconds",
+                                   "--seed-demo",
+                                   "--demo-password",
+                                   "--demo-places",
+                                   "--dev-identity-provider",
+                                   "--fail-mail",
+                                   "--max-header-bytes",
+                                   "--max-body-bytes",
+                                   "--max-avatar-bytes",
+                                   "--idle-timeout",
+                                   "--request-timeout",
+                                   "--max-connections",
+                                   "--threads",
+                                   "--max-connections-per-address",
+                                   "--handshake-timeout",
+                                   "--dev-outbox",
+                                   "--google-client-id",
+                                   "--google-auth-url",
+                                   "--google-token-url",
+                                   "--google-jwks-url",
+                                   "--apple-client-id",
+                                   "--apple-jwks-url",
+                                   "--provider-ca-file",
+                                   "--database",
+                                   "--min-body-rate",
+                                   "--max-large-bodies",
+                                   "--config",
+                                   "--metrics-allow",
+                                   "--plain-http",
+                                   "--plain-http-socket",
+                                   "--log-level",
+                                   "--log-format",
+                                   "--google-client-secret-file",
+                                   "--database-password-file"}) {
             QVERIFY2(help.contains(QString(option) + " "), option);
             try {
                 Options::fromCommandLine(arguments({option}), std::nullopt);

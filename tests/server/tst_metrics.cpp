@@ -24,6 +24,11 @@ private slots:
         metrics.countRequest("GET /a \"quoted\" \\ route", 404, 1ms);
         metrics.count(Metrics::Counter::rateLimited);
         metrics.count(Metrics::Counter::rateLimited);
+        // Kept elsewhere, read when rendered, added to what was counted here.
+        std::uint64_t elsewhere = 3;
+        metrics.countFrom(Metrics::Counter::databaseErrors, [&] { return elsewhere; });
+        metrics.count(Metrics::Counter::databaseErrors);
+        elsewhere = 5;
         const std::string text = metrics.render();
 
         for (const char* line : {
@@ -40,7 +45,8 @@ private slots:
                  "rondevo_http_request_duration_seconds_bucket{le=\"+Inf\"} 4",
                  "rondevo_http_request_duration_seconds_count 4",
                  "rondevo_rate_limited_total 2",
-                 "rondevo_database_errors_total 0",
+                 "rondevo_database_errors_total 6",
+                 "rondevo_idempotent_replays_total 0",
                  "# TYPE rondevo_http_open_connections gauge",
              })
             QVERIFY2(has(text, line), line);
