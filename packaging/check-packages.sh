@@ -42,7 +42,7 @@ for path in usr/bin/rondevo usr/bin/rondevo-server \
   usr/share/man/man1/rondevo.1.gz usr/share/man/man1/rondevo-server.1.gz \
   usr/share/doc/rondevo/copyright usr/share/doc/rondevo-server/copyright \
   lib/systemd/system/rondevo-server.service usr/lib/sysusers.d/rondevo-server.conf \
-  usr/lib/tmpfiles.d/rondevo-server.conf etc/default/rondevo-server; do
+  usr/lib/tmpfiles.d/rondevo-server.conf etc/default/rondevo-server etc/rondevo-server.conf; do
   [[ -e "$root/$path" ]] || fail "the packages do not install /$path"
 done
 [[ -z "$(find "$root" -path "$root/usr/local*" -print -quit)" ]] || fail "files under /usr/local"
@@ -54,6 +54,14 @@ done
   fail "rondevo --help"
 [[ "$("$root/usr/bin/rondevo-server" --version)" == "rondevo-server $version" ]] ||
   fail "rondevo-server --version"
+# The sample configuration reads as it is installed, and with every option uncommented.
+"$root/usr/bin/rondevo-server" --config "$root/etc/rondevo-server.conf" --help >/dev/null ||
+  fail "rondevo-server does not read the installed /etc/rondevo-server.conf"
+sed -E 's/^#([a-z-]+ = )/\1/' "$root/etc/rondevo-server.conf" >"$scratch/uncommented.conf"
+"$root/usr/bin/rondevo-server" --config "$scratch/uncommented.conf" --help >/dev/null ||
+  fail "an option of /etc/rondevo-server.conf, uncommented, is not read"
+grep -q -- "--config /etc/rondevo-server.conf" "$root/lib/systemd/system/rondevo-server.service" ||
+  fail "the unit does not read /etc/rondevo-server.conf"
 
 desktop-file-validate "$root/usr/share/applications/com.tessiva.rondevo.desktop" ||
   fail "desktop-file-validate"
