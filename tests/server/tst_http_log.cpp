@@ -10,6 +10,8 @@
 #include "tls/ServerTlsContext.h"
 #include "tls/TlsFiles.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -264,6 +266,81 @@ private slots:
         QFETCH(QString, stamp);
         const rondevo::Instant instant{std::chrono::milliseconds(millisecondsSinceEpoch)};
         QCOMPARE(QString::fromStdString(formatTimestamp(instant)), stamp);
+    }
+
+    // Whatever a message holds, its JSON line parses back to the same text; text that is not
+    // UTF-8 keeps its ASCII.
+    void writesJsonThatParses_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("parsed");
+        QTest::newRow("plain") << QByteArray("Stopping") << "Stopping";
+        QTest::newRow("quotes and backslashes")
+            << QByteArray(R"(unknown option "a\b")") << R"(unknown option "a\b")";
+        QTest::newRow("control characters")
+            << QByteArray("one\ntwo\r\tthree\x01\x7f", 16) << "one\ntwo\r\tthree\x01\x7f";
+        QTest::newRow("UTF-8") << QByteArray("Máy chủ đang bận") << "Máy chủ đang bận";
+        QTest::newRow("not UTF-8") << QByteArray("caf\xe9 \"x\"") << "caf? \"x\"";
+    }
+    void writesJsonThatParses() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, parsed);
+        LogEntry entry;
+        entry.level = LogLevel::warn;
+        entry.message = std::string_view(message.constData(), std::size_t(message.size()));
+        const std::string line =
+            formattedLogLine(entry, LogFormat::json, "2026-03-02T02:00:00.000Z");
+        QVERIFY(line.find('\n') == std::string::npos);
+        QJsonParseError error;
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.c_str());
+        QCOMPARE(object.value("message").toString(), parsed);
+        QCOMPARE(object.value("level").toString(), QString("warn"));
+        QCOMPARE(object.value("time").toString(), QString("2026-03-02T02:00:00.000Z"));
+        QCOMPARE(object.keys().size(), 3); // no request fields on the server's own lines
+    }
+
+    void writesARequestsFields() {
+        LogEntry entry;
+        entry.message = "0123456789abcdef 192.0.2.7 GET /api/health 200 1.5 ms";
+        entry.requestId = someId;
+        entry.clientAddress = someAddress;
+        entry.method = "GET";
+        entry.route = "/api/rondevo/meetings/{id}";
+        entry.status = 200;
+        entry.duration = 1500us;
+        QCOMPARE(formattedLogLine(entry, LogFormat::text, "2026-03-02T02:00:00.000Z"),
+                 "2026-03-02T02:00:00.000Z " + std::string(entry.message));
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(formattedLogLine(
+                                        entry, LogFormat::json, "2026-03-02T02:00:00.000Z")))
+                .object();
+        QCOMPARE(object.value("level").toString(), QString("info"));
+        QCOMPARE(object.value("requestId").toString(), QString("0123456789abcdef"));
+        QCOMPARE(object.value("clientAddress").toString(), QString("192.0.2.7"));
+        QCOMPARE(object.value("method").toString(), QString("GET"));
+        QCOMPARE(object.value("route").toString(), QString("/api/rondevo/meetings/{id}"));
+        QCOMPARE(object.value("status").toInt(), 200);
+        QCOMPARE(object.value("durationMs").toDouble(), 1.5);
+    }
+
+    void namesTheLevels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("level"); // -1: no level of that name
+        QTest::newRow("error") << "error" << int(LogLevel::error);
+        QTest::newRow("warn") << "warn" << int(LogLevel::warn);
+        QTest::newRow("info") << "info" << int(LogLevel::info);
+        QTest::newRow("debug") << "debug" << int(LogLevel::debug);
+        QTest::newRow("capitals") << "INFO" << -1;
+        QTest::newRow("warning") << "warning" << -1;
+    }
+    void namesTheLevels() {
+        QFETCH(QString, name);
+        QFETCH(int, level);
+        const auto found = logLevelNamed(name.toStdString());
+        QCOMPARE(found ? int(*found) : -1, level);
+        if (found)
+            QCOMPARE(QString::fromUtf8(logLevelName(*found)), name);
     }
 
     // A code that could not be mailed leaves the reply as it is (it tells nobody whether the
