@@ -146,14 +146,16 @@ int main(int argc, char** argv) {
                     return;
                 }
                 notifyServiceManager("RELOADING=1");
+                std::optional<Options> reread;
                 try {
-                    const std::optional<Options> reread = readOptions();
+                    reread = readOptions();
                     if (reread) {
                         server.allowMetrics(AddressRanges(reread->metricsAllow, "--metrics-allow"));
                         output->level = reread->logLevel;
                         output->format = reread->logFormat;
-                        log("Reloaded the configuration: log level, log format and metrics "
-                            "readers (other options take effect at the next start)");
+                        log("Reloaded the configuration: log level, log format, metrics "
+                            "readers and certificate paths (other options take effect at the "
+                            "next start)");
                     }
                 } catch (const std::exception& failure) {
                     log(std::string("The configuration was not reloaded, the previous one "
@@ -162,7 +164,10 @@ int main(int argc, char** argv) {
                         LogLevel::error);
                 }
                 try {
-                    server.reloadTls();
+                    if (reread)
+                        server.reloadTls(reread->tlsCertificate, reread->tlsKey);
+                    else
+                        server.reloadTls();
                     log("Reloaded the certificate in " +
                         server.tlsFiles().serverCertificate.string() + " for new connections");
                     if (server.tlsFiles().warning)

@@ -122,6 +122,7 @@ private slots:
             arguments({"--config", "/etc/rondevo-server.conf", "--metrics-allow",
                        "10.0.0.0/8, fd00::/8", "--metrics-allow=192.0.2.1", "--plain-http",
                        "[::1]:8080", "--log-level", "debug", "--log-format=json",
+                       "--tls-certificate", "/etc/ssl/meet.pem", "--tls-key=/etc/ssl/meet.key",
                        "--google-client-id", "1234.apps.example", "--google-client-secret-file",
                        QString::fromStdString(secretFile), "--database-password-file",
                        QString::fromStdString(passwordFile)}),
@@ -137,6 +138,8 @@ private slots:
         QVERIFY(options->logFormat == rondevo::server::LogFormat::json);
         QCOMPARE(options->googleClientSecret, std::string("from-a-file"));
         QCOMPARE(options->databasePassword, std::string("pg-password"));
+        QCOMPARE(options->tlsCertificate.value_or(""), std::filesystem::path("/etc/ssl/meet.pem"));
+        QCOMPARE(options->tlsKey.value_or(""), std::filesystem::path("/etc/ssl/meet.key"));
 
         const auto defaults = Options::fromCommandLine({}, std::nullopt);
         QCOMPARE(defaults->metricsAllow, (std::vector<std::string>{"127.0.0.0/8", "::1"}));
@@ -255,6 +258,9 @@ private slots:
         QTest::newRow("metrics readers with a bad range")
             << QStringList{"--metrics-allow", "127.0.0.1/8,10.0.0.0/33"} << QString()
             << "10.0.0.0/33";
+        QTest::newRow("certificate without its key")
+            << QStringList{"--tls-certificate", "/etc/letsencrypt/live/x/fullchain.pem"}
+            << QString() << "go together";
         QTest::newRow("unknown log level")
             << QStringList{"--log-level", "verbose"} << QString() << "--log-level";
         QTest::newRow("unknown log format")

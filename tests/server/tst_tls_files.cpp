@@ -182,6 +182,50 @@ private slots:
         QCOMPARE(open->receive()->status, 200);
     }
 
+    // The operator's certificate where they keep it: served from the start, and a reload
+    // follows paths changed since; a pair that does not belong together changes nothing.
+    void servesTheCertificateAtTheConfiguredPaths() {
+        QTemporaryDir elsewhere;
+        const fs::path folder = elsewhere.path().toStdString();
+        const Key first = newKey();
+        const Key second = newKey();
+        writeKey(folder / "first-key.pem", first.get());
+        writeCertificate(folder / "first.pem", first.get(), 10);
+        writeKey(folder / "second-key.pem", second.get());
+        writeCertificate(folder / "second.pem", second.get(), 365);
+        TestServer server;
+        server.options().tlsCertificate = folder / "first.pem";
+        server.options().tlsKey = folder / "first-key.pem";
+        server.start();
+        QVERIFY(server.application().tlsFiles().operatorsOwn());
+        QVERIFY(server.application().tlsFiles().warning); // ten days left
+        // Nothing of the server's own is made when the operator's serves.
+        QVERIFY(!fs::exists(server.dataDirectory() / "tls") ||
+                fs::is_empty(server.dataDirectory() / "tls"));
+        const std::string health = "GET /api/health HTTP/1.1\r\nHost: meet.example.org\r\n\r\n";
+        const auto servedBy = [&](const fs::path& certificate) {
+            try {
+                HttpsConnection connection(server.port(), certificate, "meet.example.org");
+                connection.send(health);
+                return connection.receive()->status == 200;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        QVERIFY(servedBy(folder / "first.pem"));
+
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            server.application().reloadTls(folder / "second.pem", folder / "first-key.pem"));
+        QVERIFY(servedBy(folder / "first.pem"));
+        server.application().reloadTls(folder / "second.pem", folder / "second-key.pem");
+        QVERIFY(servedBy(folder / "second.pem"));
+        QVERIFY(!servedBy(folder / "first.pem"));
+        // A later reload without new paths reads the ones it was given last.
+        server.application().reloadTls();
+        QCOMPARE(server.application().tlsFiles().serverCertificate, folder / "second.pem");
+    }
+
     // The server's own certificate is still renewed before it ends.
     void renewsItsOwnCertificate() {
         QTemporaryDir data;

@@ -284,6 +284,18 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.threads = static_cast<unsigned>(number("--threads", v, 0, 1024));
          }},
+        {"--tls-certificate",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--tls-certificate needs a file (see --help)");
+             o.tlsCertificate = v;
+         }},
+        {"--tls-key",
+         [](Options& o, const std::string& v) {
+             if (v.empty())
+                 throw OptionError("--tls-key needs a file (see --help)");
+             o.tlsKey = v;
+         }},
         {"--config",
          [](Options& o, const std::string& v) {
              if (v.empty())
@@ -397,6 +409,8 @@ Options::fromCommandLine(const std::vector<std::string>& arguments,
             known->set(options, arguments[++i]);
         }
     }
+    if (options.tlsCertificate.has_value() != options.tlsKey.has_value())
+        throw OptionError("--tls-certificate and --tls-key go together");
     if (options.plainHttpAddress && options.plainHttpSocket)
         throw OptionError("--plain-http and --plain-http-socket: choose one");
     if (options.googleClientSecretFile)
@@ -449,6 +463,10 @@ give that file to clients so that they trust exactly this server.
   --session-days N           lifetime of a sign-in session in days (default: 30)
   --poll-seconds N           how long a new place poll stays open, unless its meeting starts
                              sooner (default: 86400, a day)
+
+  --tls-certificate FILE     serve this certificate (its intermediates after it) instead of
+  --tls-key FILE             tls/'s, with this key, e.g. from /etc/letsencrypt/live/...;
+                             SIGHUP reads both again, from the paths configured then
 
 Demo city:
   --seed-demo                fill an empty database with the demo city
@@ -547,8 +565,9 @@ Operation:
                              also come from the environment, as RONDEVO_ and its name in
                              capitals with _ for - (RONDEVO_LISTEN, RONDEVO_SEED_DEMO=true).
                              The command line wins over the environment, which wins over the
-                             file. SIGHUP reads the file again for --log-level, --log-format
-                             and --metrics-allow, and tls/ for the certificate
+                             file. SIGHUP reads the file again for --log-level, --log-format,
+                             --metrics-allow, --tls-certificate and --tls-key, and the
+                             certificate itself
   --metrics-allow LIST       addresses and ranges, comma-separated, that may read /metrics
                              (default: 127.0.0.0/8,::1); behind a trusted proxy, the client it
                              names

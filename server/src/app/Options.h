@@ -64,6 +64,11 @@ struct Options {
     // believed; none by default.
     std::vector<std::string> trustedProxies;
 
+    // The operator's certificate and key outside tls/ (both or neither); SIGHUP reads them
+    // again, from paths the configuration file may have changed.
+    std::optional<std::filesystem::path> tlsCertificate;
+    std::optional<std::filesystem::path> tlsKey;
+
     // The configuration file the options were read from as well (--config), read again on
     // SIGHUP.
     std::optional<std::filesystem::path> configFile;

@@ -23,12 +23,21 @@ const Options& withDataDirectory(const Options& options) {
     return options;
 }
 
+TlsFiles tlsMaterial(const std::optional<std::filesystem::path>& certificate,
+                     const std::optional<std::filesystem::path>& key,
+                     const std::filesystem::path& dataDirectory) {
+    if (certificate && key)
+        return TlsFiles::operatorsAt(*certificate, *key);
+    return TlsFiles::ensureIn(dataDirectory);
+}
+
 } // namespace
 
 ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     : options_(std::move(options))
     , log_(std::move(log))
-    , tls_(TlsFiles::ensureIn(withDataDirectory(options_).dataDirectory))
+    , tls_(tlsMaterial(options_.tlsCertificate, options_.tlsKey,
+                       withDataDirectory(options_).dataDirectory))
     , database_(openDatabase(options_.database, sqliteDatabaseFile(options_.dataDirectory)))
     , accounts_(*database_)
     , rondevo_(*database_)
@@ -110,10 +119,13 @@ void ServerApplication::allowMetrics(AddressRanges readers) {
     metricsReaders_ = std::move(readers);
 }
 
-void ServerApplication::reloadTls() {
-    TlsFiles files = TlsFiles::ensureIn(options_.dataDirectory);
+void ServerApplication::reloadTls(std::optional<std::filesystem::path> certificate,
+                                  std::optional<std::filesystem::path> key) {
+    TlsFiles files = tlsMaterial(certificate, key, options_.dataDirectory);
     http_.replaceTls(serverTlsContext(files));
     tls_ = std::move(files);
+    options_.tlsCertificate = std::move(certificate);
+    options_.tlsKey = std::move(key);
 }
 
 } // namespace rondevo::server

@@ -69,7 +69,11 @@ public:
     // Reads tls/ again (an operator's new certificate, or the server's own, renewed when due)
     // and serves new connections with it; open connections keep theirs. Throws, and keeps
     // serving the current one, when the new material cannot be used.
-    void reloadTls();
+    void reloadTls() { reloadTls(options_.tlsCertificate, options_.tlsKey); }
+    // The same from these paths of the operator's certificate and key (none: tls/), which
+    // stay the server's when they serve.
+    void reloadTls(std::optional<std::filesystem::path> certificate,
+                   std::optional<std::filesystem::path> key);
 
     // Whether the database answers now: what /api/ready tells a load balancer.
     bool ready();

@@ -213,6 +213,13 @@ void useOperatorsOwn(TlsFiles& files) {
 
 } // namespace
 
+TlsFiles TlsFiles::operatorsAt(const std::filesystem::path& certificate,
+                               const std::filesystem::path& key) {
+    TlsFiles files{{}, {}, certificate, key, std::nullopt};
+    useOperatorsOwn(files);
+    return files;
+}
+
 TlsFiles TlsFiles::ensureIn(const std::filesystem::path& dataDirectory) {
     namespace fs = std::filesystem;
     const fs::path directory = dataDirectory / "tls";

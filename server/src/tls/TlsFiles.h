@@ -28,6 +28,11 @@ struct TlsFiles {
     // only) and returns the paths. Throws std::runtime_error when OpenSSL or the file system
     // fails, and when the operator's material is incomplete or its key does not match.
     static TlsFiles ensureIn(const std::filesystem::path& dataDirectory);
+    // The operator's certificate (with its intermediates after it) and key where they keep
+    // them, such as a certificate robot's folder: checked as the ones in tls/ are, never
+    // written. Throws std::runtime_error when they cannot be read or do not belong together.
+    static TlsFiles operatorsAt(const std::filesystem::path& certificate,
+                                const std::filesystem::path& key);
 };
 
 } // namespace rondevo::server
