@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "http/RequestLog.h"
 
 #include <deque>
 #include <filesystem>
@@ -34,7 +35,7 @@ class MailOutbox {
 public:
     // Where a failed send is reported for the operator: one line, naming the cause and the kind
     // of message, never its address or code.
-    using Log = std::function<void(std::string_view line)>;
+    using Log = LogSink;
     // Messages kept for another try at most; past that the oldest are given up (and logged).
     static constexpr std::size_t queueLimit = 1000;
 

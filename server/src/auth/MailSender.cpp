@@ -20,7 +20,8 @@ MailSender::~MailSender() {
     thread_.join();
     if (!queue_.empty())
         log_("mail: stopping with " + std::to_string(queue_.size()) +
-             " messages not sent; they are given up");
+                 " messages not sent; they are given up",
+             LogLevel::error);
 }
 
 void MailSender::enqueue(MailMessage message) {
@@ -35,7 +36,8 @@ void MailSender::enqueue(MailMessage message) {
     }
     if (dropped > 0)
         log_("mail: " + std::to_string(dropped) + " oldest messages given up, " +
-             std::to_string(limit_) + " waiting already");
+                 std::to_string(limit_) + " waiting already",
+             LogLevel::error);
     wake_.notify_one();
 }
 
@@ -66,8 +68,9 @@ void MailSender::run() {
             pause = pause.count() == 0 ? pauses_.first : std::min(pause * 2, pauses_.longest);
             lock.lock();
             log_("mail: a " + message.purpose + " message could not be sent (" + error.what() +
-                 "); " + std::to_string(queue_.size()) + " waiting, next try in " +
-                 std::to_string(pause.count() / 1000) + " s");
+                     "); " + std::to_string(queue_.size()) + " waiting, next try in " +
+                     std::to_string(pause.count() / 1000) + " s",
+                 LogLevel::warn);
             wake_.wait_for(lock, pause, [this] { return stopping_; });
         }
     }
