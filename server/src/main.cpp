@@ -129,6 +129,15 @@ int main(int argc, char** argv) {
         if (options->plainHttpSocket)
             std::cout << "Plain HTTP for a proxy on " << options->plainHttpSocket->string() << '\n';
         std::cout << "Listening on " << server.options().baseUrl() << std::endl;
+        // Through the plain listener every request comes from the proxy: unless its forwarding
+        // header is believed, every client is the proxy to the rate limits.
+        const std::string proxyPeer = options->plainHttpAddress.value_or("127.0.0.1");
+        if ((options->plainHttpAddress || options->plainHttpSocket) &&
+            !AddressRanges(options->trustedProxies, "--trusted-proxy")
+                 .contains(boost::asio::ip::make_address(proxyPeer)))
+            log("Warning: plain HTTP is served for a proxy, but --trusted-proxy does not name " +
+                    proxyPeer + ": every client counts as the proxy for rate limits and the log",
+                LogLevel::warn);
         if (tls.warning)
             log("Warning: " + *tls.warning, LogLevel::warn);
         // Under systemd's Type=notify, the unit is started once this arrives.
