@@ -324,6 +324,23 @@ private slots:
         QCOMPARE(object.value("durationMs").toDouble(), 1.5);
     }
 
+    // A sink made of a function of the text hears each message; one made of an empty
+    // function is empty and logs nothing, as the empty function did.
+    void sinksFromFunctionsOfTheText() {
+        std::vector<std::string> heard;
+        const LogSink sink = [&](std::string_view line) { heard.emplace_back(line); };
+        sink("Stopping", LogLevel::warn);
+        LogEntry entry;
+        entry.message = "a request's line";
+        entry.status = 200;
+        sink(entry);
+        QCOMPARE(heard, (std::vector<std::string>{"Stopping", "a request's line"}));
+
+        const LogSink empty{std::function<void(std::string_view)>()};
+        QVERIFY(!empty);
+        empty("nobody hears this");
+    }
+
     void namesTheLevels_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("level"); // -1: no level of that name

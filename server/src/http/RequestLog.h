@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace rondevo::server {
 
@@ -37,12 +38,16 @@ class LogSink {
 public:
     LogSink() = default;
     template <class Write>
-    requires std::invocable<Write, const LogEntry&> LogSink(Write write)
-        : write_(std::move(write)) {}
+    requires std::invocable<Write, const LogEntry&> LogSink(Write write) {
+        if (present(write))
+            write_ = std::move(write);
+    }
     template <class Write>
     requires(std::invocable<Write, std::string_view> && !std::invocable<Write, const LogEntry&>)
-        LogSink(Write write)
-        : write_([write = std::move(write)](const LogEntry& entry) { write(entry.message); }) {}
+        LogSink(Write write) {
+        if (present(write))
+            write_ = [write = std::move(write)](const LogEntry& entry) { write(entry.message); };
+    }
 
     void operator()(const LogEntry& entry) const {
         if (write_)
@@ -58,6 +63,15 @@ public:
     explicit operator bool() const { return bool(write_); }
 
 private:
+    // An empty std::function stays an empty sink, which logs nothing instead of throwing.
+    template <class Write>
+    static bool present(const Write& write) {
+        if constexpr (std::is_constructible_v<bool, const Write&>)
+            return static_cast<bool>(write);
+        else
+            return true;
+    }
+
     std::function<void(const LogEntry&)> write_;
 };
 
