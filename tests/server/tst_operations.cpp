@@ -1,6 +1,7 @@
 #include "RondevoHarness.h"
 #include "support/TestServer.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <boost/asio/co_spawn.hpp>
@@ -89,8 +90,7 @@ class DatabaseRelay {
 public:
     explicit DatabaseRelay(fs::path upstream)
         : upstream_(std::move(upstream))
-        , folder_(fs::temp_directory_path() / ("relay-" + std::to_string(::getpid()))) {
-        fs::create_directories(folder_);
+        , folder_(scratch_.path().toStdString()) {
         listen();
         thread_ = std::thread([this] { io_.run(); });
     }
@@ -99,7 +99,6 @@ public:
         work_.reset();
         io_.stop();
         thread_.join();
-        fs::remove_all(folder_);
     }
 
     // The folder libpq is told to look in for the socket (host=...).
@@ -181,6 +180,7 @@ private:
     }
 
     fs::path upstream_;
+    QTemporaryDir scratch_;
     fs::path folder_;
     asio::io_context io_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_{
