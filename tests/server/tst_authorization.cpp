@@ -67,6 +67,11 @@ std::vector<Route> routes() {
         {"reaction", "POST", "/api/rondevo/squads/messages/{message}/reactions", R"({"emoji":"👍"})",
          true},
         {"bill paid", "PATCH", "/api/rondevo/squads/messages/{bill}/bill-paid", "{}", true},
+        {"edit message", "PATCH", "/api/rondevo/squads/messages/{message}",
+         R"({"content":"edited"})", true},
+        {"delete message", "DELETE", "/api/rondevo/squads/messages/{message}", "", true},
+        {"read marker", "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
+         R"({"messageId":"{bill}"})", true},
     };
 }
 

@@ -201,6 +201,23 @@ struct Fields<Reaction> {
 };
 
 template <>
+struct Fields<MessageQuote> {
+    static constexpr std::tuple list{
+        field("id", &MessageQuote::id),           field("userId", &MessageQuote::userId),
+        field("type", &MessageQuote::type),       field("excerpt", &MessageQuote::excerpt),
+        field("deleted", &MessageQuote::deleted),
+    };
+};
+
+template <>
+struct Fields<ReadMarker> {
+    static constexpr std::tuple list{
+        field("squadId", &ReadMarker::squadId),
+        field("messageId", &ReadMarker::messageId),
+    };
+};
+
+template <>
 struct Fields<SquadMessage> {
     static constexpr std::tuple list{
         field("id", &SquadMessage::id),
@@ -211,6 +228,9 @@ struct Fields<SquadMessage> {
         field("bill", &SquadMessage::bill),
         field("timestamp", &SquadMessage::timestamp),
         field("reactions", &SquadMessage::reactions),
+        field("replyTo", &SquadMessage::replyTo),
+        field("editedAt", &SquadMessage::editedAt),
+        field("deletedAt", &SquadMessage::deletedAt),
     };
 };
 
@@ -230,6 +250,7 @@ struct Fields<SquadData> {
         field("squads", &SquadData::squads),
         field("messages", &SquadData::messages),
         field("bankAccounts", &SquadData::bankAccounts),
+        field("readMarkers", &SquadData::readMarkers),
     };
 };
 
