@@ -10,6 +10,8 @@ CREATE TABLE squad_read_markers (
     message_id TEXT NOT NULL REFERENCES squad_messages(id) ON DELETE CASCADE,
     PRIMARY KEY (squad_id, user_id)
 );
+-- The squads snapshot reads the caller's own markers.
+CREATE INDEX squad_read_markers_by_user ON squad_read_markers(user_id);
 -- What was written before markers existed counts as read, so that nobody meets a conversation
 -- they have been following as a pile of unread messages.
 INSERT INTO squad_read_markers (squad_id, user_id, message_id)
