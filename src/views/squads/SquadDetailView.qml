@@ -191,8 +191,12 @@ Page {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            Material.background: Theme.accent
-            Material.foreground: Theme.textOnAccent
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: height / 2
+                color: Theme.accent
+            }
             leftPadding: vm.newBelow > 0 ? 14 : padding
             rightPadding: vm.newBelow > 0 ? 14 : padding
             // A chevron turned to point down, and the count when something arrived.
