@@ -667,6 +667,15 @@ private slots:
 
         await(model.runDelete("m1"));
         QCOMPARE(f.count("DELETE /api/rondevo/squads/messages/m1"), 1);
+
+        // A reply whose original is deleted meanwhile ends; the typed text stays.
+        model.startReply("m2");
+        QJsonObject gone = message("m2", "u2", "text", "");
+        gone["deletedAt"] = "2025-03-01T00:00:00Z";
+        f.setMessages({message("m1", "u1", "text", "dinner at 8?"), gone});
+        f.reload();
+        QCOMPARE(model.replyID(), QString());
+        QCOMPARE(model.text(), QString("typed"));
     }
 };
 

@@ -223,9 +223,11 @@ void SquadDetailViewModel::rebuild() {
     messages_->setRows(std::move(rows));
     emit contentChanged();
     // A reply or an edit whose message went (deleted meanwhile) ends with it.
-    if ((!replyID_.isEmpty() && !shownMessage(replyID_)) ||
-        (!editingID_.isEmpty() &&
-         (!shownMessage(editingID_) || shownMessage(editingID_)->isDeleted())))
+    const auto gone = [this](const QString& messageId) {
+        const SquadMessage* message = shownMessage(messageId);
+        return !message || message->isDeleted();
+    };
+    if ((!replyID_.isEmpty() && gone(replyID_)) || (!editingID_.isEmpty() && gone(editingID_)))
         clearCompose();
     if (store && !squadID_.isEmpty())
         followNewMessages();
