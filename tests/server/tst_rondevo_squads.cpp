@@ -1,9 +1,14 @@
 #include "RondevoWorld.h"
+#include "TestPostgres.h"
+#include "app/DataDirectory.h"
 #include "base/Clock.h"
 #include "records/Replies.h"
 #include "rules/MessageRules.h"
+#include "support/TestFiles.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace rondevo;
 using namespace rondevo::server;
@@ -290,6 +295,20 @@ private slots:
         const std::string snapshot =
             world.server.call("GET", "/api/rondevo/squads", world.friendOfOwner.token).body;
         QVERIFY(snapshot.find("4711") == std::string::npos);
+        if (rondevo::testdb::runsOnPostgres())
+            return; // its dead rows are the engine's to vacuum
+        // Nor is it left in the file's free space once the log is written back.
+        const std::filesystem::path file =
+            sqliteDatabaseFile(world.server.server().dataDirectory());
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const int checkpoint =
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(checkpoint, SQLITE_OK);
+        const std::string bytes = fileContents(file);
+        QVERIFY(!bytes.empty());
+        QVERIFY(bytes.find(secret) == std::string::npos);
     }
 
     // A reply names what it answers; the snapshot quotes the original as it is now.
