@@ -264,6 +264,44 @@ private slots:
         QCOMPARE(text, expected);
     }
 
+    // A changed meeting carries its revision as the sequence; a cancelled one is marked so and
+    // rings no alarm.
+    void changesAndCancellationsReachTheEvent_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("revision"); // -1: none recorded
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<QString>("sequenceLine"); // empty: no such line
+        QTest::addColumn<bool>("alarm");
+        QTest::newRow("never changed") << "confirmed" << -1 << "STATUS:CONFIRMED"
+                                       << "" << true;
+        QTest::newRow("revision zero") << "confirmed" << 0 << "STATUS:CONFIRMED"
+                                       << "" << true;
+        QTest::newRow("edited twice") << "planning" << 2 << "STATUS:TENTATIVE"
+                                      << "SEQUENCE:2" << true;
+        QTest::newRow("cancelled") << "cancelled" << 3 << "STATUS:CANCELLED"
+                                   << "SEQUENCE:3" << false;
+    }
+    void changesAndCancellationsReachTheEvent() {
+        QFETCH(QString, status);
+        QFETCH(int, revision);
+        QFETCH(QString, statusLine);
+        QFETCH(QString, sequenceLine);
+        QFETCH(bool, alarm);
+        Meeting meeting = sampleMeeting();
+        meeting.status = Wire<MeetingStatus>::fromWire(status.toStdString());
+        if (revision >= 0)
+            meeting.revision = revision;
+        const auto event = ICalendar::meetingEvent(meeting);
+        const std::string text = ICalendar::file(std::span(&*event, 1), at("2025-03-01T00:00:00Z"));
+        QVERIFY(text.find(statusLine.toStdString() + "\r\n") != std::string::npos);
+        QCOMPARE(text.find("SEQUENCE:") != std::string::npos, !sequenceLine.isEmpty());
+        if (!sequenceLine.isEmpty())
+            QVERIFY(text.find("DTSTAMP:20250301T000000Z\r\nSEQUENCE:" + std::to_string(revision) +
+                              "\r\n") != std::string::npos);
+        QCOMPARE(text.find("BEGIN:VALARM") != std::string::npos, alarm);
+        QVERIFY(text.find("END:VEVENT\r\nEND:VCALENDAR") != std::string::npos);
+    }
+
     void feedHoldsEveryEventUnderItsName() {
         Meeting second = sampleMeeting();
         second.id = "m-43";

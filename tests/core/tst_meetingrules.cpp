@@ -21,6 +21,9 @@ const std::pair<MeetingAction, const char*> actions[] = {
     {MeetingAction::PostPosition, "post"},
     {MeetingAction::TakeDownPosition, "takedown"},
     {MeetingAction::ShareLive, "live"},
+    {MeetingAction::Edit, "edit"},
+    {MeetingAction::Cancel, "cancel"},
+    {MeetingAction::Leave, "leave"},
 };
 
 // "me" in each role, among two other members. An empty answer means no row of my own.
@@ -61,6 +64,9 @@ Meeting meetingFor(const QString& role, const QString& state, MeetingType type) 
     } else if (state == "completed") {
         meeting.status = MeetingStatus::Completed;
         meeting.poll = poll(closed);
+    } else if (state == "cancelled") { // called off while its poll still ran
+        meeting.status = MeetingStatus::Cancelled;
+        meeting.poll = poll(open);
     } else { // a state from a newer server, while its poll still runs
         meeting.status = Wire<MeetingStatus>::fromWire(state.toStdString());
         meeting.poll = poll(open);
@@ -93,7 +99,9 @@ private slots:
         QTest::newRow("public") << "public" << other << other << int(MeetingType::Public);
         QTest::newRow("case matters") << "Accepted" << other << other << other;
         QTest::newRow("empty") << "" << other << other << other;
-        QTest::newRow("newer value") << "cancelled" << other << other << other;
+        QTest::newRow("cancelled")
+            << "cancelled" << int(MeetingStatus::Cancelled) << other << other;
+        QTest::newRow("newer value") << "postponed" << other << other << other;
     }
 
     // Each known text names one value and is that value's name; anything else is Other and
@@ -123,14 +131,14 @@ private slots:
     void unknownValuesRoundTrip() {
         const std::string json =
             R"({"id":"m","title":"T","description":"","date":"2025-03-01","time":"19:30",)"
-            R"("type":"hidden","status":"cancelled","emoji":"","createdBy":"org",)"
+            R"("type":"hidden","status":"postponed","emoji":"","createdBy":"org",)"
             R"("members":[{"userId":"me","status":"maybe"}]})";
         const Meeting meeting = Meeting::fromJson(json);
         QVERIFY(meeting.status == MeetingStatus::Other);
         QVERIFY(meeting.type == MeetingType::Other);
         QVERIFY(meeting.participants().at(0).status == MemberStatus::Other);
         QCOMPARE(Meeting::fromJson(meeting.toJson()), meeting);
-        QCOMPARE(Meeting::fromJson(meeting.toJson()).status.wire(), std::string("cancelled"));
+        QCOMPARE(Meeting::fromJson(meeting.toJson()).status.wire(), std::string("postponed"));
     }
 
     void facts_data() {
@@ -175,17 +183,20 @@ private slots:
             QTest::addRow("%s, %s%s", role, state, isPublic ? ", public" : "")
                 << QString(role) << QString(state) << isPublic << QString(expected);
         };
-        row("organiser", "planning", false, "see suggest post takedown live");
-        row("organiser", "polling", false, "see suggest vote post takedown live");
-        row("organiser", "poll closed", false, "see post takedown live");
-        row("organiser", "confirmed", false, "see post takedown live");
+        row("organiser", "planning", false, "see suggest post takedown live edit cancel");
+        row("organiser", "polling", false, "see suggest vote post takedown live edit cancel");
+        row("organiser", "poll closed", false, "see post takedown live edit cancel");
+        row("organiser", "confirmed", false, "see post takedown live edit cancel");
         row("organiser", "completed", false, "see takedown");
-        row("organiser", "postponed", false, "see vote post takedown live");
-        row("organiser", "polling", true, "see join suggest vote post takedown live");
+        row("organiser", "cancelled", false, "see takedown");
+        row("organiser", "postponed", false, "see vote post takedown live edit cancel");
+        row("organiser", "polling", true, "see join suggest vote post takedown live edit cancel");
         row("organiser", "completed", true, "see takedown");
+        row("organiser", "cancelled", true, "see takedown");
 
-        row("organiser without a row", "polling", false, "see suggest vote post takedown");
-        row("organiser without a row", "confirmed", false, "see post takedown");
+        row("organiser without a row", "polling", false,
+            "see suggest vote post takedown edit cancel");
+        row("organiser without a row", "confirmed", false, "see post takedown edit cancel");
         row("organiser without a row", "completed", false, "see takedown");
 
         row("accepted", "planning", false, "see answer suggest post takedown live");
@@ -193,29 +204,37 @@ private slots:
         row("accepted", "poll closed", false, "see answer post takedown live");
         row("accepted", "confirmed", false, "see answer post takedown live");
         row("accepted", "completed", false, "see takedown");
+        row("accepted", "cancelled", false, "see takedown");
         row("accepted", "postponed", false, "see answer vote post takedown live");
-        row("accepted", "confirmed", true, "see answer join post takedown live");
+        row("accepted", "confirmed", true, "see answer join post takedown live leave");
+        row("accepted", "completed", true, "see takedown");
+        row("accepted", "cancelled", true, "see takedown");
 
         row("pending", "planning", false, "see answer post takedown");
         row("pending", "polling", false, "see answer post takedown");
         row("pending", "confirmed", false, "see answer post takedown");
         row("pending", "completed", false, "see takedown");
-        row("pending", "polling", true, "see answer join post takedown");
+        row("pending", "cancelled", false, "see takedown");
+        row("pending", "polling", true, "see answer join post takedown leave");
 
         row("declined", "polling", false, "see answer takedown");
         row("declined", "confirmed", false, "see answer takedown");
         row("declined", "completed", false, "see takedown");
+        row("declined", "cancelled", false, "see takedown");
         row("declined", "planning", true, "see answer join takedown");
 
         row("unknown answer", "polling", false, "see answer post takedown");
         row("unknown answer", "completed", false, "see takedown");
+        row("unknown answer", "polling", true, "see answer join post takedown leave");
 
         row("outsider", "polling", false, "");
         row("outsider", "completed", false, "");
+        row("outsider", "cancelled", false, "");
         row("outsider", "planning", true, "see join");
         row("outsider", "polling", true, "see join");
         row("outsider", "confirmed", true, "see join");
         row("outsider", "completed", true, "see");
+        row("outsider", "cancelled", true, "see");
     }
 
     void permitted() {
@@ -264,6 +283,31 @@ private slots:
         row("organiser without a row", "polling", false, MeetingAction::ShareLive,
             Refusal::NotParticipant);
         row("accepted", "completed", false, MeetingAction::ShareLive, Refusal::TakenPlace);
+
+        row("accepted", "planning", false, MeetingAction::Edit, Refusal::NotOrganiser);
+        row("pending", "polling", false, MeetingAction::Edit, Refusal::NotOrganiser);
+        row("outsider", "polling", true, MeetingAction::Cancel, Refusal::NotOrganiser);
+        row("accepted", "cancelled", false, MeetingAction::Cancel, Refusal::NotOrganiser);
+        row("organiser", "completed", false, MeetingAction::Edit, Refusal::TakenPlace);
+        row("organiser", "completed", false, MeetingAction::Cancel, Refusal::TakenPlace);
+        row("organiser", "cancelled", false, MeetingAction::Edit, Refusal::Cancelled);
+        row("organiser", "cancelled", true, MeetingAction::Cancel, Refusal::Cancelled);
+        row("organiser", "polling", true, MeetingAction::Leave, Refusal::Organiser);
+        row("organiser without a row", "polling", true, MeetingAction::Leave, Refusal::Organiser);
+        row("accepted", "confirmed", false, MeetingAction::Leave, Refusal::NotPublic);
+        row("declined", "polling", true, MeetingAction::Leave, Refusal::NotJoined);
+        row("outsider", "polling", true, MeetingAction::Leave, Refusal::NotJoined);
+        row("accepted", "completed", true, MeetingAction::Leave, Refusal::TakenPlace);
+        row("accepted", "cancelled", true, MeetingAction::Leave, Refusal::Cancelled);
+        // A called-off meeting refuses as such, whatever its poll or its state would say.
+        row("accepted", "cancelled", false, MeetingAction::Answer, Refusal::Cancelled);
+        row("accepted", "cancelled", false, MeetingAction::Suggest, Refusal::Cancelled);
+        row("accepted", "cancelled", false, MeetingAction::Vote, Refusal::Cancelled);
+        row("accepted", "cancelled", false, MeetingAction::PostPosition, Refusal::Cancelled);
+        row("accepted", "cancelled", false, MeetingAction::ShareLive, Refusal::Cancelled);
+        row("outsider", "cancelled", true, MeetingAction::Join, Refusal::Cancelled);
+        row("pending", "cancelled", false, MeetingAction::Vote, Refusal::NotParticipant);
+        row("declined", "cancelled", false, MeetingAction::TakeDownPosition, Refusal::None);
     }
 
     void refusals() {

@@ -32,6 +32,10 @@ std::vector<Route> routes() {
          R"("type":"private","venueName":"","venueAddress":"","capacity":0,"memberIds":[]})",
          false},
         {"join public", "POST", "/api/rondevo/meetings/{meeting}/join-public", "{}", true},
+        {"edit meeting", "PATCH", "/api/rondevo/meetings/{meeting}",
+         R"({"title":"Taken over","time":"21:00"})", true},
+        {"cancel meeting", "POST", "/api/rondevo/meetings/{meeting}/cancel", "{}", true},
+        {"leave", "POST", "/api/rondevo/meetings/{meeting}/leave", "{}", true},
         {"respond", "PATCH", "/api/rondevo/meetings/{meeting}/respond", R"({"status":"declined"})",
          true},
         {"add places", "POST", "/api/rondevo/meetings/{meeting}/poll",
@@ -143,6 +147,7 @@ private slots:
         for (int index = 0; index < int(all.size()); ++index)
             if (all[index].aboutOneResource && std::string(all[index].name) != "respond" &&
                 std::string(all[index].name) != "join public" &&
+                std::string(all[index].name) != "leave" &&
                 std::string(all[index].name) != "read notification")
                 QTest::addRow("%s", all[index].name) << index;
     }

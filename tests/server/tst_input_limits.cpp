@@ -91,6 +91,27 @@ const std::map<std::string, Field>& fields() {
          {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("capacity", v); }}},
         {"invitees",
          {"POST", "/api/rondevo/meetings", [](auto&, auto& v) { return meeting("memberIds", v); }}},
+        {"edited title",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"title":)" + v + "}"; }}},
+        {"edited description",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"description":)" + v + "}"; }}},
+        {"edited emoji",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
+        {"edited venue name",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"venueName":)" + v + "}"; }}},
+        {"edited venue address",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"venueAddress":)" + v + "}"; }}},
+        {"edited date",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"date":)" + v + "}"; }}},
+        {"edited time",
+         {"PATCH", "/api/rondevo/meetings/{meeting}",
+          [](auto&, auto& v) { return R"({"time":)" + v + "}"; }}},
         {"share label",
          {"PATCH", "/api/rondevo/meetings/{meeting}/location-share",
           [](auto&, auto& v) { return R"({"lat":10.7,"lng":106.7,"label":)" + v + "}"; }}},
@@ -194,6 +215,19 @@ private slots:
         textRows("bill title", 200, false);
         textRows("bill meeting title", 200, false);
         textRows("reaction", 32, false);
+        textRows("edited title", 200, false);
+        textRows("edited description", 2000, true);
+        textRows("edited emoji", 32, false);
+        textRows("edited venue name", 200, false);
+        textRows("edited venue address", 300, false);
+        row("edited title", "blank", R"("  ")", 400);
+        // The clock stands at 2026-03-02 09:00 in Vietnam; the meeting is on 2026-03-09 19:00.
+        row("edited date", "a later day", R"("2026-03-20")", 200);
+        row("edited date", "today", R"("2026-03-02")", 200);
+        row("edited date", "yesterday", R"("2026-03-01")", 400);
+        row("edited date", "no such day", R"("2026-02-30")", 400);
+        row("edited time", "another hour", R"("08:15")", 200);
+        row("edited time", "no such hour", R"("24:00")", 400);
         row("message", "only NUL", R"("\u0000")", 400);
         row("message", "only a line break", R"("\n")", 400);
 
@@ -262,6 +296,9 @@ private slots:
         const std::vector<std::pair<std::string, std::string>> routes{
             {"POST", "/api/rondevo/meetings/BAD/join-public"},
             {"PATCH", "/api/rondevo/meetings/BAD/respond"},
+            {"PATCH", "/api/rondevo/meetings/BAD"},
+            {"POST", "/api/rondevo/meetings/BAD/cancel"},
+            {"POST", "/api/rondevo/meetings/BAD/leave"},
             {"PATCH", "/api/rondevo/meetings/BAD/location-share"},
             {"DELETE", "/api/rondevo/meetings/BAD/location-share"},
             {"POST", "/api/rondevo/meetings/BAD/poll"},

@@ -1,5 +1,6 @@
 #include "RondevoWorld.h"
 #include "domain/NewMeetingRules.h"
+#include "records/CalendarFeed.h"
 
 #include <QTest>
 
@@ -24,6 +25,20 @@ std::vector<std::string> typesOf(const AppData& data) {
     for (const AppNotification& notification : data.notifications)
         types.push_back(notification.type + ":" + notification.title());
     return types;
+}
+
+std::string publicEvent(RondevoWorld& world, std::int64_t capacity) {
+    const NewMeeting request("Run", "", "2026-03-08", "06:00", "🏃", "public", "", "", capacity, {});
+    return RondevoWorld::field(world.post(world.owner, "/api/rondevo/meetings", request.toJson()),
+                               "meetingId");
+}
+
+// The calendar feed of `who`, as a calendar application fetches it.
+std::string calendarOf(RondevoWorld& world, const RondevoHarness::Account& who) {
+    const Reply made = world.server.call("POST", "/api/rondevo/calendar-feed", who.token);
+    const std::string url = *CalendarFeedResponse::fromJson(made.body).url;
+    const std::string base = "https://rondevo.example";
+    return world.server.call("GET", url.substr(base.size()), "").body;
 }
 
 } // namespace
@@ -402,6 +417,214 @@ private slots:
         world.appData(world.owner);
         const auto closed = typesOf(world.appData(world.owner));
         QCOMPARE(std::count(closed.begin(), closed.end(), "poll_closed:Dinner"), 1);
+    }
+
+    // The organiser changes what the meeting is; everyone still expecting it hears so, and a
+    // request that changes nothing tells nobody.
+    void theOrganiserEditsTheMeeting() {
+        RondevoWorld world;
+        const std::string path = "/api/rondevo/meetings/" + world.ids["meeting"];
+        const auto edit = [&](const std::string& body) {
+            return world.server.call("PATCH", path, world.owner.token, body).status;
+        };
+        QCOMPARE(edit(R"({"title":"Late dinner","time":"21:30","venueName":"Phở Hòa",)"
+                      R"("description":"Upstairs"})"),
+                 200);
+        Meeting meeting =
+            *findMeeting(world.appData(world.friendOfOwner).meetings, world.ids["meeting"]);
+        QCOMPARE(meeting.title, std::string("Late dinner"));
+        QCOMPARE(meeting.date, std::string("2026-03-09")); // kept: only the time was given
+        QCOMPARE(meeting.time, std::string("21:30"));
+        QCOMPARE(meeting.venueName, std::optional<std::string>("Phở Hòa"));
+        QCOMPARE(meeting.description, std::string("Upstairs"));
+        QCOMPARE(meeting.revision, std::optional<std::int64_t>(1));
+        QCOMPARE(typesOf(world.appData(world.friendOfOwner)).front(),
+                 std::string("meeting_updated:Late dinner"));
+        QCOMPARE(world.appData(world.friendOfOwner).notifications.front().actorUserId,
+                 std::optional(world.owner.id));
+        QVERIFY(world.server.call("GET", "/api/rondevo/app-data", world.owner.token)
+                    .body.find("meeting_updated") == std::string::npos); // not told of one's own
+
+        // The same values again, and an empty venue removes it.
+        QCOMPARE(edit(R"({"title":"Late dinner"})"), 200);
+        const auto types = typesOf(world.appData(world.friendOfOwner));
+        QCOMPARE(std::count(types.begin(), types.end(), "meeting_updated:Late dinner"), 1);
+        QCOMPARE(edit(R"({"venueName":""})"), 200);
+        meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
+        QVERIFY(!meeting.venueName);
+        QCOMPARE(meeting.revision, std::optional<std::int64_t>(2));
+
+        // Once the poll has closed, the organiser may settle another catalogue place.
+        world.server.advance(24h);
+        QCOMPARE(edit(R"({"confirmedLocationId":"nowhere"})"), 400);
+        QCOMPARE(edit(R"({"confirmedLocationId":"place-2"})"), 200);
+        meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
+        QCOMPARE(meeting.confirmedLocationId, std::optional<std::string>("place-2"));
+        QCOMPARE(meeting.status.wire(), std::string("confirmed"));
+        QVERIFY(calendarOf(world, world.owner).find("SEQUENCE:3\r\n") != std::string::npos);
+    }
+
+    void changesOnlyTheRulesAllow_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("meeting"); // private, public (three seats taken), cancelled
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("route"); // after the meeting's path
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        const QString title = R"({"title":"Mine now"})";
+        const auto row = [](const char* name, const char* who, const char* meeting,
+                            const char* method, const char* route, const QString& body, int status,
+                            const char* error) {
+            QTest::newRow(name) << who << meeting << method << route << body << status << error;
+        };
+        row("a member edits", "friend", "private", "PATCH", "", title, 403,
+            "Only the organizer can change or cancel this meeting");
+        row("another user's meeting", "outsider", "private", "PATCH", "", title, 404, "Not found");
+        row("a passer-by edits an event", "outsider", "public", "PATCH", "", title, 403,
+            "Only the organizer");
+        row("a member cancels", "friend", "private", "POST", "/cancel", "{}", 403,
+            "Only the organizer");
+        row("an outsider cancels", "outsider", "private", "POST", "/cancel", "{}", 404,
+            "Not found");
+        row("capacity of a private meeting", "owner", "private", "PATCH", "", R"({"capacity":10})",
+            400, "Only a public meeting has a capacity");
+        row("capacity below the accepted count", "owner", "public", "PATCH", "",
+            R"({"capacity":2})", 409,
+            "Capacity cannot be below the number of people who have joined");
+        row("capacity at the accepted count", "owner", "public", "PATCH", "", R"({"capacity":3})",
+            200, "");
+        row("capacity over the limit", "owner", "public", "PATCH", "", R"({"capacity":1001})", 400,
+            "Capacity of a public meeting must be 2 to 1000");
+        row("editing a cancelled meeting", "owner", "cancelled", "PATCH", "", title, 409,
+            "This meeting has been cancelled");
+        row("cancelling twice", "owner", "cancelled", "POST", "/cancel", "{}", 409,
+            "This meeting has been cancelled");
+        row("moved into the past", "owner", "private", "PATCH", "",
+            R"({"date":"2026-03-02","time":"08:59"})", 400, "A meeting cannot start in the past");
+        row("moved to this minute", "owner", "private", "PATCH", "",
+            R"({"date":"2026-03-02","time":"09:00"})", 200, "");
+        row("a blank title", "owner", "private", "PATCH", "", R"({"title":" "})", 400, "Title");
+        row("a place while the poll runs", "owner", "private", "PATCH", "",
+            R"({"confirmedLocationId":"place-2"})", 409,
+            "The place is chosen by the poll while it is open");
+        row("the organiser leaves", "owner", "public", "POST", "/leave", "{}", 409,
+            "The organizer cannot leave their own meeting");
+        row("leaving a private meeting", "friend", "private", "POST", "/leave", "{}", 409,
+            "Only public events can be left");
+        row("leaving another user's meeting", "outsider", "cancelled", "POST", "/leave", "{}", 404,
+            "Not found");
+        row("answering a cancelled meeting", "friend", "cancelled", "PATCH", "/respond",
+            R"({"status":"accepted"})", 409, "This meeting has been cancelled");
+        row("a member changes the answer", "friend", "private", "PATCH", "/respond",
+            R"({"status":"declined"})", 200, "");
+        row("a member leaves an event", "friend", "public", "POST", "/leave", "{}", 200, "");
+    }
+    void changesOnlyTheRulesAllow() {
+        QFETCH(QString, who);
+        QFETCH(QString, meeting);
+        QFETCH(QString, method);
+        QFETCH(QString, route);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        RondevoWorld world;
+        world.server.advance(30s); // 09:00:30: the current minute is still open
+        std::string id = world.ids["meeting"];
+        if (meeting == "public") {
+            id = publicEvent(world, 5);
+            world.post(world.friendOfOwner, "/api/rondevo/meetings/" + id + "/join-public", "{}");
+            world.post(world.outsider, "/api/rondevo/meetings/" + id + "/join-public", "{}");
+        } else if (meeting == "cancelled") {
+            world.server.call("PATCH", "/api/rondevo/meetings/" + id + "/respond",
+                              world.friendOfOwner.token, R"({"status":"accepted"})");
+            world.post(world.owner, "/api/rondevo/meetings/" + id + "/cancel", "{}");
+        }
+        const auto& caller = who == "owner"    ? world.owner
+                             : who == "friend" ? world.friendOfOwner
+                                               : world.outsider;
+        const std::string before = world.ownerView();
+        const Reply reply = world.server.call(method.toStdString(),
+                                              "/api/rondevo/meetings/" + id + route.toStdString(),
+                                              caller.token, body.toStdString());
+        QVERIFY2(reply.status == status, reply.body.c_str());
+        if (status != 200) {
+            QVERIFY2(reply.body.find(error.toStdString()) != std::string::npos, reply.body.c_str());
+            QCOMPARE(world.ownerView(), before);
+        } else {
+            QVERIFY(world.ownerView() != before);
+        }
+    }
+
+    // Calling a meeting off reaches every member's list, notifications and calendar; its poll
+    // ends without confirming anything and nobody is shown on the way any more.
+    void cancellingReachesEveryMember() {
+        RondevoWorld world;
+        const std::string path = "/api/rondevo/meetings/" + world.ids["meeting"];
+        world.server.call("PATCH", path + "/respond", world.friendOfOwner.token,
+                          R"({"status":"accepted"})");
+        world.server.call("PATCH", path + "/location-share", world.friendOfOwner.token,
+                          R"({"lat":10.78,"lng":106.69})");
+        QVERIFY(calendarOf(world, world.friendOfOwner).find("STATUS:TENTATIVE") !=
+                std::string::npos);
+
+        world.post(world.owner, path + "/cancel", "{}");
+        const AppData friendView = world.appData(world.friendOfOwner);
+        const Meeting meeting = *findMeeting(friendView.meetings, world.ids["meeting"]);
+        QVERIFY(meeting.status == MeetingStatus::Cancelled);
+        QCOMPARE(meeting.revision, std::optional<std::int64_t>(1));
+        QVERIFY(!meeting.poll->isOpen(world.server.now()));
+        for (const MeetingMember& member : meeting.participants())
+            QVERIFY(!member.locationShare);
+        QCOMPARE(typesOf(friendView).front(), std::string("meeting_cancelled:Dinner"));
+        const std::string feed = calendarOf(world, world.friendOfOwner);
+        const std::size_t begin = feed.find("UID:" + world.ids["meeting"] + "@rondevo");
+        QVERIFY(begin != std::string::npos);
+        const std::string event = feed.substr(begin, feed.find("END:VEVENT", begin) - begin);
+        QVERIFY(event.find("STATUS:CANCELLED\r\n") != std::string::npos);
+        QVERIFY(event.find("SEQUENCE:1\r\n") != std::string::npos);
+        QVERIFY(event.find("BEGIN:VALARM") == std::string::npos);
+        QCOMPARE(world.server
+                     .call("PATCH", path + "/location-share", world.friendOfOwner.token,
+                           R"({"lat":10.78,"lng":106.69})")
+                     .status,
+                 409);
+
+        // The poll's end and the meeting's completion leave it cancelled, with no word of a
+        // confirmed place.
+        world.server.advance(10 * 24h);
+        const AppData later = world.appData(world.friendOfOwner);
+        QVERIFY(findMeeting(later.meetings, world.ids["meeting"])->status ==
+                MeetingStatus::Cancelled);
+        for (const std::string& type : typesOf(later))
+            QVERIFY2(!type.starts_with("poll_closed"), type.c_str());
+    }
+
+    // Leaving or declining gives the seat back; a cancelled event leaves the public list.
+    void seatsComeBackWhenMembersGo() {
+        RondevoWorld world;
+        const std::string id = publicEvent(world, 2);
+        const std::string path = "/api/rondevo/meetings/" + id;
+        world.post(world.friendOfOwner, path + "/join-public", "{}");
+        QCOMPARE(
+            world.server.call("POST", path + "/join-public", world.outsider.token, "{}").status,
+            409);
+        world.post(world.friendOfOwner, path + "/leave", "{}");
+        QVERIFY(!findMeeting(world.appData(world.friendOfOwner).meetings, id));
+        world.post(world.outsider, path + "/join-public", "{}");
+        QCOMPARE(world.server.call("POST", path + "/join-public", world.friendOfOwner.token, "{}")
+                     .status,
+                 409);
+        QCOMPARE(
+            world.server
+                .call("PATCH", path + "/respond", world.outsider.token, R"({"status":"declined"})")
+                .status,
+            200);
+        world.post(world.friendOfOwner, path + "/join-public", "{}");
+
+        QVERIFY(findMeeting(world.appData(world.outsider).publicMeetings, id));
+        world.post(world.owner, path + "/cancel", "{}");
+        QVERIFY(!findMeeting(world.appData(world.outsider).publicMeetings, id));
     }
 
     void meetingsCompleteThreeHoursAfterTheirStart_data() {

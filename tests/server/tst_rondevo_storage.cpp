@@ -232,17 +232,23 @@ private slots:
         QTest::newRow("postgresql 006-idempotency-scope-rows")
             << 5 << false
             << QByteArray("94a76a7575b5906f48392e08dc64e4be240ceb9042c26fd1613df50cbd16e6f0");
-        QTest::newRow("sqlite 010-message-history")
+        QTest::newRow("sqlite 007-meeting-changes")
             << 6 << true
+            << QByteArray("b27a1ef3947c401fb94d9feb386450e1189a32105a2f8caa78e1025a951fe0e4");
+        QTest::newRow("postgresql 007-meeting-changes")
+            << 6 << false
+            << QByteArray("4b87cae7b481ee49492d638e6aeddbfadc8c19cc1d20460e05da172ca12adf50");
+        QTest::newRow("sqlite 010-message-history")
+            << 7 << true
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("postgresql 010-message-history")
-            << 6 << false
+            << 7 << false
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("sqlite 012-snapshot-indexes")
-            << 7 << true
+            << 8 << true
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
         QTest::newRow("postgresql 012-snapshot-indexes")
-            << 7 << false
+            << 8 << false
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
     }
     void theShippedStepsKeepTheirText() {

@@ -17,6 +17,21 @@ namespace rondevo::server {
 // and repeated ids in `memberIds` are dropped. Empty venue texts mean no venue.
 Meeting meetingFrom(const NewMeeting& request, std::string_view organiserId, std::string id);
 
+// The meeting with the organiser's changes applied, each checked as for a new meeting (HttpError
+// 400 otherwise): a given date or time is read together with the other, kept one; a capacity
+// only for a public meeting. An empty venue text removes that part of the venue. What depends
+// on other data (the accepted count, the catalogue, the clock) the caller checks.
+Meeting changedMeeting(Meeting meeting, const MeetingChanges& changes);
+
+// Whether the changes would alter what the meeting's members see of it.
+bool changesAnything(const Meeting& before, const Meeting& after);
+
+// One `type` notification (e.g. "meeting_updated", "meeting_cancelled") from the organiser for
+// each of `recipients`.
+std::vector<AppNotification> meetingNotices(const Meeting& meeting, std::string_view type,
+                                            const std::vector<std::string>& recipients,
+                                            const std::string& createdAt);
+
 // Whether the meeting's start (Vietnam wall clock) lies in a minute that is over at `now`:
 // meeting times have minutes only, so the current minute still counts as now.
 bool startsInThePast(const Meeting& meeting, Instant now);

@@ -2,6 +2,7 @@
 #include "base/Random.h"
 #include "domain/InputLimits.h"
 #include "domain/MeetingAccess.h"
+#include "domain/MeetingLifecycle.h"
 #include "domain/NewMeetingRules.h"
 #include "domain/TextRules.h"
 #include "http/HttpError.h"
@@ -88,6 +89,65 @@ Response respond(ServerContext& context, const Request& request, const std::stri
     return Response::ok();
 }
 
+// Everyone still expecting the meeting hears of a change to it: members who did not decline,
+// the organiser (who made it) left out.
+std::vector<std::string> membersToTell(const Meeting& meeting) {
+    std::vector<std::string> recipients;
+    for (const MeetingMember& member : meeting.participants())
+        if (member.status != MemberStatus::Declined && member.userId != meeting.createdBy)
+            recipients.push_back(member.userId);
+    return recipients;
+}
+
+Response edit(ServerContext& context, const Request& request, const std::string& id) {
+    const Caller caller = authenticate(context, request);
+    const MeetingChanges changes = MeetingChanges::fromJson(request.body);
+    RondevoStorage& storage = context.storage.rondevo;
+    // Read, checked and written as one, so a seat taken meanwhile counts against the capacity.
+    storage.atomically([&] {
+        const Meeting meeting = visibleMeeting(context, caller, id);
+        requirePermitted(meeting, caller.userId, MeetingAction::Edit, caller.now);
+        const Meeting changed = changedMeeting(meeting, changes);
+        const bool moved = changed.date != meeting.date || changed.time != meeting.time;
+        if (moved && startsInThePast(changed, caller.now))
+            throw HttpError(400, "A meeting cannot start in the past");
+        if (changed.capacity && *changed.capacity < meeting.acceptedCount())
+            throw HttpError(409, "Capacity cannot be below the number of people who have joined");
+        if (changes.confirmedLocationId) {
+            if (pollState(meeting, caller.now) == PollState::Open)
+                throw HttpError(409, "The place is chosen by the poll while it is open");
+            if (!storage.unknownPlaces({*changes.confirmedLocationId}).empty())
+                throw HttpError(400, "The confirmed place must come from the catalogue");
+        }
+        if (!changesAnything(meeting, changed))
+            return;
+        storage.updateMeeting(changed, meetingNotices(changed, "meeting_updated",
+                                                      membersToTell(changed), caller.timestamp));
+    });
+    return Response::ok();
+}
+
+Response cancel(ServerContext& context, const Request& request, const std::string& id) {
+    const Caller caller = authenticate(context, request);
+    RondevoStorage& storage = context.storage.rondevo;
+    storage.atomically([&] {
+        const Meeting meeting = visibleMeeting(context, caller, id);
+        requirePermitted(meeting, caller.userId, MeetingAction::Cancel, caller.now);
+        storage.cancelMeeting(
+            meeting.id, caller.timestamp,
+            meetingNotices(meeting, "meeting_cancelled", membersToTell(meeting), caller.timestamp));
+    });
+    return Response::ok();
+}
+
+Response leave(ServerContext& context, const Request& request, const std::string& id) {
+    const Caller caller = authenticate(context, request);
+    const Meeting meeting = visibleMeeting(context, caller, id);
+    requirePermitted(meeting, caller.userId, MeetingAction::Leave, caller.now);
+    context.storage.rondevo.leaveMeeting(meeting.id, caller.userId);
+    return Response::ok();
+}
+
 Response shareLocation(ServerContext& context, const Request& request, const std::string& id,
                        bool stop) {
     const Caller caller = authenticate(context, request);
@@ -126,6 +186,18 @@ void registerMeetingRoutes(Router& router, ServerContext& context) {
     router.add(api::Route::respondToMeeting,
                [&context](const Request& request, const RouteParams& params) {
                    return respond(context, request, params["id"]);
+               });
+    router.add(api::Route::editMeeting,
+               [&context](const Request& request, const RouteParams& params) {
+                   return edit(context, request, params["id"]);
+               });
+    router.add(api::Route::cancelMeeting,
+               [&context](const Request& request, const RouteParams& params) {
+                   return cancel(context, request, params["id"]);
+               });
+    router.add(api::Route::leaveMeeting,
+               [&context](const Request& request, const RouteParams& params) {
+                   return leave(context, request, params["id"]);
                });
     router.add(api::Route::shareLocation,
                [&context](const Request& request, const RouteParams& params) {

@@ -108,6 +108,18 @@ public:
     virtual JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) = 0;
     virtual void setMemberStatus(std::string_view meetingId, std::string_view userId,
                                  MemberStatus status) = 0;
+    // Writes what the organiser may change (title, description, emoji, date, time, venue,
+    // capacity, confirmed place, status) and counts one more revision; stores the
+    // notifications with it.
+    virtual void updateMeeting(const Meeting& meeting,
+                               const std::vector<AppNotification>& notifications) = 0;
+    // Calls the meeting off for good: it reads as cancelled from now on, counts one more
+    // revision, its poll ends now and every live position is taken down; stores the
+    // notifications with it.
+    virtual void cancelMeeting(std::string_view meetingId, std::string_view cancelledAt,
+                               const std::vector<AppNotification>& notifications) = 0;
+    // Removes the user's member row (the seat, the answer, the position) and their vote.
+    virtual void leaveMeeting(std::string_view meetingId, std::string_view userId) = 0;
     // None clears the share.
     virtual void setLocationShare(std::string_view meetingId, std::string_view userId,
                                   const std::optional<LocationShare>& share) = 0;

@@ -30,7 +30,8 @@ std::optional<Poll> readPoll(Database::Lock& lock, const std::string& meetingId)
 std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetingId) {
     auto row = lock.prepare("SELECT id, title, description, date, time, type, status, emoji, "
                             "created_by, venue_name, venue_address, capacity, "
-                            "confirmed_location_id FROM meetings WHERE id = ?1");
+                            "confirmed_location_id, cancelled_at, revision FROM meetings "
+                            "WHERE id = ?1");
     if (!row.bindAll(meetingId).step())
         return std::nullopt;
     Meeting meeting;
@@ -47,6 +48,10 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
     meeting.venueAddress = row.optionalText(10);
     meeting.capacity = row.optionalInteger(11);
     meeting.confirmedLocationId = row.optionalText(12);
+    // Calling off outlasts whatever the clock does to the status underneath.
+    if (!row.isNull(13))
+        meeting.status = MeetingStatus::Cancelled;
+    meeting.revision = row.integer(14);
 
     auto members = lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
                                 "shared_at FROM meeting_members WHERE meeting_id = ?1 "
@@ -63,6 +68,14 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
     }
     meeting.poll = readPoll(lock, meeting.id);
     return meeting;
+}
+
+// The status column holds where planning stands; being called off is kept apart (cancelled_at),
+// so that it outlasts whatever the clock does to the status. None: the column stays as it is.
+std::optional<std::string> statusColumn(const Meeting& meeting) {
+    if (meeting.status == MeetingStatus::Cancelled)
+        return std::nullopt;
+    return meeting.status.wire();
 }
 
 std::vector<Meeting> readMeetings(Database::Lock& lock, Statement& ids) {
@@ -104,12 +117,14 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
     database_.transaction([&](Database::Lock& lock) {
         lock.prepare("INSERT INTO meetings (id, title, description, date, time, type, status, "
                      "emoji, created_by, venue_name, venue_address, capacity, "
-                     "confirmed_location_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-                     "?9, ?10, ?11, ?12, ?13, ?14)")
+                     "confirmed_location_id, created_at, cancelled_at) VALUES (?1, ?2, ?3, ?4, ?5, "
+                     "?6, COALESCE(?7, ?15), ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?16)")
             .bindAll(meeting.id, meeting.title, meeting.description, meeting.date, meeting.time,
-                     meeting.type.wire(), meeting.status.wire(), meeting.emoji, meeting.createdBy,
+                     meeting.type.wire(), statusColumn(meeting), meeting.emoji, meeting.createdBy,
                      meeting.venueName, meeting.venueAddress, meeting.capacity,
-                     meeting.confirmedLocationId, createdAt)
+                     meeting.confirmedLocationId, createdAt, wireName(MeetingStatus::Planning),
+                     meeting.status == MeetingStatus::Cancelled ? std::optional(createdAt)
+                                                                : std::nullopt)
             .run();
         std::int64_t position = 0;
         for (const MeetingMember& member : meeting.participants())
@@ -144,6 +159,53 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
             .bindAll(meetingId, userId, accepted)
             .run();
         return JoinResult::Joined;
+    });
+}
+
+void SqlRondevoStorage::updateMeeting(const Meeting& meeting,
+                                      const std::vector<AppNotification>& notifications) {
+    database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("UPDATE meetings SET title = ?2, description = ?3, emoji = ?4, date = ?5, "
+                     "time = ?6, venue_name = ?7, venue_address = ?8, capacity = ?9, "
+                     "confirmed_location_id = ?10, status = COALESCE(?11, status), "
+                     "revision = revision + 1 WHERE id = ?1")
+            .bindAll(meeting.id, meeting.title, meeting.description, meeting.emoji, meeting.date,
+                     meeting.time, meeting.venueName, meeting.venueAddress, meeting.capacity,
+                     meeting.confirmedLocationId, statusColumn(meeting))
+            .run();
+        insertNotifications(lock, notifications);
+    });
+}
+
+void SqlRondevoStorage::cancelMeeting(std::string_view meetingId, std::string_view cancelledAt,
+                                      const std::vector<AppNotification>& notifications) {
+    database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("UPDATE meetings SET cancelled_at = ?2, revision = revision + 1 "
+                     "WHERE id = ?1 AND cancelled_at IS NULL")
+            .bindAll(meetingId, cancelledAt)
+            .run();
+        // Settling would otherwise confirm a place for a meeting nobody goes to.
+        lock.prepare("UPDATE polls SET closed = 1, ends_at = CASE WHEN ends_at > ?2 THEN ?2 "
+                     "ELSE ends_at END WHERE meeting_id = ?1")
+            .bindAll(meetingId, cancelledAt)
+            .run();
+        lock.prepare("UPDATE meeting_members SET share_lat = NULL, share_lng = NULL, "
+                     "share_label = NULL, shared_at = NULL WHERE meeting_id = ?1")
+            .bindAll(meetingId)
+            .run();
+        insertNotifications(lock, notifications);
+    });
+}
+
+void SqlRondevoStorage::leaveMeeting(std::string_view meetingId, std::string_view userId) {
+    database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("DELETE FROM poll_votes WHERE user_id = ?2 AND poll_id IN "
+                     "(SELECT id FROM polls WHERE meeting_id = ?1)")
+            .bindAll(meetingId, userId)
+            .run();
+        lock.prepare("DELETE FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2")
+            .bindAll(meetingId, userId)
+            .run();
     });
 }
 

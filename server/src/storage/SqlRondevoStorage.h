@@ -44,6 +44,11 @@ public:
     void createMeeting(const Meeting& meeting, std::string_view createdAt,
                        const std::vector<AppNotification>& notifications) override;
     JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) override;
+    void updateMeeting(const Meeting& meeting,
+                       const std::vector<AppNotification>& notifications) override;
+    void cancelMeeting(std::string_view meetingId, std::string_view cancelledAt,
+                       const std::vector<AppNotification>& notifications) override;
+    void leaveMeeting(std::string_view meetingId, std::string_view userId) override;
     void setMemberStatus(std::string_view meetingId, std::string_view userId,
                          MemberStatus status) override;
     void setLocationShare(std::string_view meetingId, std::string_view userId,

@@ -39,6 +39,9 @@ void event(std::string& out, const CalendarEvent& event, const std::string& stam
     line(out, "BEGIN", "VEVENT");
     textLine(out, "UID", event.uid);
     line(out, "DTSTAMP", stamp);
+    // Zero is what a calendar assumes without the property.
+    if (event.sequence > 0)
+        line(out, "SEQUENCE", std::to_string(event.sequence));
     line(out, "DTSTART", utcDateTime(event.start));
     line(out, "DTEND", utcDateTime(event.end));
     textLine(out, "SUMMARY", event.summary);
@@ -46,7 +49,13 @@ void event(std::string& out, const CalendarEvent& event, const std::string& stam
         textLine(out, "LOCATION", event.location);
     if (!event.description.empty())
         textLine(out, "DESCRIPTION", event.description);
-    line(out, "STATUS", event.tentative ? "TENTATIVE" : "CONFIRMED");
+    line(out, "STATUS",
+         event.cancelled ? "CANCELLED" : (event.tentative ? "TENTATIVE" : "CONFIRMED"));
+    if (event.cancelled) {
+        // Nobody is to be called to a meeting that will not happen.
+        line(out, "END", "VEVENT");
+        return;
+    }
     line(out, "BEGIN", "VALARM");
     line(out, "ACTION", "DISPLAY");
     // A display alarm must say something; the event's own title is what the user looks for.
@@ -169,6 +178,8 @@ std::optional<CalendarEvent> meetingEvent(const Meeting& meeting, const Place* p
                                     meeting.venueAddress.value_or(std::string()));
     event.description = meeting.description;
     event.tentative = meeting.status == MeetingStatus::Planning;
+    event.cancelled = meeting.status == MeetingStatus::Cancelled;
+    event.sequence = meeting.revision.value_or(0);
     return event;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@ struct CalendarEvent {
     std::string location;    // left out when empty
     std::string description; // left out when empty
     bool tentative = false;  // the meeting is still being planned
+    bool cancelled = false;  // called off: calendars strike it out and ring no alarm
+    // Raised with each change the organiser makes, so a calendar replaces its copy.
+    std::int64_t sequence = 0;
 
     friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;
 };
@@ -47,7 +51,8 @@ std::string foldLine(std::string_view line);
 std::string utcDateTime(Instant instant);
 
 // The meeting as an event: uid "<id>@rondevo", its start, an end meetingLength later, the title,
-// the place and the description. `place` is the catalogue place the meeting was settled on,
+// the place and the description, cancelled when the meeting was called off and in the
+// sequence of its revision. `place` is the catalogue place the meeting was settled on,
 // when known; otherwise its own venue name and address are used. None when the meeting has no
 // start (its date and time do not name a moment), since a calendar cannot hold it.
 std::optional<CalendarEvent> meetingEvent(const Meeting& meeting, const Place* place = nullptr);

@@ -141,6 +141,22 @@ struct Fields<Meeting> {
         field("capacity", &Meeting::capacity),
         field("poll", &Meeting::poll),
         field("confirmedLocationId", &Meeting::confirmedLocationId),
+        field("revision", &Meeting::revision),
+    };
+};
+
+template <>
+struct Fields<MeetingChanges> {
+    static constexpr std::tuple list{
+        field("title", &MeetingChanges::title),
+        field("description", &MeetingChanges::description),
+        field("emoji", &MeetingChanges::emoji),
+        field("date", &MeetingChanges::date),
+        field("time", &MeetingChanges::time),
+        field("venueName", &MeetingChanges::venueName),
+        field("venueAddress", &MeetingChanges::venueAddress),
+        field("capacity", &MeetingChanges::capacity),
+        field("confirmedLocationId", &MeetingChanges::confirmedLocationId),
     };
 };
 

@@ -58,5 +58,6 @@ RONDEVO_JSON_RECORD(PollOption)
 RONDEVO_JSON_RECORD(Poll)
 RONDEVO_JSON_RECORD(Meeting)
 RONDEVO_JSON_RECORD(NewMeeting)
+RONDEVO_JSON_RECORD(MeetingChanges)
 
 } // namespace rondevo

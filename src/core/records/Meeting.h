@@ -92,6 +92,9 @@ struct Meeting {
     std::optional<std::int64_t> capacity;
     std::optional<Poll> poll;
     std::optional<std::string> confirmedLocationId;
+    // How many times the organiser changed or called off the meeting: calendars are told a
+    // newer copy replaces the one they hold.
+    std::optional<std::int64_t> revision;
 
     const std::vector<MeetingMember>& participants() const;
     std::optional<Instant> start() const;
@@ -123,6 +126,24 @@ struct NewMeeting {
     static NewMeeting fromJson(std::string_view json);
     std::string toJson() const;
     friend bool operator==(const NewMeeting&, const NewMeeting&) = default;
+};
+
+// The body of an edit-meeting request: only the fields given change. An empty venue text
+// removes that part of the venue.
+struct MeetingChanges {
+    std::optional<std::string> title;
+    std::optional<std::string> description;
+    std::optional<std::string> emoji;
+    std::optional<std::string> date;
+    std::optional<std::string> time;
+    std::optional<std::string> venueName;
+    std::optional<std::string> venueAddress;
+    std::optional<std::int64_t> capacity;
+    std::optional<std::string> confirmedLocationId;
+
+    static MeetingChanges fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const MeetingChanges&, const MeetingChanges&) = default;
 };
 
 } // namespace rondevo

@@ -45,6 +45,14 @@ bool hasTakenPlace(const Meeting& meeting) {
     return meeting.status == MeetingStatus::Completed;
 }
 
+bool isCancelled(const Meeting& meeting) {
+    return meeting.status == MeetingStatus::Cancelled;
+}
+
+bool isActive(const Meeting& meeting) {
+    return !hasTakenPlace(meeting) && !isCancelled(meeting);
+}
+
 PollState pollState(const Meeting& meeting, Instant now) {
     if (!meeting.poll)
         return PollState::None;
@@ -55,6 +63,11 @@ Refusal refusal(const Meeting& meeting, std::string_view userId, MeetingAction a
                 Instant now) {
     if (!canSee(meeting, userId))
         return Refusal::Unseen;
+    // Whoever asked may do nothing more in a meeting that was called off but read it and take
+    // their own position down; the role's own refusal still comes first.
+    const auto unlessCancelled = [&]() {
+        return isCancelled(meeting) ? Refusal::Cancelled : Refusal::None;
+    };
     switch (action) {
     case MeetingAction::See:
         break;
@@ -65,16 +78,18 @@ Refusal refusal(const Meeting& meeting, std::string_view userId, MeetingAction a
             return Refusal::NotInvited;
         if (hasTakenPlace(meeting))
             return Refusal::TakenPlace;
-        break;
+        return unlessCancelled();
     case MeetingAction::Join:
         if (meeting.type != MeetingType::Public)
             return Refusal::NotPublic;
         if (hasTakenPlace(meeting))
             return Refusal::TakenPlace;
-        break;
+        return unlessCancelled();
     case MeetingAction::Suggest:
         if (!takesPart(meeting, userId))
             return Refusal::NotParticipant;
+        if (isCancelled(meeting))
+            return Refusal::Cancelled;
         if (meeting.status != MeetingStatus::Planning)
             return Refusal::NotPlanning;
         // The first places start the poll; once it has closed, none are added.
@@ -84,6 +99,8 @@ Refusal refusal(const Meeting& meeting, std::string_view userId, MeetingAction a
     case MeetingAction::Vote:
         if (!takesPart(meeting, userId))
             return Refusal::NotParticipant;
+        if (isCancelled(meeting))
+            return Refusal::Cancelled;
         if (pollState(meeting, now) != PollState::Open)
             return Refusal::PollClosed;
         if (hasTakenPlace(meeting))
@@ -94,7 +111,7 @@ Refusal refusal(const Meeting& meeting, std::string_view userId, MeetingAction a
             return Refusal::NotMember;
         if (hasTakenPlace(meeting))
             return Refusal::TakenPlace;
-        break;
+        return unlessCancelled();
     case MeetingAction::TakeDownPosition:
         if (!isMember(meeting, userId) && !memberRow(meeting, userId))
             return Refusal::NotMember;
@@ -104,7 +121,27 @@ Refusal refusal(const Meeting& meeting, std::string_view userId, MeetingAction a
             return Refusal::NotParticipant;
         if (hasTakenPlace(meeting))
             return Refusal::TakenPlace;
-        break;
+        return unlessCancelled();
+    case MeetingAction::Edit:
+    case MeetingAction::Cancel:
+        if (!isOrganiser(meeting, userId))
+            return Refusal::NotOrganiser;
+        if (hasTakenPlace(meeting))
+            return Refusal::TakenPlace;
+        return unlessCancelled();
+    case MeetingAction::Leave: {
+        if (isOrganiser(meeting, userId))
+            return Refusal::Organiser;
+        if (meeting.type != MeetingType::Public)
+            return Refusal::NotPublic;
+        // Only a seat or an invitation can be given up; a declined row holds neither.
+        const MeetingMember* member = memberRow(meeting, userId);
+        if (!member || member->status == MemberStatus::Declined)
+            return Refusal::NotJoined;
+        if (hasTakenPlace(meeting))
+            return Refusal::TakenPlace;
+        return unlessCancelled();
+    }
     }
     return Refusal::None;
 }

@@ -21,6 +21,9 @@ enum class MeetingAction {
     PostPosition,     // put one's own position up (the server takes it from any member)
     TakeDownPosition, // remove one's own position (anyone invited, even after declining)
     ShareLive,        // the app's live sharing: only once one's own answer is accepted
+    Edit,             // change what the meeting is: title, time, venue, capacity
+    Cancel,           // call the meeting off for everyone
+    Leave,            // give up one's place at a public event
 };
 
 // Why an action is refused; the first reason that applies, in the order the server checks.
@@ -35,6 +38,9 @@ enum class Refusal {
     NotPlanning,    // places are suggested only while the meeting is being planned
     PollClosed,     // there is no open poll
     TakenPlace,     // the meeting is over
+    NotOrganiser,   // only the organiser changes or calls off the meeting
+    NotJoined,      // the user has no place at the event to give up
+    Cancelled,      // the meeting was called off: nothing more happens in it
 };
 
 // The member row of the user, or none.
@@ -56,6 +62,11 @@ bool awaitsAnswer(const Meeting& meeting, std::string_view userId);
 bool canSee(const Meeting& meeting, std::string_view userId);
 // The meeting has taken place: nothing more is answered, joined, voted or shared.
 bool hasTakenPlace(const Meeting& meeting);
+// The organiser called the meeting off: it stays in everyone's list, marked, and nothing more
+// happens in it.
+bool isCancelled(const Meeting& meeting);
+// Neither over nor called off: what the app still counts as coming up.
+bool isActive(const Meeting& meeting);
 
 // Closed from the instant of the poll's end on, and for good when the end cannot be read.
 PollState pollState(const Meeting& meeting, Instant now);

@@ -5,8 +5,9 @@
 namespace rondevo {
 
 // Where a meeting stands. The server moves it from planning to confirmed when its poll closes
-// and to completed once it has taken place.
-enum class MeetingStatus { Planning, Confirmed, Completed, Other };
+// and to completed once it has taken place; the organiser may call it off (cancelled) at any
+// time before then, for good.
+enum class MeetingStatus { Planning, Confirmed, Completed, Cancelled, Other };
 
 // A member's answer to the invitation; the organiser's own row is accepted from the start.
 enum class MemberStatus { Pending, Accepted, Declined, Other };
@@ -19,10 +20,11 @@ enum class PollState { None, Open, Closed };
 
 template <>
 struct WireNames<MeetingStatus> {
-    static constexpr std::array<std::pair<MeetingStatus, std::string_view>, 3> list{{
+    static constexpr std::array<std::pair<MeetingStatus, std::string_view>, 4> list{{
         {MeetingStatus::Planning, "planning"},
         {MeetingStatus::Confirmed, "confirmed"},
         {MeetingStatus::Completed, "completed"},
+        {MeetingStatus::Cancelled, "cancelled"},
     }};
 };
 
