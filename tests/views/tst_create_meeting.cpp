@@ -290,6 +290,97 @@ private slots:
         QCOMPARE(body.value("time").toString(), QString("07:00"));
     }
 
+    // The same form edits a meeting: filled from the store, it sends only what changed, keeps
+    // the seats already taken and holds a moved start to the same lower bound.
+    void editSendsWhatChanged_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::newRow("the title") << "2025-03-07"
+                                   << "19:30"
+                                   << "title" << QJsonObject{{"title", "Late phở"}};
+        QTest::newRow("an hour later") << "2025-03-07"
+                                       << "19:30"
+                                       << "time" << QJsonObject{{"time", "20:30"}};
+        QTest::newRow("another day") << "2025-03-07"
+                                     << "19:30"
+                                     << "day" << QJsonObject{{"date", "2025-03-09"}};
+        QTest::newRow("capacity below the seats taken")
+            << "2025-03-07"
+            << "19:30"
+            << "capacity" << QJsonObject{{"capacity", 3}};
+        QTest::newRow("the venue removed") << "2025-03-07"
+                                           << "19:30"
+                                           << "venue" << QJsonObject{{"venueName", ""}};
+        QTest::newRow("nothing") << "2025-03-07"
+                                 << "19:30"
+                                 << "none" << QJsonObject{};
+        // 06:00 lies an hour behind the clock: the start stays, the title may change.
+        QTest::newRow("started already, the title")
+            << "2025-03-01"
+            << "06:00"
+            << "title" << QJsonObject{{"title", "Late phở"}};
+    }
+    void editSendsWhatChanged() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, change);
+        QFETCH(QJsonObject, sent);
+        FormFixture f(at("2025-03-01T00:00:00Z")); // 07:00 in Vietnam
+        QJsonObject meeting = meetingJson("m1", "Phở", date, time, "confirmed");
+        meeting["type"] = "public";
+        meeting["capacity"] = 10;
+        meeting["createdBy"] = "u1";
+        meeting["venueName"] = "Phở Hòa";
+        meeting["venueAddress"] = "1 Lê Lợi"; // a public meeting needs one, as when created
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted"), memberJson("u2", "accepted"),
+                                        memberJson("u3", "accepted"), memberJson("u4", "pending")};
+        f.appData["meetings"] = QJsonArray{meeting};
+        f.reload();
+        const QString path = "PATCH /api/rondevo/meetings/m1";
+        f.routes[path] = {200, "{\"ok\":true}"};
+        f.form.editMeeting("m1");
+        QVERIFY(f.form.editing());
+        QCOMPARE(f.form.title(), QString("Phở"));
+        QCOMPARE(f.form.venue(), QString("Phở Hòa"));
+        QCOMPARE(f.form.capacity(), 10);
+        QCOMPARE(f.form.minimumCapacity(), 3);
+        QCOMPARE(f.form.dateText() + " " + f.form.timeText(), date + " " + time);
+
+        if (change == "title")
+            f.form.setTitle("Late phở");
+        else if (change == "time")
+            f.form.setTime(20, 30);
+        else if (change == "day")
+            f.form.selectDay("2025-03-09");
+        else if (change == "capacity")
+            f.form.setCapacity(1);
+        else if (change == "venue")
+            f.form.setVenue("");
+        QSignalSpy saved(&f.form, &CreateMeetingViewModel::saved);
+        QVERIFY(await(f.form.runSubmit()).value);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(f.count(meetingsPath), 0);
+        QCOMPARE(bodyOf(f.server.requests().at(f.server.log().lastIndexOf(path))), sent);
+    }
+
+    // A start moved into a minute that has gone by is refused as on a new meeting.
+    void editHoldsAMovedStartToTheLowerBound() {
+        FormFixture f(at("2025-03-01T00:00:00Z")); // 07:00 in Vietnam
+        QJsonObject meeting = meetingJson("m1", "Phở", "2025-03-01", "09:00", "planning");
+        meeting["createdBy"] = "u1";
+        f.appData["meetings"] = QJsonArray{meeting};
+        f.reload();
+        f.routes["PATCH /api/rondevo/meetings/m1"] = {200, "{\"ok\":true}"};
+        f.form.editMeeting("m1");
+        f.form.setTime(8, 0);
+        f.clock.advance(90min); // 08:30: the new start has gone by
+        QVERIFY(await(f.form.runSubmit()).value);
+        QCOMPARE(f.count("PATCH /api/rondevo/meetings/m1"), 0);
+        QCOMPARE(f.form.error(), QString("That time has passed. Choose a later time."));
+    }
+
     void failedCreateStaysOnTheForm() {
         FormFixture f;
         f.routes[meetingsPath] = {400, "{\"error\":\"Title is too long\"}"};

@@ -157,6 +157,137 @@ private slots:
         QTEST(model.pollOffered(), "pollOffered");
     }
 
+    // What the meeting rules let the signed-in user (u1) change from this screen, and what it
+    // says about seats.
+    void changesOffered_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("createdBy");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<int>("capacity");    // -1: none
+        QTest::addColumn<QString>("offered"); // of: edit cancel leave change
+        QTest::addColumn<int>("seatsLeft");   // -1: no seats shown
+        QTest::addColumn<QString>("joinNote");
+        const auto row = [](const char* name, const char* type, const char* status,
+                            const char* createdBy, const QStringList& members, int capacity,
+                            const char* offered, int seatsLeft, const char* joinNote) {
+            QTest::newRow(name) << type << status << createdBy << members << capacity << offered
+                                << seatsLeft << joinNote;
+        };
+        row("organiser, planning", "private", "planning", "u1", {"u1:accepted"}, -1, "edit cancel",
+            -1, "");
+        row("organiser, cancelled", "private", "cancelled", "u1", {"u1:accepted"}, -1, "", -1, "");
+        row("organiser, completed", "private", "completed", "u1", {"u1:accepted"}, -1, "", -1, "");
+        row("organiser of an event", "public", "confirmed", "u1", {"u1:accepted"}, 5, "edit cancel",
+            4, "");
+        row("accepted member", "private", "planning", "u2", {"u2:accepted", "u1:accepted"}, -1,
+            "change", -1, "");
+        row("declined member", "private", "confirmed", "u2", {"u2:accepted", "u1:declined"}, -1,
+            "change", -1, "");
+        row("invited, no answer yet", "private", "planning", "u2", {"u2:accepted", "u1:pending"},
+            -1, "", -1, "");
+        row("member of a cancelled meeting", "private", "cancelled", "u2",
+            {"u2:accepted", "u1:accepted"}, -1, "", -1, "");
+        row("seat at an event", "public", "planning", "u2", {"u2:accepted", "u1:accepted"}, 5,
+            "leave change", 3, "");
+        row("passer-by, full event", "public", "planning", "u2", {"u2:accepted", "u3:accepted"}, 2,
+            "", 0, "This event is full.");
+        row("passer-by, cancelled event", "public", "cancelled", "u2", {"u2:accepted"}, 10, "", 9,
+            "This event has been cancelled.");
+        row("passer-by, event over", "public", "completed", "u2", {"u2:accepted"}, 10, "", 9,
+            "This event has already taken place.");
+    }
+    void changesOffered() {
+        QFETCH(QString, type);
+        QFETCH(QString, status);
+        QFETCH(QString, createdBy);
+        QFETCH(QStringList, members);
+        QFETCH(int, capacity);
+        QFETCH(QString, offered);
+        QFETCH(int, seatsLeft);
+        QFETCH(QString, joinNote);
+        ViewFixture f;
+        QJsonObject meeting = meetingJson("m1", "Phở", "2025-03-07", "19:30", status);
+        meeting["type"] = type;
+        meeting["createdBy"] = createdBy;
+        meeting["members"] = membersOf(members);
+        if (capacity >= 0)
+            meeting["capacity"] = capacity;
+        f.setMeetings({meeting});
+        f.load();
+        MeetingDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setMeetingID("m1");
+        const QStringList expected = offered.split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(model.canEdit(), expected.contains("edit"));
+        QCOMPARE(model.canCancel(), expected.contains("cancel"));
+        QCOMPARE(model.canLeave(), expected.contains("leave"));
+        QCOMPARE(model.canChangeAnswer(), expected.contains("change"));
+        QCOMPARE(model.hasSeats(), seatsLeft >= 0);
+        if (seatsLeft >= 0)
+            QCOMPARE(model.seatsLeft(), seatsLeft);
+        QCOMPARE(model.joinNote(), joinNote);
+        QCOMPARE(model.organiserName(), createdBy == "u1" ? QString("Linh") : QString("Minh"));
+        QCOMPARE(model.isOrganiser(), createdBy == "u1");
+        QCOMPARE(model.isCancelled(), status == "cancelled");
+    }
+
+    // Each change goes to its route; an answer is turned into the other one.
+    void changesGoToTheirRoutes_data() {
+        QTest::addColumn<QString>("createdBy");
+        QTest::addColumn<QString>("ownAnswer");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::newRow("accepted changes to declined")
+            << "u2"
+            << "accepted"
+            << "change"
+            << "PATCH /api/rondevo/meetings/m1/respond" << QJsonObject{{"status", "declined"}};
+        QTest::newRow("declined changes to accepted")
+            << "u2"
+            << "declined"
+            << "change"
+            << "PATCH /api/rondevo/meetings/m1/respond" << QJsonObject{{"status", "accepted"}};
+        QTest::newRow("leave") << "u2"
+                               << "accepted"
+                               << "leave"
+                               << "POST /api/rondevo/meetings/m1/leave" << QJsonObject{};
+        QTest::newRow("cancel") << "u1"
+                                << "accepted"
+                                << "cancel"
+                                << "POST /api/rondevo/meetings/m1/cancel" << QJsonObject{};
+    }
+    void changesGoToTheirRoutes() {
+        QFETCH(QString, createdBy);
+        QFETCH(QString, ownAnswer);
+        QFETCH(QString, action);
+        QFETCH(QString, request);
+        QFETCH(QJsonObject, body);
+        ViewFixture f;
+        QJsonObject meeting = meetingJson("m1");
+        meeting["type"] = "public";
+        meeting["capacity"] = 10;
+        meeting["createdBy"] = createdBy;
+        meeting["members"] = membersOf({createdBy + ":accepted", "u1:" + ownAnswer});
+        f.setMeetings({meeting});
+        f.load();
+        MeetingDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setMeetingID("m1");
+        f.routes[request] = {200, "{\"ok\":true}"};
+        if (action == "change")
+            model.changeAnswer();
+        else if (action == "leave")
+            model.leave();
+        else
+            model.cancelMeeting();
+        QTRY_COMPARE(f.count(request), 1);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(bodyOf(f.server.requests().at(f.server.log().indexOf(request))), body);
+        QVERIFY(!f.store->hasError());
+    }
+
     void summaryLines() {
         ViewFixture f;
         QJsonObject meeting = meetingJson("m1", "Phở tối", "2025-03-07", "19:30", "PLANNING");

@@ -74,8 +74,11 @@ private slots:
             << QStringList{"x - 10:00 planning", "late 2030-01-01 10:00 planning",
                            "y 2025-02-30 10:00 planning", "z 2025-03-01 25:00 planning"}
             << QStringList{"late", "x", "y", "z"};
-        QTest::newRow("completed left out, unknown status kept")
-            << mixedMeetings << QStringList{"early", "soon", "gone", "late", "nodate"};
+        QTest::newRow("completed and cancelled left out")
+            << mixedMeetings << QStringList{"early", "soon", "late", "nodate"};
+        QTest::newRow("unknown status kept")
+            << QStringList{"b 2025-03-03 10:00 postponed", "a 2025-03-02 10:00 planning"}
+            << QStringList{"a", "b"};
         QTest::newRow("same start keeps snapshot order")
             << QStringList{"b 2025-03-02 10:00 planning", "a 2025-03-02 10:00 planning",
                            "c 2025-03-01 10:00 planning"}
@@ -96,6 +99,35 @@ private slots:
         home.setStore(f.store.get());
         QCOMPARE(home.upcoming()->ids(), shown);
         QCOMPARE(home.hasUpcoming(), !shown.isEmpty());
+    }
+
+    // The section links to the whole list only when it leaves some out.
+    void homeLinksToTheWholeListWhenItLeavesSomeOut_data() {
+        QTest::addColumn<QStringList>("meetings");
+        QTest::addColumn<bool>("hasMore");
+        const QStringList five{"a 2025-03-02 10:00 planning", "b 2025-03-03 10:00 planning",
+                               "c 2025-03-04 10:00 confirmed", "d 2025-03-05 10:00 planning",
+                               "e 2025-03-06 10:00 planning"};
+        QTest::newRow("five") << five << false;
+        QTest::newRow("six") << five + QStringList{"f 2025-03-07 10:00 planning"} << true;
+        QTest::newRow("six, one cancelled")
+            << five + QStringList{"f 2025-03-07 10:00 cancelled"} << false;
+        QTest::newRow("six, one completed")
+            << five + QStringList{"f 2025-02-07 10:00 completed"} << false;
+    }
+    void homeLinksToTheWholeListWhenItLeavesSomeOut() {
+        QFETCH(QStringList, meetings);
+        QFETCH(bool, hasMore);
+        ViewFixture f;
+        f.setMeetings(meetingsOf(meetings));
+        f.load();
+        HomeViewModel home;
+        home.setStore(f.store.get());
+        QCOMPARE(home.hasMore(), hasMore);
+        MeetingsViewModel all;
+        all.setStore(f.store.get());
+        all.setFilter("upcoming");
+        QCOMPARE(all.meetings()->count(), hasMore ? 6 : 5);
     }
 
     void homeBellShowsUnread_data() {
@@ -147,6 +179,9 @@ private slots:
         QTest::newRow("planning") << "planning" << QStringList{"early", "late", "nodate"};
         QTest::newRow("confirmed") << "confirmed" << QStringList{"soon"};
         QTest::newRow("completed") << "completed" << QStringList{"done"};
+        QTest::newRow("cancelled") << "cancelled" << QStringList{"gone"};
+        QTest::newRow("upcoming: neither over nor called off")
+            << "upcoming" << QStringList{"early", "soon", "late", "nodate"};
     }
 
     void meetingsListFiltersByStatus() {
@@ -163,9 +198,20 @@ private slots:
         QVERIFY(!meetings.isEmpty());
     }
 
-    void meetingsListOffersTheFourFilters() {
+    void meetingsListOffersTheStatusFilters() {
         QCOMPARE(MeetingsViewModel::filters(),
-                 (QStringList{"all", "planning", "confirmed", "completed"}));
+                 (QStringList{"all", "planning", "confirmed", "completed", "cancelled"}));
+    }
+
+    // A status only a newer server knows matches no filter, not even one spelt like it.
+    void meetingsListUnknownStatusMatchesNoFilter() {
+        ViewFixture f;
+        f.setMeetings(meetingsOf({"a 2025-03-02 10:00 postponed"}));
+        f.load();
+        MeetingsViewModel meetings;
+        meetings.setStore(f.store.get());
+        meetings.setFilter("postponed");
+        QVERIFY(meetings.isEmpty());
     }
 
     void meetingsListEmptyWhenTheFilterFindsNothing() {

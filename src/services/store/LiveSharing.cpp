@@ -49,7 +49,7 @@ LiveSharing::~LiveSharing() {
 
 std::optional<Place> LiveSharing::destination(const QString& meetingId) const {
     const std::optional<Meeting> found = store_.meeting(meetingId);
-    if (!found || hasTakenPlace(*found) || !found->confirmedLocationId)
+    if (!found || !isActive(*found) || !found->confirmedLocationId)
         return std::nullopt;
     for (const Place& place : store_.data().locations)
         if (place.id == *found->confirmedLocationId)

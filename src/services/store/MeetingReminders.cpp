@@ -74,7 +74,7 @@ QCoro::Task<> MeetingReminders::schedule(bool requestPermission) {
     const std::string userId = store->session()->user.id;
     const std::vector<Meeting> meetings = store->data().meetings; // it may change while we wait
     for (const Meeting& meeting : meetings) {
-        if (hasTakenPlace(meeting) || !hasAccepted(meeting, userId))
+        if (!isActive(meeting) || !hasAccepted(meeting, userId))
             continue;
         const std::optional<Instant> start = meeting.start();
         if (!start)

@@ -143,6 +143,18 @@ Page {
                     screenName: "home"
                 }
             }
+            ItemDelegate {
+                focusPolicy: Qt.StrongFocus
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "home.allUpcoming"
+                visible: vm.hasMore
+                Layout.fillWidth: true
+                text: qsTr("See all upcoming meets")
+                icon.source: Theme.icon("calendar")
+                icon.color: Theme.accentText
+                Accessible.name: text
+                onClicked: screen.StackView.view.push(Screens.meetings, { upcomingOnly: true })
+            }
             Item { Layout.preferredHeight: 24 }
         }
     }

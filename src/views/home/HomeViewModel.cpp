@@ -21,9 +21,10 @@ void HomeViewModel::rebuild() {
 
     std::vector<Meeting> upcoming;
     std::copy_if(data.meetings.begin(), data.meetings.end(), std::back_inserter(upcoming),
-                 [](const Meeting& meeting) { return !hasTakenPlace(meeting); });
+                 [](const Meeting& meeting) { return isActive(meeting); });
     upcoming = inMeetingOrder(std::move(upcoming));
-    if (upcoming.size() > std::size_t(upcomingLimit))
+    hasMore_ = upcoming.size() > std::size_t(upcomingLimit);
+    if (hasMore_)
         upcoming.resize(std::size_t(upcomingLimit));
     upcoming_->setMeetings(upcoming);
 

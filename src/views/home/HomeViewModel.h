@@ -14,6 +14,7 @@ class HomeViewModel : public ScreenModel {
     Q_PROPERTY(QString userName READ userName NOTIFY contentChanged)
     Q_PROPERTY(QAbstractListModel* upcoming READ upcoming CONSTANT)
     Q_PROPERTY(bool hasUpcoming READ hasUpcoming NOTIFY contentChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY contentChanged)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY contentChanged)
 
 public:
@@ -25,9 +26,11 @@ public:
     // Without a current user the greeting addresses a friend; an empty name stays empty.
     bool hasCurrentUser() const { return hasCurrentUser_; }
     QString userName() const { return userName_; }
-    // Meetings not completed, in meeting order, at most upcomingLimit.
+    // Meetings neither completed nor cancelled, in meeting order, at most upcomingLimit.
     MeetingListModel* upcoming() const { return upcoming_; }
     bool hasUpcoming() const { return upcoming_->count() > 0; }
+    // More are coming up than the few shown: the section links to the whole list.
+    bool hasMore() const { return hasMore_; }
     bool hasUnread() const { return hasUnread_; }
 
 signals:
@@ -41,6 +44,7 @@ private:
     bool hasCurrentUser_ = false;
     QString userName_;
     bool hasUnread_ = false;
+    bool hasMore_ = false;
 };
 
 } // namespace rondevo

@@ -96,6 +96,23 @@ Page {
                 }
             }
             Label {
+                objectName: "meeting.organiser"
+                Layout.fillWidth: true
+                text: qsTr("Organised by %1").arg(vm.organiserName)
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+            Label {
+                objectName: "meeting.seats"
+                Layout.fillWidth: true
+                visible: vm.hasSeats
+                text: vm.seatsLeft > 0 ? qsTr("%n seat(s) left", "", vm.seatsLeft)
+                                       : qsTr("Full: no seats left")
+                color: vm.seatsLeft > 0 ? palette.windowText : Theme.danger
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+            Label {
                 objectName: "meeting.typeStatus"
                 Layout.fillWidth: true
                 text: vm.available ? qsTranslate("RecordValue", vm.typeTitle) + " · "
@@ -133,7 +150,64 @@ Page {
                 title: qsTr("Join event")
                 busy: vm.busy
                 enabled: vm.joinEnabled && !vm.busy
+                // The reason travels with the button, for those who cannot see the note.
+                Accessible.description: vm.joinNote
                 onClicked: vm.join()
+            }
+            Label {
+                objectName: "meeting.joinNote"
+                Layout.fillWidth: true
+                visible: vm.joinNote !== ""
+                text: vm.joinNote
+                color: Theme.danger
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+
+            // What the organiser or a member may still change.
+            Flow {
+                objectName: "meeting.manage"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                visible: vm.canEdit || vm.canCancel || vm.canLeave || vm.canChangeAnswer
+                enabled: !vm.busy
+                Button {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "meeting.edit"
+                    visible: vm.canEdit
+                    text: qsTr("Edit")
+                    Accessible.name: qsTr("Edit the meet")
+                    onClicked: editSheet.beginEdit(vm.meetingID)
+                }
+                Button {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "meeting.changeAnswer"
+                    visible: vm.canChangeAnswer
+                    text: vm.hasAccepted ? qsTr("Can't go after all") : qsTr("I'll come after all")
+                    Accessible.name: text
+                    onClicked: vm.changeAnswer()
+                }
+                Button {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "meeting.leave"
+                    visible: vm.canLeave
+                    text: qsTr("Leave event")
+                    flat: true
+                    Material.foreground: Theme.danger
+                    Accessible.name: text
+                    onClicked: vm.leave()
+                }
+                Button {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "meeting.cancelMeeting"
+                    visible: vm.canCancel
+                    text: qsTr("Cancel meet")
+                    flat: true
+                    Material.foreground: Theme.danger
+                    Accessible.name: text
+                    onClicked: cancelConfirm.open()
+                }
             }
 
             // Invitation.
@@ -275,5 +349,46 @@ Page {
             }
             Item { Layout.preferredHeight: 24 }
         }
+    }
+
+    CreateMeetingSheet {
+        id: editSheet
+    }
+
+    Dialog {
+        id: cancelConfirm
+        objectName: "meeting.cancelConfirm"
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(screen.width - 32, 360)
+        modal: true
+        focus: true
+        title: qsTr("Cancel this meet?")
+        Label {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            text: qsTr("Everyone invited is told that it will not take place. This cannot be undone.")
+            wrapMode: Text.Wrap
+            Accessible.name: text
+        }
+        footer: DialogButtonBox {
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "meeting.cancelConfirm.keep"
+                text: qsTr("Keep it")
+                Accessible.name: text
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "meeting.cancelConfirm.confirm"
+                text: qsTr("Cancel meet")
+                flat: true
+                Material.foreground: Theme.danger
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: vm.cancelMeeting()
     }
 }

@@ -90,9 +90,48 @@ bool MeetingDetailViewModel::showJoin() const {
 }
 
 bool MeetingDetailViewModel::joinEnabled() const {
-    if (!meeting_ || hasTakenPlace(*meeting_))
-        return false;
-    return meeting_->acceptedCount() < meeting_->capacity.value_or(defaultCapacity);
+    return meeting_ && isActive(*meeting_) && seatsLeft() > 0;
+}
+
+bool MeetingDetailViewModel::permitted(MeetingAction action) const {
+    return meeting_ && permits(*meeting_, userID(), action, store()->clock().now());
+}
+
+QString MeetingDetailViewModel::organiserName() const {
+    return meeting_ ? store()->name(text(meeting_->createdBy)) : QString();
+}
+
+bool MeetingDetailViewModel::isOrganiser() const {
+    return meeting_ && rondevo::isOrganiser(*meeting_, userID());
+}
+
+int MeetingDetailViewModel::seatsLeft() const {
+    if (!meeting_)
+        return 0;
+    const std::int64_t left =
+        meeting_->capacity.value_or(defaultCapacity) - meeting_->acceptedCount();
+    return int(std::max<std::int64_t>(left, 0));
+}
+
+QString MeetingDetailViewModel::joinNote() const {
+    if (!showJoin() || joinEnabled())
+        return {};
+    if (rondevo::isCancelled(*meeting_))
+        return tr("This event has been cancelled.");
+    if (hasTakenPlace(*meeting_))
+        return tr("This event has already taken place.");
+    return tr("This event is full.");
+}
+
+bool MeetingDetailViewModel::canChangeAnswer() const {
+    const MeetingMember* member = meeting_ ? memberRow(*meeting_, userID()) : nullptr;
+    return member &&
+           (member->status == MemberStatus::Accepted || member->status == MemberStatus::Declined) &&
+           permitted(MeetingAction::Answer);
+}
+
+bool MeetingDetailViewModel::hasAcceptedSeat() const {
+    return meeting_ && hasAccepted(*meeting_, userID());
 }
 
 bool MeetingDetailViewModel::showInvitation() const {
@@ -125,6 +164,21 @@ void MeetingDetailViewModel::accept() {
 
 void MeetingDetailViewModel::decline() {
     runDetached(store(), runRespond(MemberStatus::Declined));
+}
+
+void MeetingDetailViewModel::changeAnswer() {
+    if (!canChangeAnswer())
+        return;
+    runDetached(store(),
+                runRespond(hasAcceptedSeat() ? MemberStatus::Declined : MemberStatus::Accepted));
+}
+
+void MeetingDetailViewModel::cancelMeeting() {
+    runDetached(store(), runAction(api::Route::cancelMeeting));
+}
+
+void MeetingDetailViewModel::leave() {
+    runDetached(store(), runAction(api::Route::leaveMeeting));
 }
 
 void MeetingDetailViewModel::share() {

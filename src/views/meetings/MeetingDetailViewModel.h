@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meetings/MeetingRows.h"
+#include "rules/MeetingRules.h"
 #include "rules/Statuses.h"
 #include "screen/GadgetRowModel.h"
 #include "screen/ScreenModel.h"
@@ -42,6 +43,17 @@ class MeetingDetailViewModel : public ScreenModel {
     Q_PROPERTY(bool pollOffered READ pollOffered NOTIFY contentChanged)
     Q_PROPERTY(QString shareText READ shareText NOTIFY contentChanged)
     Q_PROPERTY(int acceptedCount READ acceptedCount NOTIFY contentChanged)
+    Q_PROPERTY(QString organiserName READ organiserName NOTIFY contentChanged)
+    Q_PROPERTY(bool isOrganiser READ isOrganiser NOTIFY contentChanged)
+    Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY contentChanged)
+    Q_PROPERTY(bool hasSeats READ hasSeats NOTIFY contentChanged)
+    Q_PROPERTY(int seatsLeft READ seatsLeft NOTIFY contentChanged)
+    Q_PROPERTY(QString joinNote READ joinNote NOTIFY contentChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY contentChanged)
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY contentChanged)
+    Q_PROPERTY(bool canLeave READ canLeave NOTIFY contentChanged)
+    Q_PROPERTY(bool canChangeAnswer READ canChangeAnswer NOTIFY contentChanged)
+    Q_PROPERTY(bool hasAccepted READ hasAcceptedSeat NOTIFY contentChanged)
     Q_PROPERTY(QAbstractListModel* members READ members CONSTANT)
 
 public:
@@ -75,7 +87,7 @@ public:
 
     // A public meeting the signed-in user has not accepted a seat in.
     bool showJoin() const;
-    // Not once the meeting is completed or every seat is taken.
+    // Not once the meeting is completed or cancelled, or every seat is taken.
     bool joinEnabled() const;
     // The user was invited by someone else and has not answered yet.
     bool showInvitation() const;
@@ -86,12 +98,33 @@ public:
     // emoji title ⏎ date time (UTC+7) ⏎ venue address (nothing when there is none).
     QString shareText() const;
     int acceptedCount() const { return meeting_ ? meeting_->acceptedCount() : 0; }
+    // Whoever organises it, by name.
+    QString organiserName() const;
+    bool isOrganiser() const;
+    bool isCancelled() const { return meeting_ && rondevo::isCancelled(*meeting_); }
+    // A public event counts its seats: how many are still free (never below zero).
+    bool hasSeats() const { return meeting_ && meeting_->type == MeetingType::Public; }
+    int seatsLeft() const;
+    // Why the join button is off, in the interface language; empty while it is on.
+    QString joinNote() const;
+    // What the meeting rules let the signed-in user do from here.
+    bool canEdit() const { return permitted(MeetingAction::Edit); }
+    bool canCancel() const { return permitted(MeetingAction::Cancel); }
+    bool canLeave() const { return permitted(MeetingAction::Leave); }
+    // An answer already given (accepted or declined) may be turned into the other.
+    bool canChangeAnswer() const;
+    bool hasAcceptedSeat() const;
     // Every participant in record order. Roles: id (the user id), name, status, statusTitle.
     GadgetRowModel<MeetingMemberRow>* members() const { return members_; }
 
     Q_INVOKABLE void join();
     Q_INVOKABLE void accept();
     Q_INVOKABLE void decline();
+    // Accepted becomes declined and declined accepted.
+    Q_INVOKABLE void changeAnswer();
+    // The organiser calls the meeting off (the screen asks first).
+    Q_INVOKABLE void cancelMeeting();
+    Q_INVOKABLE void leave();
     // Puts the share text on the clipboard: the desktop has no share sheet.
     Q_INVOKABLE void share();
 
@@ -112,6 +145,7 @@ protected:
 private:
     QCoro::Task<> runWrite(QString path, QByteArray method, QJsonObject body);
     std::string userID() const;
+    bool permitted(MeetingAction action) const;
 
     QString meetingID_;
     QString language_ = QStringLiteral("vi");

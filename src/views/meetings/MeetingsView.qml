@@ -7,16 +7,21 @@ import Rondevo
 // The "Meets" tab: every meeting, narrowed by status.
 Page {
     id: screen
-    objectName: "meetings"
-    title: qsTr("My meets")
+    objectName: upcomingOnly ? "upcoming" : "meetings"
+    title: upcomingOnly ? qsTr("Upcoming meets") : qsTr("My meets")
+
+    // Opened from home's upcoming section: every meeting still coming up, without the status
+    // control.
+    property bool upcomingOnly: false
 
     // The labels of the status control, in the order of MeetingsViewModel.filters.
     readonly property var filterTitles: [qsTr("All"), qsTr("Planning"), qsTr("Confirmed"),
-        qsTr("Completed")]
+        qsTr("Completed"), qsTr("Cancelled")]
 
     MeetingsViewModel {
         id: vm
         store: Store
+        filter: screen.upcomingOnly ? "upcoming" : "all"
     }
 
     RefreshShortcut {
@@ -27,7 +32,7 @@ Page {
     header: ScreenHeader {
         page: screen
         screenName: "meetings"
-        title: qsTr("My meets")
+        title: screen.title
 
         RefreshButton {
             screenModel: vm
@@ -69,14 +74,15 @@ Page {
             TabBar {
                 id: filterBar
                 objectName: "meetings.filter"
+                visible: !screen.upcomingOnly
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 Accessible.name: qsTr("Status")
                 currentIndex: vm.filters.indexOf(vm.filter)
                 // The labels differ in length ("All", "Completed"): each tab gets its label's
-                // width and an equal share of the room left, so that at the narrowest window
-                // the long labels are whole where equal tabs would cut them.
+                // width and an equal share of the room left, so that no label is cut where
+                // equal tabs would cut the long ones.
                 readonly property real labelsWidth: {
                     let total = 0
                     for (let i = 0; i < count; ++i)
@@ -95,12 +101,12 @@ Page {
                         required property int index
                         objectName: "meetings.filter." + modelData
                         text: screen.filterTitles[index]
-                        // Four labels share the narrowest window: little side padding.
+                        // Five labels share the narrowest window: little side padding.
                         leftPadding: 4
                         rightPadding: 4
-                        width: filterBar.roomLeft >= 0
-                               ? implicitWidth + filterBar.roomLeft / filterBar.count
-                               : implicitWidth * (1 + filterBar.roomLeft / filterBar.labelsWidth)
+                        // Where even the labels alone do not fit, the bar scrolls rather than
+                        // cut one short; the chosen tab is kept in view.
+                        width: implicitWidth + Math.max(0, filterBar.roomLeft) / filterBar.count
                         Accessible.name: text
                         onClicked: vm.filter = modelData
                     }

@@ -1,7 +1,7 @@
 #include "meetings/MeetingsViewModel.h"
 
 #include "meetings/MeetingOrder.h"
-#include "rules/Statuses.h"
+#include "rules/MeetingRules.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ MeetingsViewModel::MeetingsViewModel(QObject* parent)
 
 QStringList MeetingsViewModel::filters() {
     QStringList filters{QStringLiteral("all")};
-    for (const MeetingStatus status :
-         {MeetingStatus::Planning, MeetingStatus::Confirmed, MeetingStatus::Completed})
+    for (const MeetingStatus status : {MeetingStatus::Planning, MeetingStatus::Confirmed,
+                                       MeetingStatus::Completed, MeetingStatus::Cancelled})
         filters.append(QString::fromUtf8(wireName(status)));
     return filters;
 }
@@ -30,13 +30,16 @@ void MeetingsViewModel::setFilter(const QString& filter) {
 void MeetingsViewModel::rebuild() {
     const AppData& data = store() ? store()->data() : AppData::empty;
     std::vector<Meeting> shown;
-    if (filter_ == QLatin1String("all")) {
-        shown = data.meetings;
-    } else {
-        const std::string status = filter_.toStdString();
-        std::copy_if(data.meetings.begin(), data.meetings.end(), std::back_inserter(shown),
-                     [&](const Meeting& meeting) { return meeting.status.wire() == status; });
-    }
+    const auto keep = [&](const Meeting& meeting) {
+        if (filter_ == QLatin1String("all"))
+            return true;
+        if (filter_ == QLatin1String("upcoming"))
+            return isActive(meeting);
+        // A status this build does not know matches no filter, not even its own text.
+        const MeetingStatus status = fromWire<MeetingStatus>(filter_.toStdString());
+        return status != MeetingStatus::Other && meeting.status == status;
+    };
+    std::copy_if(data.meetings.begin(), data.meetings.end(), std::back_inserter(shown), keep);
     meetings_->setMeetings(inMeetingOrder(std::move(shown)));
     emit contentChanged();
 }

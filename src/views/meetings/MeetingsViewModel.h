@@ -17,10 +17,12 @@ class MeetingsViewModel : public ScreenModel {
 public:
     explicit MeetingsViewModel(QObject* parent = nullptr);
 
-    // "all" keeps every meeting; any other value keeps the meetings of exactly that status.
+    // "all" keeps every meeting; "upcoming" those neither over nor called off (the whole list
+    // behind home's few); any other value keeps the meetings of exactly that status.
     QString filter() const { return filter_; }
     void setFilter(const QString& filter);
-    // The values the status control offers, in its order.
+    // The values the status control offers, in its order ("upcoming" is not among them: its
+    // screen shows no status control).
     static QStringList filters();
 
     MeetingListModel* meetings() const { return meetings_; }

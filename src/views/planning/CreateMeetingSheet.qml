@@ -2,7 +2,7 @@ import QtQuick
 import Rondevo
 
 // The create-meeting form as a sheet; `created` hands on the new meeting's id once the sheet
-// has closed, for the opening screen to show it.
+// has closed, for the opening screen to show it. beginEdit opens the same form on a meeting.
 Sheet {
     id: sheet
 
@@ -11,6 +11,9 @@ Sheet {
     function begin() {
         present({})
     }
+    function beginEdit(meetingId) {
+        present({ editedID: meetingId })
+    }
 
     page: Component {
         CreateMeetingView {
@@ -18,6 +21,7 @@ Sheet {
                 sheet.close()
                 sheet.created(meetingId)
             }
+            onSaved: sheet.close()
         }
     }
 }

@@ -8,16 +8,21 @@ import Rondevo
 // the create button. Shown in a sheet; "Cancel" closes it without a request.
 Page {
     id: screen
-    objectName: "meeting.create"
-    title: qsTr("Create a meet")
+    objectName: editedID ? "meeting.edit" : "meeting.create"
+    title: editedID ? qsTr("Edit the meet") : qsTr("Create a meet")
 
     property var sheet
+    // The meeting this form edits; empty for a new one.
+    property string editedID
     signal created(string meetingId)
+    signal saved()
 
     CreateMeetingViewModel {
         id: vm
         store: Store
         onCreated: meetingId => screen.created(meetingId)
+        onSaved: screen.saved()
+        Component.onCompleted: if (screen.editedID) editMeeting(screen.editedID)
         onDateChanged: {
             hourBox.value = vm.hour
             minuteBox.value = vm.minute
@@ -26,8 +31,8 @@ Page {
 
     header: ScreenHeader {
         page: screen
-        screenName: "meeting.create"
-        title: qsTr("Create a meet")
+        screenName: screen.objectName
+        title: screen.title
         showsBack: false
 
         ToolButton {
@@ -161,6 +166,8 @@ Page {
             }
             TabBar {
                 objectName: "meeting.visibility"
+                // Who can see a meeting does not change once people were asked.
+                visible: !vm.editing
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 Accessible.name: qsTr("Visibility")
@@ -231,6 +238,7 @@ Page {
             }
 
             MemberPicker {
+                visible: !vm.editing
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 store: Store
@@ -251,7 +259,7 @@ Page {
             PrimaryButton {
                 objectName: "meeting.submit"
                 Layout.topMargin: 8
-                title: qsTr("Create meeting")
+                title: vm.editing ? qsTr("Save changes") : qsTr("Create meeting")
                 busy: vm.busy
                 enabled: vm.canSubmit && !vm.busy
                 onClicked: vm.submit()

@@ -1,5 +1,7 @@
 #include "CreateMeetingViewModel.h"
 
+#include "api/APIClient.h"
+#include "api/Endpoints.h"
 #include "store/DetachedTask.h"
 #include "time/DateTools.h"
 
@@ -35,6 +37,26 @@ QDate firstOfMonth(const QDate& day) {
 
 QCoro::Task<> create(QPointer<AppState> store, NewMeeting meeting, QString* meetingId) {
     *meetingId = co_await store->createMeeting(std::move(meeting));
+}
+
+// What the form changes of `before`: only the fields that differ, so a save that changes
+// nothing tells the members nothing.
+QJsonObject changesOf(const Meeting& before, const MeetingChanges& after) {
+    QJsonObject body;
+    const auto text = [&](const char* key, const std::string& was, const std::string& now) {
+        if (was != now)
+            body.insert(QLatin1String(key), QString::fromStdString(now));
+    };
+    text("title", before.title, *after.title);
+    text("description", before.description, *after.description);
+    text("emoji", before.emoji, *after.emoji);
+    text("date", before.date, *after.date);
+    text("time", before.time, *after.time);
+    text("venueName", before.venueName.value_or(std::string()), *after.venueName);
+    text("venueAddress", before.venueAddress.value_or(std::string()), *after.venueAddress);
+    if (after.capacity && before.capacity != after.capacity)
+        body.insert(QStringLiteral("capacity"), qint64(*after.capacity));
+    return body;
 }
 
 } // namespace
@@ -105,7 +127,7 @@ void CreateMeetingViewModel::setAddress(const QString& address) {
 }
 
 void CreateMeetingViewModel::setCapacity(int capacity) {
-    capacity = std::clamp(capacity, minCapacity, maxCapacity);
+    capacity = std::clamp(capacity, minimumCapacity(), maxCapacity);
     if (capacity == capacity_)
         return;
     capacity_ = capacity;
@@ -246,6 +268,33 @@ void CreateMeetingViewModel::setTime(int hour, int minute) {
     setDate(std::max(*instant, now()));
 }
 
+// --- edit -----------------------------------------------------------------------------------
+
+int CreateMeetingViewModel::minimumCapacity() const {
+    return edited_ ? std::max(minCapacity, edited_->acceptedCount()) : minCapacity;
+}
+
+void CreateMeetingViewModel::editMeeting(const QString& meetingId) {
+    const std::optional<Meeting> meeting = store() ? store()->meeting(meetingId) : std::nullopt;
+    if (!meeting)
+        return;
+    editedID_ = meetingId;
+    edited_ = meeting;
+    emit editingChanged();
+    setTitle(QString::fromStdString(meeting->title));
+    setDescription(QString::fromStdString(meeting->description));
+    setEmoji(QString::fromStdString(meeting->emoji));
+    setType(QString::fromStdString(meeting->type.wire()));
+    setVenue(QString::fromStdString(meeting->venueName.value_or(std::string())));
+    setAddress(QString::fromStdString(meeting->venueAddress.value_or(std::string())));
+    if (meeting->capacity)
+        setCapacity(int(*meeting->capacity));
+    setMembers({});
+    // Its own start stays as it is, even once it is past; moving it is held to the bound.
+    if (const std::optional<Instant> start = meeting->start())
+        setDate(*start);
+}
+
 // --- create ---------------------------------------------------------------------------------
 
 void CreateMeetingViewModel::submit() {
@@ -260,8 +309,27 @@ QCoro::Task<> CreateMeetingViewModel::runSubmit() {
     // gone. A meeting is never created in the past: the user picks again.
     using std::chrono::floor;
     using std::chrono::minutes;
-    if (floor<minutes>(date_) < floor<minutes>(now())) {
+    const bool moved = !edited_ || edited_->start() != std::optional<Instant>(date_);
+    if (moved && floor<minutes>(date_) < floor<minutes>(now())) {
         setError(tr("That time has passed. Choose a later time."));
+        co_return;
+    }
+    if (editing()) {
+        MeetingChanges form;
+        form.title = title_.toStdString();
+        form.description = description_.toStdString();
+        form.emoji = emoji_.toStdString();
+        form.date = DateTools::date(date_);
+        form.time = DateTools::time(date_);
+        form.venueName = venue_.toStdString();
+        form.venueAddress = address_.toStdString();
+        if (isPublic())
+            form.capacity = capacity_;
+        const QJsonObject body = changesOf(*edited_, form);
+        const QString path = APIClient::path(api::Route::editMeeting, {editedID_});
+        Operation operation = [store, path, body] { return store->mutate(path, "PATCH", body); };
+        if (co_await write(std::move(operation), Failure::OnScreen))
+            emit saved();
         co_return;
     }
     // The message of an earlier failure stays until this attempt has its own outcome.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/Meeting.h"
 #include "rules/Statuses.h"
 #include "screen/ScreenModel.h"
 #include "time/Instant.h"
@@ -33,7 +34,9 @@ class CreateMeetingViewModel : public ScreenModel {
     Q_PROPERTY(QString venue READ venue WRITE setVenue NOTIFY venueChanged)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     Q_PROPERTY(int capacity READ capacity WRITE setCapacity NOTIFY capacityChanged)
-    Q_PROPERTY(int minimumCapacity READ minimumCapacity CONSTANT)
+    Q_PROPERTY(int minimumCapacity READ minimumCapacity NOTIFY editingChanged)
+    // Editing an existing meeting (editMeeting) rather than creating one.
+    Q_PROPERTY(bool editing READ editing NOTIFY editingChanged)
     Q_PROPERTY(int maximumCapacity READ maximumCapacity CONSTANT)
     Q_PROPERTY(QStringList members READ members WRITE setMembers NOTIFY membersChanged)
     Q_PROPERTY(QStringList selectedPlaces READ selectedPlaces WRITE setSelectedPlaces NOTIFY
@@ -81,7 +84,9 @@ public:
     // Kept within 2 to 1000; a private meeting keeps the value but sends 0.
     int capacity() const { return capacity_; }
     void setCapacity(int capacity);
-    static int minimumCapacity() { return minCapacity; }
+    // Editing, no fewer seats than the people who have taken one.
+    int minimumCapacity() const;
+    bool editing() const { return !editedID_.isEmpty(); }
     static int maximumCapacity() { return maxCapacity; }
     QStringList members() const { return members_; }
     void setMembers(const QStringList& members);
@@ -118,7 +123,13 @@ public:
     // first fills the venue fields; none changes nothing.
     Q_INVOKABLE void placesChosen(const QVariantList& places);
 
+    // Fills the form from the meeting in the store and makes submit() save the changes to it:
+    // the same fields, picker and lower bound as a new meeting, but the visibility and the
+    // people stay as they are. A meeting the store does not hold leaves the form as it was.
+    Q_INVOKABLE void editMeeting(const QString& meetingId);
+
     // "Create meeting": emits created() with the new meeting's id, for the sheet to close.
+    // Editing, "Save changes" sends what differs from the meeting and emits saved().
     Q_INVOKABLE void submit();
     QCoro::Task<> runSubmit();
 
@@ -136,6 +147,8 @@ signals:
     void canSubmitChanged();
     void dateChanged();
     void created(const QString& meetingId);
+    void saved();
+    void editingChanged();
 
 protected:
     // The form follows nothing of the store but its clock.
@@ -162,6 +175,8 @@ private:
     std::optional<QString> error_;
     Instant date_;
     QDate shownMonth_; // the first day of the month the grid shows
+    QString editedID_;
+    std::optional<Meeting> edited_; // as it was when the form was filled
 };
 
 } // namespace rondevo

@@ -12,6 +12,7 @@ namespace {
     QT_TRANSLATE_NOOP("RecordValue", "Planning"),
     QT_TRANSLATE_NOOP("RecordValue", "Confirmed"),
     QT_TRANSLATE_NOOP("RecordValue", "Completed"),
+    QT_TRANSLATE_NOOP("RecordValue", "Cancelled"),
     // A member's answer to an invitation.
     QT_TRANSLATE_NOOP("RecordValue", "Pending"),
     QT_TRANSLATE_NOOP("RecordValue", "Accepted"),
@@ -22,6 +23,8 @@ namespace {
     // Notification types, "_" read as a blank.
     QT_TRANSLATE_NOOP("RecordValue", "Meeting Invite"),
     QT_TRANSLATE_NOOP("RecordValue", "Poll Closed"),
+    QT_TRANSLATE_NOOP("RecordValue", "Meeting Updated"),
+    QT_TRANSLATE_NOOP("RecordValue", "Meeting Cancelled"),
 };
 
 } // namespace
