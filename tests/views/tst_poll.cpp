@@ -349,6 +349,56 @@ private slots:
         QVERIFY(!f.poll.showsSuggest());
     }
 
+    // Who voted for each place, the user first and marked as such.
+    void votersAreNamed() {
+        PollFixture f;
+        f.open(pollMeeting("planning",
+                           pollJson(openUntil, {option("p0", {"u2", "u1"}), option("p1", {"u9"}),
+                                                option("p2", {})}),
+                           "accepted"));
+        QCOMPARE(f.optionRow("p0").value("voters").toString(), QString("You, Minh"));
+        QCOMPARE(f.optionRow("p1").value("voters").toString(), QString("Member")); // unknown
+        QCOMPARE(f.optionRow("p2").value("voters").toString(), QString());
+    }
+
+    // The end of the poll and the time left, on the store's clock; at the end it closes on
+    // screen without waiting for a refresh.
+    void countdownRunsToTheEnd_data() {
+        QTest::addColumn<int>("secondsLater");
+        QTest::addColumn<QString>("countdown");
+        QTest::addColumn<bool>("open");
+        // The poll ends 2025-03-02T00:00:00Z, 24 hours after the fixture's start.
+        QTest::newRow("at the start") << 0 << "24 h 00 min left" << true;
+        QTest::newRow("an hour and a half on") << 5400 << "22 h 30 min left" << true;
+        QTest::newRow("a few minutes before") << 86400 - 185 << "3 min 05 s left" << true;
+        QTest::newRow("a second before") << 86399 << "1 s left" << true;
+        QTest::newRow("at the end") << 86400 << "" << false;
+    }
+    void countdownRunsToTheEnd() {
+        QFETCH(int, secondsLater);
+        QFETCH(QString, countdown);
+        QFETCH(bool, open);
+        PollFixture f;
+        f.appData["locations"] = numberedPlaces(1);
+        f.setMeetings(
+            {pollMeeting("planning", pollJson(openUntil, {option("p0", {})}), "accepted")});
+        f.signIn("token-1", std::int64_t(10) * 365 * 86400); // outlives the day the test spans
+        f.poll.setStore(f.store.get());
+        f.poll.setMeetingID("m1");
+        QCOMPARE(f.poll.closesText(), QString("Closes 2025-03-02 at 07:00 (UTC+7)"));
+        QSignalSpy ticks(&f.poll, &PollViewModel::countdownChanged);
+        f.clock.advance(std::chrono::seconds(secondsLater));
+        QCOMPARE(f.poll.countdown(), countdown);
+        QCOMPARE(f.poll.pollOpen(), open);
+        QCOMPARE(f.optionRow("p0").value("enabled").toBool(), open);
+        QCOMPARE(f.poll.voteHeader(),
+                 open ? QString("Vote for your favorite") : QString("Poll closed"));
+        if (!open)
+            QCOMPARE(f.poll.closesText(), QString("Closed 2025-03-02 at 07:00 (UTC+7)"));
+        if (secondsLater > 0)
+            QVERIFY(!ticks.isEmpty());
+    }
+
     void missingMeeting() {
         PollFixture f;
         f.open(pollMeeting("planning", QJsonValue(), "organiser"));

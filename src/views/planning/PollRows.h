@@ -15,6 +15,7 @@ struct PollOptionRow {
     Q_PROPERTY(bool voted MEMBER voted)
     Q_PROPERTY(bool enabled MEMBER enabled)
     Q_PROPERTY(bool winner MEMBER winner)
+    Q_PROPERTY(QString voters MEMBER voters)
 
 public:
     QString id; // the place's id
@@ -24,6 +25,8 @@ public:
     bool voted = false;   // by this user
     bool enabled = false; // a vote may be cast now
     bool winner = false;  // the place the closed poll confirmed
+    // Who voted for it, by name in the order they voted, the user as "You" first.
+    QString voters;
     bool operator==(const PollOptionRow&) const = default;
 };
 

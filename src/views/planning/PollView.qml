@@ -70,6 +70,19 @@ Page {
                 text: vm.voteHeader
             }
             Label {
+                objectName: "poll.closes"
+                visible: vm.closesText !== ""
+                Layout.fillWidth: true
+                leftPadding: 20
+                rightPadding: 16
+                text: vm.countdown !== "" ? vm.closesText + " · " + vm.countdown : vm.closesText
+                font.pixelSize: 13
+                opacity: 0.75
+                wrapMode: Text.Wrap
+                // Read out when asked, not every second.
+                Accessible.name: text
+            }
+            Label {
                 objectName: "poll.winner"
                 visible: vm.winnerName !== ""
                 Layout.fillWidth: true
@@ -98,7 +111,8 @@ Page {
                     Accessible.name: model.name
                     Accessible.selectable: true
                     Accessible.selected: model.voted
-                    Accessible.description: model.voted ? qsTr("Selected") : qsTr("Not selected")
+                    Accessible.description: (model.voted ? qsTr("Selected") : qsTr("Not selected"))
+                                            + (model.voters !== "" ? ". " + qsTr("Voted: %1").arg(model.voters) : "")
                     onClicked: vm.vote(model.id)
                     contentItem: RowLayout {
                         spacing: 12
@@ -117,6 +131,15 @@ Page {
                                 font.pixelSize: 12
                                 opacity: 0.65
                                 elide: Text.ElideRight
+                            }
+                            Label {
+                                objectName: "poll.option.voters." + option.model.id
+                                Layout.fillWidth: true
+                                visible: option.model.voters !== ""
+                                text: qsTr("Voted: %1").arg(option.model.voters)
+                                font.pixelSize: 12
+                                color: Theme.accentText
+                                wrapMode: Text.Wrap
                             }
                         }
                         Label {

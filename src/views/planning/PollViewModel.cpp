@@ -5,6 +5,7 @@
 #include "geo/PlaceQuery.h"
 #include "records/PollResponse.h"
 #include "store/DetachedTask.h"
+#include "time/DateTools.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -74,6 +75,51 @@ QString PollViewModel::voteHeader() const {
     return pollOpen() ? tr("Vote for your favorite") : tr("Poll closed");
 }
 
+QString PollViewModel::closesText() const {
+    if (!hasPoll())
+        return {};
+    const std::optional<Instant> end = DateTools::isoDate(meeting_->poll->endsAt);
+    if (!end)
+        return {};
+    const QString date = QString::fromStdString(DateTools::date(*end));
+    const QString time = QString::fromStdString(DateTools::time(*end));
+    return pollOpen() ? tr("Closes %1 at %2 (UTC+7)").arg(date, time)
+                      : tr("Closed %1 at %2 (UTC+7)").arg(date, time);
+}
+
+QString PollViewModel::countdown() const {
+    if (!pollOpen())
+        return {};
+    const Instant end = *DateTools::isoDate(meeting_->poll->endsAt);
+    using namespace std::chrono;
+    // Rounded up: "0 s left" would read as closed while it is still open.
+    const auto left = ceil<seconds>(end - store()->clock().now());
+    const auto h = duration_cast<hours>(left);
+    const auto m = duration_cast<minutes>(left - h);
+    const auto s = left - h - m;
+    const auto twoDigits = [](auto value) {
+        return QString::number(value.count()).rightJustified(2, u'0');
+    };
+    if (h.count() > 0)
+        return tr("%1 h %2 min left").arg(h.count()).arg(twoDigits(m));
+    if (m.count() > 0)
+        return tr("%1 min %2 s left").arg(m.count()).arg(twoDigits(s));
+    return tr("%1 s left").arg(s.count());
+}
+
+void PollViewModel::scheduleTick() {
+    if (!pollOpen())
+        return;
+    countdownTick_.restart(store()->clock(), [this] {
+        if (pollOpen()) {
+            emit countdownChanged();
+            scheduleTick();
+        } else {
+            rebuild(); // its end has come: the vote closes on screen
+        }
+    });
+}
+
 QString PollViewModel::winnerName() const {
     if (!hasPoll() || pollOpen() || !meeting_->confirmedLocationId || !store())
         return {};
@@ -129,6 +175,8 @@ void PollViewModel::rebuild() {
     updateOptions();
     updateSuggestions();
     emit contentChanged();
+    emit countdownChanged();
+    scheduleTick();
 }
 
 void PollViewModel::updateMatches(bool force) {
@@ -173,6 +221,14 @@ void PollViewModel::updateOptions() {
             row.enabled = enabled;
             row.winner =
                 closed && meeting_->confirmedLocationId == std::optional(option.locationId);
+            QStringList voters;
+            for (const std::string& voter : votes) {
+                if (voter == user)
+                    voters.prepend(tr("You"));
+                else
+                    voters.append(store()->name(text(voter)));
+            }
+            row.voters = voters.join(QStringLiteral(", "));
         }
     }
     options_->setRows(std::move(rows));

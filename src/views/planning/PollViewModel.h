@@ -29,6 +29,8 @@ class PollViewModel : public ScreenModel {
     Q_PROPERTY(bool pollOpen READ pollOpen NOTIFY contentChanged)
     Q_PROPERTY(QString voteHeader READ voteHeader NOTIFY contentChanged)
     Q_PROPERTY(QString winnerName READ winnerName NOTIFY contentChanged)
+    Q_PROPERTY(QString closesText READ closesText NOTIFY contentChanged)
+    Q_PROPERTY(QString countdown READ countdown NOTIFY countdownChanged)
     Q_PROPERTY(bool canParticipate READ canParticipate NOTIFY contentChanged)
     Q_PROPERTY(bool showsSuggest READ showsSuggest NOTIFY contentChanged)
     Q_PROPERTY(bool chooseMapEnabled READ chooseMapEnabled NOTIFY contentChanged)
@@ -63,6 +65,12 @@ public:
     bool pollOpen() const;
     // "Vote for your favorite" while open, "Poll closed" after.
     QString voteHeader() const;
+    // When the poll ends, Vietnam time: "Closes 2025-03-07 at 19:30 (UTC+7)", "Closed …" once
+    // it has; empty without a poll or a readable end.
+    QString closesText() const;
+    // While the poll runs, the time left ("3 h 05 min left"), ticking on the store's clock;
+    // empty otherwise. At the end the screen shows the poll closed without a refresh.
+    QString countdown() const;
     // The confirmed place's name once the poll has closed and the server chose; else empty.
     QString winnerName() const;
     // The organiser, or a member who accepted.
@@ -111,6 +119,7 @@ signals:
     void contentChanged();
     void searchTextChanged();
     void selectedChanged();
+    void countdownChanged();
     // Places were added and the poll refreshed: the screen shows the vote they are in.
     void added();
 
@@ -125,6 +134,7 @@ private:
     void updateMatches(bool force);
     void updateOptions();
     void updateSuggestions();
+    void scheduleTick();
 
     QString meetingID_;
     std::optional<Meeting> meeting_;
@@ -140,6 +150,7 @@ private:
     GadgetRowModel<PollOptionRow>* options_;
     GadgetRowModel<PlaceSuggestionRow>* suggestions_;
     TypingPause searchPause_{searchDelay};
+    TypingPause countdownTick_{std::chrono::seconds(1)};
 };
 
 } // namespace rondevo
