@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "components/LocalDates.h"
 #include "events/PublicEventsViewModel.h"
 #include "home/HomeViewModel.h"
 #include "meetings/MeetingsViewModel.h"
@@ -226,6 +227,54 @@ private slots:
         QCOMPARE(changed.size(), 1);
         meetings.setFilter("all");
         QVERIFY(!meetings.isEmpty());
+    }
+
+    // The second line for a computer outside Vietnam's zone: its own day and clock, none where
+    // its clock reads as Vietnam's.
+    void deviceTimesOnlyWhereTheZoneDiffers_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("in Vietnam") << "Asia/Ho_Chi_Minh"
+                                    << "2025-03-07"
+                                    << "19:30"
+                                    << "en"
+                                    << "";
+        QTest::newRow("another zone on Vietnam's clock") << "Asia/Bangkok"
+                                                         << "2025-03-07"
+                                                         << "19:30"
+                                                         << "en"
+                                                         << "";
+        QTest::newRow("Paris in winter") << "Europe/Paris"
+                                         << "2025-03-07"
+                                         << "19:30"
+                                         << "en"
+                                         << "Fri, Mar 7, 2025 · 13:30 (UTC+01:00)";
+        QTest::newRow("Paris in summer") << "Europe/Paris"
+                                         << "2025-07-07"
+                                         << "19:30"
+                                         << "en"
+                                         << "Mon, Jul 7, 2025 · 14:30 (UTC+02:00)";
+        QTest::newRow("the day before, in Vietnamese") << "Pacific/Honolulu"
+                                                       << "2025-03-07"
+                                                       << "06:00"
+                                                       << "vi"
+                                                       << "Th 5, 6 thg 3, 2025 · 13:00 (UTC-10:00)";
+        QTest::newRow("no such day") << "Europe/Paris"
+                                     << "2025-02-30"
+                                     << "19:30"
+                                     << "en"
+                                     << "";
+    }
+    void deviceTimesOnlyWhereTheZoneDiffers() {
+        QFETCH(QString, zone);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        QCOMPARE(LocalDates::dayAndTimeIn(date, time, language, QTimeZone(zone.toLatin1())), line);
     }
 
     void publicEventsSearchTheTitle_data() {

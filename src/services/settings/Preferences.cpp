@@ -24,6 +24,14 @@ void Preferences::setLanguage(const QString& language) {
     settings_.setValue("language", language);
 }
 
+bool Preferences::deviceTimes() const {
+    return settings_.value("deviceTimes", true).toBool();
+}
+
+void Preferences::setDeviceTimes(bool on) {
+    settings_.setValue("deviceTimes", on);
+}
+
 void Preferences::setNativeReminders(bool on) {
     settings_.setValue("nativeReminders", on);
 }

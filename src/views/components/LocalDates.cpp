@@ -1,6 +1,9 @@
 #include "components/LocalDates.h"
 
+#include "time/DateTools.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 namespace rondevo {
@@ -36,6 +39,30 @@ QString LocalDates::longDayAndTime(const QString& date, const QString& time,
 QString LocalDates::longDay(const QString& date, const QString& language) {
     const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
     return day.isValid() ? QLocale(language).toString(day, QLocale::LongFormat) : date;
+}
+
+QString LocalDates::dayAndTimeIn(const QString& date, const QString& time, const QString& language,
+                                 const QTimeZone& zone) {
+    const std::optional<Instant> start =
+        DateTools::meetingDate(date.toStdString(), time.toStdString());
+    if (!start)
+        return {};
+    const auto msecs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(start->time_since_epoch());
+    const QDateTime there = QDateTime::fromMSecsSinceEpoch(msecs.count(), zone);
+    constexpr int vietnamOffset = 7 * 3600;
+    if (there.offsetFromUtc() == vietnamOffset)
+        return {};
+    const QString offset =
+        there.timeZone().displayName(there, QTimeZone::OffsetName, QLocale(language));
+    return joined(there.date().toString(Qt::ISODate),
+                  there.time().toString(QStringLiteral("HH:mm")), language, false) +
+           QStringLiteral(" (") + offset + u')';
+}
+
+QString LocalDates::deviceDayAndTime(const QString& date, const QString& time,
+                                     const QString& language) {
+    return dayAndTimeIn(date, time, language, QTimeZone::systemTimeZone());
 }
 
 } // namespace rondevo

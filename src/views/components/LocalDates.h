@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <QtQmlIntegration>
 
 namespace rondevo {
@@ -28,6 +29,14 @@ public:
                                   const QString& language);
     // The day alone, names written out: "Monday, January 4, 2027", "Thứ Hai, 4 tháng 1, 2027".
     static QString longDay(const QString& date, const QString& language);
+    // A meeting's start as dayAndTime writes it, in `zone`, for a computer elsewhere: "Sat, Mar 7,
+    // 2025 · 13:30 (UTC+01:00)". Empty where the zone's clock reads as Vietnam's then, or the
+    // date and time name no moment.
+    static QString dayAndTimeIn(const QString& date, const QString& time, const QString& language,
+                                const QTimeZone& zone);
+    // dayAndTimeIn the device's own zone.
+    Q_INVOKABLE static QString deviceDayAndTime(const QString& date, const QString& time,
+                                                const QString& language);
 };
 
 } // namespace rondevo

@@ -45,6 +45,19 @@ RowLayout {
             elide: Text.ElideRight
         }
         Label {
+            readonly property string there: row.meeting && InterfacePreferences.deviceTimes
+                                            ? LocalDates.deviceDayAndTime(row.meeting.date,
+                                                  row.meeting.time, InterfacePreferences.language)
+                                            : ""
+            objectName: row.meeting ? "meetingRow.deviceTime." + row.meeting.id : ""
+            Layout.fillWidth: true
+            visible: there !== ""
+            text: qsTr("Your time: %1").arg(there)
+            font.pixelSize: 12
+            opacity: 0.65
+            elide: Text.ElideRight
+        }
+        Label {
             Layout.fillWidth: true
             text: row.meeting ? qsTr("%n member(s)", "", row.meeting.acceptedCount) + " · "
                                 + qsTranslate("RecordValue", row.meeting.statusTitle) : ""

@@ -96,6 +96,20 @@ Page {
                 }
             }
             Label {
+                readonly property string there: vm.available && InterfacePreferences.deviceTimes
+                                                ? vm.deviceDateLine(InterfacePreferences.language)
+                                                : ""
+                objectName: "meeting.deviceTime"
+                Layout.fillWidth: true
+                Layout.leftMargin: 26
+                visible: there !== ""
+                text: qsTr("Your time: %1").arg(there)
+                font.pixelSize: 13
+                opacity: 0.65
+                wrapMode: Text.Wrap
+                Accessible.name: text
+            }
+            Label {
                 objectName: "meeting.organiser"
                 Layout.fillWidth: true
                 text: qsTr("Organised by %1").arg(vm.organiserName)

@@ -68,6 +68,12 @@ QString MeetingDetailViewModel::dateLine() const {
            QStringLiteral(" (UTC+7)");
 }
 
+QString MeetingDetailViewModel::deviceDateLine(const QString& language) const {
+    return meeting_
+               ? LocalDates::deviceDayAndTime(text(meeting_->date), text(meeting_->time), language)
+               : QString();
+}
+
 QString MeetingDetailViewModel::typeTitle() const {
     return meeting_ ? RecordValues::titleCase(text(meeting_->type)) : QString();
 }

@@ -77,6 +77,8 @@ public:
     bool hasDescription() const { return !description().isEmpty(); }
     // "2025-03-07 · 19:30 (UTC+7)": the texts as stored.
     QString dateLine() const;
+    // The start in the device's zone where it is not Vietnam's (LocalDates::deviceDayAndTime).
+    Q_INVOKABLE QString deviceDateLine(const QString& language) const;
     // "Public · Planning".
     QString typeTitle() const;
     QString statusTitle() const;

@@ -385,6 +385,14 @@ Page {
                     Component.onCompleted: currentIndex = indexOfValue(InterfacePreferences.language)
                     onActivated: InterfacePreferences.language = currentValue
                 }
+                SwitchRow {
+                    objectName: "profile.deviceTimes"
+                    Layout.fillWidth: true
+                    Layout.columnSpan: 2
+                    text: qsTr("Also show times in this computer's time zone")
+                    checked: InterfacePreferences.deviceTimes
+                    onToggled: InterfacePreferences.deviceTimes = checked
+                }
             }
 
             // Where squad-mates send their shares of a bill by VietQR code.

@@ -63,6 +63,13 @@ void InterfacePreferences::setAppearance(const QString& appearance) {
     emit appearanceChanged();
 }
 
+void InterfacePreferences::setDeviceTimes(bool on) {
+    if (on == deviceTimes())
+        return;
+    preferences_.setDeviceTimes(on);
+    emit deviceTimesChanged();
+}
+
 void InterfacePreferences::setLanguage(const QString& language) {
     if (language == this->language())
         return;

@@ -22,6 +22,8 @@ class InterfacePreferences : public QObject {
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(Scheme scheme READ scheme NOTIFY appearanceChanged)
+    // Meeting times get a second line in the device's zone where it differs from Vietnam's.
+    Q_PROPERTY(bool deviceTimes READ deviceTimes WRITE setDeviceTimes NOTIFY deviceTimesChanged)
     // What the window shows: the chosen scheme, or under "system" the desktop's preference
     // (System only when the desktop states none).
     Q_PROPERTY(Scheme shownScheme READ shownScheme NOTIFY shownSchemeChanged)
@@ -45,6 +47,9 @@ public:
     // The desktop's light or dark preference that "system" follows, live.
     void followDesktop(DesktopColorScheme& desktop);
 
+    bool deviceTimes() const { return preferences_.deviceTimes(); }
+    void setDeviceTimes(bool on);
+
     QString language() const { return preferences_.language(); }
     void setLanguage(const QString& language);
     // Installs the translation of the stored language and makes its locale the default; called
@@ -55,6 +60,7 @@ signals:
     void appearanceChanged();
     void shownSchemeChanged();
     void languageChanged();
+    void deviceTimesChanged();
 
 private:
     static inline InterfacePreferences* instance_ = nullptr;
