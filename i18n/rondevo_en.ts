@@ -404,6 +404,14 @@ Arguments:
         <source>Create meeting</source>
         <translation>Create meeting</translation>
     </message>
+    <message>
+        <source>Edit the meet</source>
+        <translation>Edit the meet</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Save changes</translation>
+    </message>
 </context>
 <context>
     <name>CreateSquadView</name>
@@ -481,6 +489,10 @@ Arguments:
     <message>
         <source>Create a meet</source>
         <translation>Create a meet</translation>
+    </message>
+    <message>
+        <source>See all upcoming meets</source>
+        <translation>See all upcoming meets</translation>
     </message>
 </context>
 <context>
@@ -604,6 +616,61 @@ Arguments:
     <message>
         <source>Choose a place · Poll</source>
         <translation>Choose a place · Poll</translation>
+    </message>
+    <message>
+        <source>Your time: %1</source>
+        <translation>Your time: %1</translation>
+    </message>
+    <message>
+        <source>Organised by %1</source>
+        <translation>Organised by %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seat(s) left</source>
+        <translation>
+            <numerusform>%n seat left</numerusform>
+            <numerusform>%n seats left</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Full: no seats left</source>
+        <translation>Full: no seats left</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Edit the meet</source>
+        <translation>Edit the meet</translation>
+    </message>
+    <message>
+        <source>Can&apos;t go after all</source>
+        <translation>Can&apos;t go after all</translation>
+    </message>
+    <message>
+        <source>I&apos;ll come after all</source>
+        <translation>I&apos;ll come after all</translation>
+    </message>
+    <message>
+        <source>Leave event</source>
+        <translation>Leave event</translation>
+    </message>
+    <message>
+        <source>Cancel meet</source>
+        <translation>Cancel meet</translation>
+    </message>
+    <message>
+        <source>Cancel this meet?</source>
+        <translation>Cancel this meet?</translation>
+    </message>
+    <message>
+        <source>Everyone invited is told that it will not take place. This cannot be undone.</source>
+        <translation>Everyone invited is told that it will not take place. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Keep it</source>
+        <translation>Keep it</translation>
     </message>
 </context>
 <context>
@@ -741,6 +808,10 @@ Arguments:
             <numerusform>%n members</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Your time: %1</source>
+        <translation>Your time: %1</translation>
+    </message>
 </context>
 <context>
     <name>MeetingsView</name>
@@ -779,6 +850,14 @@ Arguments:
     <message>
         <source>Create meeting</source>
         <translation>Create meeting</translation>
+    </message>
+    <message>
+        <source>Upcoming meets</source>
+        <translation>Upcoming meets</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
     </message>
 </context>
 <context>
@@ -1151,6 +1230,10 @@ Arguments:
         <source>Add to poll</source>
         <translation>Add to poll</translation>
     </message>
+    <message>
+        <source>Voted: %1</source>
+        <translation>Voted: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProfileView</name>
@@ -1294,6 +1377,10 @@ Arguments:
         <source>Sign Out</source>
         <translation>Sign Out</translation>
     </message>
+    <message>
+        <source>Also show times in this computer&apos;s time zone</source>
+        <translation>Also show times in this computer&apos;s time zone</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1355,6 +1442,18 @@ Arguments:
     <message>
         <source>Poll Closed</source>
         <translation>Poll Closed</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Meeting Updated</source>
+        <translation>Meeting Updated</translation>
+    </message>
+    <message>
+        <source>Meeting Cancelled</source>
+        <translation>Meeting Cancelled</translation>
     </message>
 </context>
 <context>
@@ -1699,6 +1798,21 @@ Arguments:
     </message>
 </context>
 <context>
+    <name>rondevo::MeetingDetailViewModel</name>
+    <message>
+        <source>This event has been cancelled.</source>
+        <translation>This event has been cancelled.</translation>
+    </message>
+    <message>
+        <source>This event has already taken place.</source>
+        <translation>This event has already taken place.</translation>
+    </message>
+    <message>
+        <source>This event is full.</source>
+        <translation>This event is full.</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::MeetingPlacePickerViewModel</name>
     <message>
         <source>Showing %1 of %2 places in this area</source>
@@ -1761,6 +1875,30 @@ Arguments:
     <message>
         <source>%1 selected</source>
         <translation>%1 selected</translation>
+    </message>
+    <message>
+        <source>Closes %1 at %2 (UTC+7)</source>
+        <translation>Closes %1 at %2 (UTC+7)</translation>
+    </message>
+    <message>
+        <source>Closed %1 at %2 (UTC+7)</source>
+        <translation>Closed %1 at %2 (UTC+7)</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min left</source>
+        <translation>%1 h %2 min left</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s left</source>
+        <translation>%1 min %2 s left</translation>
+    </message>
+    <message>
+        <source>%1 s left</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>You</translation>
     </message>
 </context>
 <context>

@@ -404,6 +404,14 @@ Tùy chọn:
         <source>Create meeting</source>
         <translation>Tạo buổi hẹn</translation>
     </message>
+    <message>
+        <source>Edit the meet</source>
+        <translation>Sửa buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Lưu thay đổi</translation>
+    </message>
 </context>
 <context>
     <name>CreateSquadView</name>
@@ -481,6 +489,10 @@ Tùy chọn:
     <message>
         <source>Create a meet</source>
         <translation>Tạo buổi hẹn</translation>
+    </message>
+    <message>
+        <source>See all upcoming meets</source>
+        <translation>Xem mọi buổi hẹn sắp tới</translation>
     </message>
 </context>
 <context>
@@ -604,6 +616,60 @@ Tùy chọn:
     <message>
         <source>Choose a place · Poll</source>
         <translation>Chọn địa điểm · Bình chọn</translation>
+    </message>
+    <message>
+        <source>Your time: %1</source>
+        <translation>Giờ của bạn: %1</translation>
+    </message>
+    <message>
+        <source>Organised by %1</source>
+        <translation>Người tổ chức: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seat(s) left</source>
+        <translation>
+            <numerusform>Còn %n chỗ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Full: no seats left</source>
+        <translation>Đã đủ: hết chỗ</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Sửa</translation>
+    </message>
+    <message>
+        <source>Edit the meet</source>
+        <translation>Sửa buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Can&apos;t go after all</source>
+        <translation>Rốt cuộc không đi được</translation>
+    </message>
+    <message>
+        <source>I&apos;ll come after all</source>
+        <translation>Rốt cuộc tôi sẽ đến</translation>
+    </message>
+    <message>
+        <source>Leave event</source>
+        <translation>Rời sự kiện</translation>
+    </message>
+    <message>
+        <source>Cancel meet</source>
+        <translation>Hủy buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Cancel this meet?</source>
+        <translation>Hủy buổi hẹn này?</translation>
+    </message>
+    <message>
+        <source>Everyone invited is told that it will not take place. This cannot be undone.</source>
+        <translation>Mọi người được mời sẽ được báo rằng buổi hẹn không diễn ra. Không thể hoàn tác.</translation>
+    </message>
+    <message>
+        <source>Keep it</source>
+        <translation>Giữ lại</translation>
     </message>
 </context>
 <context>
@@ -740,6 +806,10 @@ Tùy chọn:
             <numerusform>%n thành viên</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Your time: %1</source>
+        <translation>Giờ của bạn: %1</translation>
+    </message>
 </context>
 <context>
     <name>MeetingsView</name>
@@ -778,6 +848,14 @@ Tùy chọn:
     <message>
         <source>Create meeting</source>
         <translation>Tạo buổi hẹn</translation>
+    </message>
+    <message>
+        <source>Upcoming meets</source>
+        <translation>Buổi hẹn sắp tới</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Đã hủy</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1228,10 @@ Tùy chọn:
         <source>Add to poll</source>
         <translation>Thêm vào bình chọn</translation>
     </message>
+    <message>
+        <source>Voted: %1</source>
+        <translation>Đã bình chọn: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProfileView</name>
@@ -1293,6 +1375,10 @@ Tùy chọn:
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
     </message>
+    <message>
+        <source>Also show times in this computer&apos;s time zone</source>
+        <translation>Hiện thêm giờ theo múi giờ của máy này</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1354,6 +1440,18 @@ Tùy chọn:
     <message>
         <source>Poll Closed</source>
         <translation>Bình chọn đã đóng</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Đã hủy</translation>
+    </message>
+    <message>
+        <source>Meeting Updated</source>
+        <translation>Buổi hẹn đã thay đổi</translation>
+    </message>
+    <message>
+        <source>Meeting Cancelled</source>
+        <translation>Buổi hẹn đã bị hủy</translation>
     </message>
 </context>
 <context>
@@ -1697,6 +1795,21 @@ Tùy chọn:
     </message>
 </context>
 <context>
+    <name>rondevo::MeetingDetailViewModel</name>
+    <message>
+        <source>This event has been cancelled.</source>
+        <translation>Sự kiện này đã bị hủy.</translation>
+    </message>
+    <message>
+        <source>This event has already taken place.</source>
+        <translation>Sự kiện này đã diễn ra.</translation>
+    </message>
+    <message>
+        <source>This event is full.</source>
+        <translation>Sự kiện này đã đủ người.</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::MeetingPlacePickerViewModel</name>
     <message>
         <source>Showing %1 of %2 places in this area</source>
@@ -1759,6 +1872,30 @@ Tùy chọn:
     <message>
         <source>%1 selected</source>
         <translation>Đã chọn %1</translation>
+    </message>
+    <message>
+        <source>Closes %1 at %2 (UTC+7)</source>
+        <translation>Đóng lúc %2 ngày %1 (UTC+7)</translation>
+    </message>
+    <message>
+        <source>Closed %1 at %2 (UTC+7)</source>
+        <translation>Đã đóng lúc %2 ngày %1 (UTC+7)</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min left</source>
+        <translation>Còn %1 giờ %2 phút</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s left</source>
+        <translation>Còn %1 phút %2 giây</translation>
+    </message>
+    <message>
+        <source>%1 s left</source>
+        <translation>Còn %1 giây</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Bạn</translation>
     </message>
 </context>
 <context>
