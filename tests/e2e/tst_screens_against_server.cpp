@@ -4,10 +4,13 @@
 #include "meetings/MeetingDetailViewModel.h"
 #include "meetings/MeetingsViewModel.h"
 #include "notifications/NotificationsViewModel.h"
+#include "planning/CreateMeetingViewModel.h"
+#include "planning/PollViewModel.h"
 #include "squads/CreateSquadViewModel.h"
 #include "squads/SquadsViewModel.h"
 #include "support/SignedUpPerson.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <memory>
@@ -142,6 +145,115 @@ private slots:
         QVERIFY(await(seenByThird.runAction(rondevo::api::Route::joinPublicMeeting)).value);
         QCOMPARE(third->store->error(), QString("This event is full"));
         third->store->clearError();
+    }
+
+    // A meet changes after it was planned: the organiser moves it, a friend changes their
+    // answer, everyone sees who voted where, and the organiser calls it off; the friend's app
+    // and calendar feed both learn of it.
+    void aMeetIsEditedAnsweredAgainAndCancelled() {
+        const NewMeeting plan("Bún chả trưa", "", "2031-07-01", "12:00", "🍜", "private", "", "", 0,
+                              {first->id().toStdString()});
+        const auto created = await(second->store->createMeeting(plan));
+        QVERIFY2(created.value, created.apiError ? qPrintable(created.apiError->message()) : "");
+        const QString meetingId = *created.value;
+
+        MeetingDetailViewModel friendView;
+        friendView.setStore(first->store.get());
+        QVERIFY(await(friendView.runRefresh()).value);
+        friendView.setMeetingID(meetingId);
+        QCOMPARE(friendView.organiserName(), QString("Minh Trần"));
+        QVERIFY(!friendView.canEdit() && !friendView.canCancel());
+        QVERIFY(await(friendView.runRespond(MemberStatus::Accepted)).value);
+
+        // The organiser moves it with the same form it was made with.
+        CreateMeetingViewModel form;
+        form.setStore(second->store.get());
+        form.editMeeting(meetingId);
+        QVERIFY(form.editing());
+        form.setTime(13, 15);
+        QSignalSpy saved(&form, &CreateMeetingViewModel::saved);
+        QVERIFY(await(form.runSubmit()).value);
+        QVERIFY2(saved.size() == 1, qPrintable(form.error()));
+
+        QVERIFY(await(friendView.runRefresh()).value);
+        QVERIFY2(friendView.dateLine().contains("13:15"), qPrintable(friendView.dateLine()));
+        NotificationsViewModel notifications;
+        notifications.setStore(first->store.get());
+        const int updated = rowOf(notifications.notifications(), "typeLine", "Meeting Updated");
+        QVERIFY(updated >= 0);
+        QCOMPARE(valueAt(notifications.notifications(), updated, "title").toString(),
+                 QString("Bún chả trưa"));
+
+        // The friend cannot come after all, then can again.
+        QVERIFY(friendView.canChangeAnswer() && friendView.hasAcceptedSeat());
+        QVERIFY(await(friendView.runRespond(MemberStatus::Declined)).value);
+        QVERIFY(friendView.canChangeAnswer() && !friendView.hasAcceptedSeat());
+        QVERIFY(await(friendView.runRespond(MemberStatus::Accepted)).value);
+        QVERIFY2(!first->store->hasError(), qPrintable(first->store->error()));
+        QCOMPARE(friendView.acceptedCount(), 2);
+
+        // A poll of two places; the friend's vote is named on the organiser's screen.
+        const auto& places = second->store->data().locations;
+        QVERIFY(places.size() >= 2);
+        const QString place = QString::fromStdString(places.at(0).id);
+        const QString other = QString::fromStdString(places.at(1).id);
+        PollViewModel organiserPoll;
+        organiserPoll.setStore(second->store.get());
+        organiserPoll.setMeetingID(meetingId);
+        organiserPoll.setSelected({place, other});
+        QVERIFY(await(organiserPoll.runAdd()).value);
+        QVERIFY2(!second->store->hasError(), qPrintable(second->store->error()));
+        PollViewModel friendPoll;
+        friendPoll.setStore(first->store.get());
+        QVERIFY(await(friendPoll.runRefresh()).value);
+        friendPoll.setMeetingID(meetingId);
+        QVERIFY(friendPoll.pollOpen());
+        QVERIFY(!friendPoll.countdown().isEmpty());
+        QVERIFY(await(friendPoll.runVote(place)).value);
+        QVERIFY(await(organiserPoll.runRefresh()).value);
+        const auto voters = [](const PollViewModel& poll, const QString& id) {
+            return poll.options()->get(poll.options()->indexOf(id)).value("voters").toString();
+        };
+        QCOMPARE(voters(organiserPoll, place), QString("Thảo Lê"));
+        QCOMPARE(voters(friendPoll, place), QString("You"));
+        QCOMPARE(voters(organiserPoll, other), QString());
+
+        // Called off: the friend's app marks it and drops it from what is coming up.
+        MeetingDetailViewModel organiserView;
+        organiserView.setStore(second->store.get());
+        organiserView.setMeetingID(meetingId);
+        QVERIFY(organiserView.canCancel());
+        QVERIFY(await(organiserView.runAction(rondevo::api::Route::cancelMeeting)).value);
+        QVERIFY2(!second->store->hasError(), qPrintable(second->store->error()));
+        QVERIFY(organiserView.isCancelled() && !organiserView.canEdit());
+
+        QVERIFY(await(friendView.runRefresh()).value);
+        QVERIFY(friendView.isCancelled());
+        QCOMPARE(friendView.statusTitle(), QString("Cancelled"));
+        QVERIFY(!friendView.canChangeAnswer());
+        HomeViewModel home;
+        home.setStore(first->store.get());
+        QVERIFY(!home.upcoming()->ids().contains(meetingId));
+        MeetingsViewModel meetings;
+        meetings.setStore(first->store.get());
+        meetings.setFilter("cancelled");
+        QCOMPARE(meetings.meetings()->ids(), QStringList{meetingId});
+        QVERIFY(rowOf(notifications.notifications(), "typeLine", "Meeting Cancelled") >= 0);
+
+        // And so does the friend's calendar, fetched as a subscribed calendar fetches it.
+        const auto url = await(first->store->calendarFeed(true));
+        QVERIFY(url.value && !url.value->isEmpty());
+        QNetworkReply* reply = first->device->network.get(QNetworkRequest(QUrl(*url.value)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        const QString feed = QString::fromUtf8(reply->readAll()).replace("\r\n ", "");
+        reply->deleteLater();
+        const qsizetype event = feed.indexOf("UID:" + meetingId + "@rondevo");
+        QVERIFY(event >= 0);
+        const QString block = feed.mid(event, feed.indexOf("END:VEVENT", event) - event);
+        QVERIFY2(block.contains("STATUS:CANCELLED\r\n"), qPrintable(block));
+        QVERIFY2(block.contains("SEQUENCE:2\r\n"), qPrintable(block)); // moved, then cancelled
+        QVERIFY(!block.contains("VALARM"));
     }
 
     void squadWithSomeoneFoundByEmail() {
