@@ -270,22 +270,18 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("revision"); // -1: none recorded
         QTest::addColumn<QString>("statusLine");
-        QTest::addColumn<QString>("sequenceLine"); // empty: no such line
+        QTest::addColumn<bool>("sequence"); // a SEQUENCE line, right after DTSTAMP
         QTest::addColumn<bool>("alarm");
-        QTest::newRow("never changed") << "confirmed" << -1 << "STATUS:CONFIRMED"
-                                       << "" << true;
-        QTest::newRow("revision zero") << "confirmed" << 0 << "STATUS:CONFIRMED"
-                                       << "" << true;
-        QTest::newRow("edited twice") << "planning" << 2 << "STATUS:TENTATIVE"
-                                      << "SEQUENCE:2" << true;
-        QTest::newRow("cancelled") << "cancelled" << 3 << "STATUS:CANCELLED"
-                                   << "SEQUENCE:3" << false;
+        QTest::newRow("never changed") << "confirmed" << -1 << "STATUS:CONFIRMED" << false << true;
+        QTest::newRow("revision zero") << "confirmed" << 0 << "STATUS:CONFIRMED" << false << true;
+        QTest::newRow("edited twice") << "planning" << 2 << "STATUS:TENTATIVE" << true << true;
+        QTest::newRow("cancelled") << "cancelled" << 3 << "STATUS:CANCELLED" << true << false;
     }
     void changesAndCancellationsReachTheEvent() {
         QFETCH(QString, status);
         QFETCH(int, revision);
         QFETCH(QString, statusLine);
-        QFETCH(QString, sequenceLine);
+        QFETCH(bool, sequence);
         QFETCH(bool, alarm);
         Meeting meeting = sampleMeeting();
         meeting.status = Wire<MeetingStatus>::fromWire(status.toStdString());
@@ -294,8 +290,8 @@ private slots:
         const auto event = ICalendar::meetingEvent(meeting);
         const std::string text = ICalendar::file(std::span(&*event, 1), at("2025-03-01T00:00:00Z"));
         QVERIFY(text.find(statusLine.toStdString() + "\r\n") != std::string::npos);
-        QCOMPARE(text.find("SEQUENCE:") != std::string::npos, !sequenceLine.isEmpty());
-        if (!sequenceLine.isEmpty())
+        QCOMPARE(text.find("SEQUENCE:") != std::string::npos, sequence);
+        if (sequence)
             QVERIFY(text.find("DTSTAMP:20250301T000000Z\r\nSEQUENCE:" + std::to_string(revision) +
                               "\r\n") != std::string::npos);
         QCOMPARE(text.find("BEGIN:VALARM") != std::string::npos, alarm);

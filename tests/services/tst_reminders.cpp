@@ -105,6 +105,7 @@ private slots:
         serveMeetings(
             f, {meeting("pending", "19:30", "pending"), meeting("declined", "19:30", "declined"),
                 meeting("completed", "19:30", "accepted", "completed"),
+                meeting("cancelled", "19:30", "accepted", "cancelled"),
                 meeting("organiser only", "19:30", ""), meeting("bad time", "7pm", "accepted"),
                 meeting("in 20 minutes", "07:20", "accepted"),
                 meeting("in exactly 30", "07:30", "accepted"),
