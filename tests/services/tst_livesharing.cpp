@@ -260,6 +260,9 @@ private slots:
         QTest::newRow("completed") << "m2"
                                    << "status"
                                    << "completed" << place;
+        QTest::newRow("cancelled") << "m2"
+                                   << "status"
+                                   << "cancelled" << place;
         QTest::newRow("invitation pending") << "m2"
                                             << "myStatus"
                                             << "pending" << member;
@@ -303,6 +306,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("myStatus");
         QTest::newRow("completed") << "completed"
+                                   << "accepted";
+        QTest::newRow("cancelled") << "cancelled"
                                    << "accepted";
         QTest::newRow("declined") << "confirmed"
                                   << "declined";
