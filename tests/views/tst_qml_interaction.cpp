@@ -360,6 +360,37 @@ private slots:
         QCOMPARE(gapBeforeReactions(driver->find("chat.split.m2.u2")), 10.0);
     }
 
+    // Calling a meet off asks first: keeping it sends nothing, confirming sends the cancel.
+    void cancellingAMeetAsksFirst() {
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1", "Ăn tối");
+        meeting["createdBy"] = "u1";
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.setMeetings({meeting});
+        f.load();
+        QVERIFY(show(f, "meetings/MeetingDetailView.qml", {{"meetingID", "m1"}}, true));
+        const QString cancel = "POST /api/rondevo/meetings/m1/cancel";
+        f.routes[cancel] = {200, "{\"ok\":true}"};
+        QVERIFY(driver->waitFor("meeting.cancelMeeting"));
+        driver->settle(std::chrono::milliseconds(300));
+        QVERIFY(driver->click("meeting.cancelMeeting"));
+        QVERIFY(driver->waitFor("meeting.cancelConfirm.keep"));
+        QVERIFY(driver->click("meeting.cancelConfirm.keep"));
+        QTRY_VERIFY(!driver->find("meeting.cancelConfirm.keep"));
+        QCOMPARE(f.count(cancel), 0);
+
+        meeting["status"] = "cancelled";
+        f.setMeetings({meeting});
+        QVERIFY(driver->click("meeting.cancelMeeting"));
+        QVERIFY(driver->waitFor("meeting.cancelConfirm.confirm"));
+        QVERIFY(driver->click("meeting.cancelConfirm.confirm"));
+        QTRY_COMPARE(f.count(cancel), 1);
+        // The refreshed meeting reads as cancelled and offers no more changes.
+        QTRY_VERIFY(!driver->find("meeting.cancelMeeting"));
+        QTRY_VERIFY(
+            driver->find("meeting.typeStatus")->property("text").toString().endsWith("Cancelled"));
+    }
+
     // "Add to poll" pressed at the foot of a long catalogue: the vote it made comes into view,
     // so that something confirms it.
     void addingToThePollShowsTheVote() {
