@@ -162,6 +162,15 @@ private slots:
         QVERIFY(steps < 100);
         for (double metres : distances())
             QVERIFY(metres < 1);
+        // Walked in, they show as arrived, as the app marks its own.
+        const AppData arrived = AppData::fromJson(
+            server.call("GET", "/api/rondevo/app-data", session.access_token).body);
+        int marked = 0;
+        for (const Meeting& meeting : arrived.meetings)
+            for (const MeetingMember& member : meeting.participants())
+                marked += meeting.status == MeetingStatus::Confirmed && member.locationShare &&
+                          member.locationShare->hasArrived();
+        QCOMPARE(marked, 2);
     }
 
     void seedingIsDeterministicAndHappensOnce() {

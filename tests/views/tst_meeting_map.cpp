@@ -80,24 +80,34 @@ private slots:
     void memberStatusFollowsTheGeodesicDistance_data() {
         QTest::addColumn<double>("metres"); // negative: no share
         QTest::addColumn<bool>("destinationInCatalogue");
+        QTest::addColumn<bool>("markedArrived");
         QTest::addColumn<QString>("status");
-        QTest::newRow("at the place") << 0.0 << true << "Arrived";
-        QTest::newRow("150 m") << 150.0 - 1e-6 << true << "Arrived";
-        QTest::newRow("151 m") << 151.0 << true << "Nearby";
-        QTest::newRow("800 m") << 800.0 - 1e-6 << true << "Nearby";
-        QTest::newRow("801 m") << 801.0 << true << "On the way";
-        QTest::newRow("no share") << -1.0 << true << "Not sharing";
-        QTest::newRow("share, place not in the catalogue") << 20.0 << false << "Location shared";
+        QTest::newRow("at the place") << 0.0 << true << false << "Arrived";
+        QTest::newRow("150 m") << 150.0 - 1e-6 << true << false << "Arrived";
+        QTest::newRow("151 m") << 151.0 << true << false << "Nearby";
+        QTest::newRow("800 m") << 800.0 - 1e-6 << true << false << "Nearby";
+        QTest::newRow("801 m") << 801.0 << true << false << "On the way";
+        QTest::newRow("no share") << -1.0 << true << false << "Not sharing";
+        QTest::newRow("share, place not in the catalogue")
+            << 20.0 << false << false << "Location shared";
+        // The last post from 254 m was marked as arrived by the sharer's device.
+        QTest::newRow("254 m, marked arrived") << 254.0 << true << true << "Arrived";
+        QTest::newRow("marked arrived, place not in the catalogue")
+            << 254.0 << false << true << "Arrived";
     }
 
     void memberStatusFollowsTheGeodesicDistance() {
         QFETCH(double, metres);
         QFETCH(bool, destinationInCatalogue);
+        QFETCH(bool, markedArrived);
         QFETCH(QString, status);
         MapFixture f;
         if (metres >= 0) {
             const GeoPoint at = northOfDestination(metres);
-            f.member(1, {{"locationShare", shareJson(at.lat, at.lng)}});
+            QJsonObject share = shareJson(at.lat, at.lng);
+            if (markedArrived)
+                share["arrived"] = true;
+            f.member(1, {{"locationShare", share}});
         }
         if (!destinationInCatalogue)
             f.places = {};

@@ -132,6 +132,9 @@ public:
     virtual bool closePoll(std::string_view pollId, const std::optional<std::string>& winner,
                            const std::vector<AppNotification>& notifications) = 0;
 
+    // Stores the notification (which names a meeting) unless its user already has one of its
+    // type about that meeting; true when stored. For what is told once per meeting.
+    virtual bool addNotificationOnce(const AppNotification& notification) = 0;
     // Notifications, newest first.
     virtual std::vector<AppNotification> notificationsOf(std::string_view userId) = 0;
     // False when `userId` has no notification with this id.

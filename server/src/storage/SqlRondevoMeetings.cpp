@@ -48,17 +48,19 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
     meeting.capacity = row.optionalInteger(11);
     meeting.confirmedLocationId = row.optionalText(12);
 
-    auto members = lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
-                                "shared_at FROM meeting_members WHERE meeting_id = ?1 "
-                                "ORDER BY position");
+    auto members =
+        lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
+                     "shared_at, share_arrived FROM meeting_members WHERE meeting_id = ?1 "
+                     "ORDER BY position");
     members.bindAll(meeting.id);
     meeting.members.emplace();
     while (members.step()) {
         MeetingMember member{members.text(0), Wire<MemberStatus>::fromWire(members.text(1)),
                              std::nullopt};
         if (!members.isNull(5))
-            member.locationShare = LocationShare{members.real(2), members.real(3),
-                                                 members.optionalText(4), members.text(5)};
+            member.locationShare = LocationShare{
+                members.real(2), members.real(3), members.optionalText(4), members.text(5),
+                members.integer(6) != 0 ? std::optional(true) : std::nullopt};
         meeting.members->push_back(std::move(member));
     }
     meeting.poll = readPoll(lock, meeting.id);
@@ -167,12 +169,22 @@ void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string
             .bindAll(meetingId, userId, wireName(MemberStatus::Accepted))
             .run();
     lock.prepare("UPDATE meeting_members SET share_lat = ?3, share_lng = ?4, share_label = ?5, "
-                 "shared_at = ?6 WHERE meeting_id = ?1 AND user_id = ?2")
-        .bindAll(meetingId, userId, share ? std::optional(share->lat) : std::nullopt,
-                 share ? std::optional(share->lng) : std::nullopt,
-                 share ? share->label : std::nullopt,
-                 share ? std::optional(share->sharedAt) : std::nullopt)
+                 "shared_at = ?6, share_arrived = ?7 WHERE meeting_id = ?1 AND user_id = ?2")
+        .bindAll(
+            meetingId, userId, share ? std::optional(share->lat) : std::nullopt,
+            share ? std::optional(share->lng) : std::nullopt, share ? share->label : std::nullopt,
+            share ? std::optional(share->sharedAt) : std::nullopt, share && share->hasArrived())
         .run();
+}
+
+bool SqlRondevoStorage::addNotificationOnce(const AppNotification& notification) {
+    auto lock = database_.lock();
+    auto sent = lock.prepare("SELECT 1 FROM notifications WHERE user_id = ?1 AND type = ?2 AND "
+                             "meeting_id = ?3 LIMIT 1");
+    if (sent.bindAll(notification.userId, notification.type, notification.meetingId).step())
+        return false;
+    insertNotifications(lock, {notification});
+    return true;
 }
 
 void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {

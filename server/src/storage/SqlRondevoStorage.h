@@ -46,6 +46,7 @@ public:
     JoinResult joinPublicMeeting(std::string_view meetingId, std::string_view userId) override;
     void setMemberStatus(std::string_view meetingId, std::string_view userId,
                          MemberStatus status) override;
+    bool addNotificationOnce(const AppNotification& notification) override;
     void setLocationShare(std::string_view meetingId, std::string_view userId,
                           const std::optional<LocationShare>& share) override;
     void completeMeetingsStartedBy(std::string_view dayTime) override;

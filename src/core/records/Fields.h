@@ -88,10 +88,9 @@ struct Fields<Place> {
 template <>
 struct Fields<LocationShare> {
     static constexpr std::tuple list{
-        field("lat", &LocationShare::lat),
-        field("lng", &LocationShare::lng),
-        field("label", &LocationShare::label),
-        field("sharedAt", &LocationShare::sharedAt),
+        field("lat", &LocationShare::lat),         field("lng", &LocationShare::lng),
+        field("label", &LocationShare::label),     field("sharedAt", &LocationShare::sharedAt),
+        field("arrived", &LocationShare::arrived),
     };
 };
 

@@ -109,7 +109,6 @@ public:
     // when the meeting cannot be shared by this user; stop ends the local share at once and
     // then deletes the server's, after any position post already on the way has settled.
     static constexpr std::chrono::seconds liveSharingInterval{10};
-    static constexpr double nearDestinationMetres = 200;
     void startLiveSharing(const QString& meetingId);
     QCoro::Task<> stopLiveSharing(QString meetingId);
     // A one-shot position source of its own, for a screen; it shares the store's clock.

@@ -156,6 +156,10 @@ QString MeetingMapViewModel::positionStatus(const std::optional<LocationShare>& 
                                             const std::optional<Place>& destination) {
     if (!share)
         return QStringLiteral("Not sharing");
+    // The sharer's own device saw the arrival: the position may be its last from just outside
+    // the arrival radius of this screen.
+    if (share->hasArrived())
+        return QStringLiteral("Arrived");
     if (!destination)
         return QStringLiteral("Location shared");
     const double metres =
