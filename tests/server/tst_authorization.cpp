@@ -72,6 +72,14 @@ std::vector<Route> routes() {
         {"delete message", "DELETE", "/api/rondevo/squads/messages/{message}", "", true},
         {"read marker", "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
          R"({"messageId":"{bill}"})", true},
+        // An outsider may neither put themself in another's squad nor take anyone out.
+        {"add squad member", "POST", "/api/rondevo/squads/{squad}/members",
+         R"({"userId":"{outsider}"})", true},
+        {"remove squad member", "DELETE", "/api/rondevo/squads/{squad}/members/{friend}", "", true},
+        {"leave squad", "POST", "/api/rondevo/squads/{squad}/leave", "{}", true},
+        {"invite to squad", "POST", "/api/rondevo/squads/{squad}/invitations", "{}", true},
+        {"accept squad invitation", "POST", "/api/rondevo/squad-invitations/accept",
+         R"({"token":"x"})", false},
     };
 }
 

@@ -119,8 +119,8 @@ Response shareLocation(ServerContext& context, const Request& request, const std
     std::optional<LocationShare> share;
     if (!stop) {
         const JsonBody body(request.body);
-        share =
-            LocationShare{body.number("lat"), body.number("lng"), std::nullopt, caller.timestamp};
+        share = LocationShare{body.number("lat"), body.number("lng"), std::nullopt,
+                              caller.timestamp, std::nullopt};
         if (body.has("label")) {
             share->label = body.text("label");
             requireOptionalText(*share->label, "Label", limits::shareLabel);

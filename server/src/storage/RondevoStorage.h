@@ -31,6 +31,19 @@ struct CalendarFeedKey {
     std::string createdAt;
 };
 
+// An invitation to a squad by link (see SquadInvitations). The link carries `id` and
+// `expiresAt` under the server's secret; the row says who made it for which squad and who took
+// it: an invitation is taken once.
+struct SquadInvitation {
+    std::string id;
+    std::string squadId;
+    std::string createdBy;
+    std::string createdAt;
+    std::string expiresAt; // RFC 3339
+    std::optional<std::string> usedBy;
+    std::optional<std::string> usedAt;
+};
+
 // Everything the rondevo routes read and write. Times are RFC 3339 texts made by the caller
 // from the server's clock; the storage never reads a clock itself.
 //
@@ -146,6 +159,17 @@ public:
     virtual void createSquad(const Squad& squad) = 0;
     virtual std::optional<Squad> squad(std::string_view squadId) = 0;
     virtual SquadData squadsOf(std::string_view userId) = 0;
+    // Appends the user to the squad's members; nothing happens when they are in it.
+    virtual void addSquadMember(std::string_view squadId, std::string_view userId) = 0;
+    // Takes the user out; when nobody is left the squad goes with its messages and
+    // invitations. `creator`, when given, becomes the squad's creator.
+    virtual void removeSquadMember(std::string_view squadId, std::string_view userId,
+                                   const std::optional<std::string>& creator) = 0;
+    virtual void addSquadInvitation(const SquadInvitation& invitation) = 0;
+    virtual std::optional<SquadInvitation> squadInvitation(std::string_view id) = 0;
+    // Marks the invitation taken by `userId`; false when it was taken already (by anyone).
+    virtual bool takeSquadInvitation(std::string_view id, std::string_view userId,
+                                     std::string_view at) = 0;
     virtual void addMessage(const SquadMessage& message) = 0;
     virtual std::optional<SquadMessage> message(std::string_view messageId) = 0;
     // Adds the user's reaction, or takes it back when it is there; true when added.

@@ -229,4 +229,58 @@ bool SqlRondevoStorage::markRead(std::string_view squadId, std::string_view user
     return lock.changes() > 0;
 }
 
+void SqlRondevoStorage::addSquadMember(std::string_view squadId, std::string_view userId) {
+    auto lock = database_.lock();
+    lock.prepare("INSERT INTO squad_members (squad_id, user_id, position) "
+                 "SELECT ?1, ?2, (SELECT COALESCE(MAX(position), -1) + 1 FROM squad_members "
+                 "WHERE squad_id = ?1) WHERE true ON CONFLICT DO NOTHING")
+        .bindAll(squadId, userId)
+        .run();
+}
+
+void SqlRondevoStorage::removeSquadMember(std::string_view squadId, std::string_view userId,
+                                          const std::optional<std::string>& creator) {
+    database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("DELETE FROM squad_members WHERE squad_id = ?1 AND user_id = ?2")
+            .bindAll(squadId, userId)
+            .run();
+        if (creator)
+            lock.prepare("UPDATE squads SET created_by = ?2 WHERE id = ?1")
+                .bindAll(squadId, *creator)
+                .run();
+        auto left = lock.prepare("SELECT 1 FROM squad_members WHERE squad_id = ?1 LIMIT 1");
+        if (!left.bindAll(squadId).step())
+            lock.prepare("DELETE FROM squads WHERE id = ?1").bindAll(squadId).run();
+    });
+}
+
+void SqlRondevoStorage::addSquadInvitation(const SquadInvitation& invitation) {
+    auto lock = database_.lock();
+    lock.prepare("INSERT INTO squad_invitations (id, squad_id, created_by, created_at, "
+                 "expires_at) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bindAll(invitation.id, invitation.squadId, invitation.createdBy, invitation.createdAt,
+                 invitation.expiresAt)
+        .run();
+}
+
+std::optional<SquadInvitation> SqlRondevoStorage::squadInvitation(std::string_view id) {
+    auto lock = database_.lock();
+    auto row = lock.prepare("SELECT id, squad_id, created_by, created_at, expires_at, used_by, "
+                            "used_at FROM squad_invitations WHERE id = ?1");
+    if (!row.bindAll(id).step())
+        return std::nullopt;
+    return SquadInvitation{row.text(0), row.text(1),         row.text(2),        row.text(3),
+                           row.text(4), row.optionalText(5), row.optionalText(6)};
+}
+
+bool SqlRondevoStorage::takeSquadInvitation(std::string_view id, std::string_view userId,
+                                            std::string_view at) {
+    auto lock = database_.lock();
+    lock.prepare("UPDATE squad_invitations SET used_by = ?2, used_at = ?3 "
+                 "WHERE id = ?1 AND used_at IS NULL")
+        .bindAll(id, userId, at)
+        .run();
+    return lock.changes() == 1;
+}
+
 } // namespace rondevo::server

@@ -69,6 +69,13 @@ public:
     void createSquad(const Squad& squad) override;
     std::optional<Squad> squad(std::string_view squadId) override;
     SquadData squadsOf(std::string_view userId) override;
+    void addSquadMember(std::string_view squadId, std::string_view userId) override;
+    void removeSquadMember(std::string_view squadId, std::string_view userId,
+                           const std::optional<std::string>& creator) override;
+    void addSquadInvitation(const SquadInvitation& invitation) override;
+    std::optional<SquadInvitation> squadInvitation(std::string_view id) override;
+    bool takeSquadInvitation(std::string_view id, std::string_view userId,
+                             std::string_view at) override;
     void addMessage(const SquadMessage& message) override;
     std::optional<SquadMessage> message(std::string_view messageId) override;
     bool toggleReaction(std::string_view messageId, std::string_view emoji, std::string_view userId,

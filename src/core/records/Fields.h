@@ -292,6 +292,14 @@ struct Fields<MeetingResponse> {
 };
 
 template <>
+struct Fields<SquadInvitationResponse> {
+    static constexpr std::tuple list{
+        field("link", &SquadInvitationResponse::link),
+        field("expiresAt", &SquadInvitationResponse::expiresAt),
+    };
+};
+
+template <>
 struct Fields<SquadResponse> {
     static constexpr std::tuple list{field("squadId", &SquadResponse::squadId)};
 };
