@@ -8,6 +8,7 @@
 #include "shell/WindowPlacement.h"
 #include "social/DesktopSignInSheets.h"
 #include "store/AppState.h"
+#include "store/SquadInvitationInbox.h"
 #include "time/SystemClock.h"
 #include "vault/KeychainCredentialStore.h"
 
@@ -41,6 +42,7 @@ public:
     AppState& store() { return store_; }
     InterfacePreferences& interfacePreferences() { return interface_; }
     DesktopSignInSheets& sheets() { return sheets_; }
+    SquadInvitationInbox& invitations() { return invitations_; }
     QQmlApplicationEngine& engine() { return engine_; }
 
 private:
@@ -55,6 +57,7 @@ private:
     DesktopNotificationCenter notifications_{clock_};
     DesktopLocationPlatform location_;
     AppState store_;
+    SquadInvitationInbox invitations_{store_};
     DesktopSignInSheets sheets_;
     QQmlApplicationEngine engine_;
 };

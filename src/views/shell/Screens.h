@@ -30,6 +30,7 @@ class Screens : public QObject {
     Q_PROPERTY(QQmlComponent* poll READ poll CONSTANT)
     Q_PROPERTY(QQmlComponent* createSquad READ createSquad CONSTANT)
     Q_PROPERTY(QQmlComponent* squadDetail READ squadDetail CONSTANT)
+    Q_PROPERTY(QQmlComponent* squadMembers READ squadMembers CONSTANT)
     Q_PROPERTY(QQmlComponent* billComposer READ billComposer CONSTANT)
     Q_PROPERTY(QQmlComponent* bankAccount READ bankAccount CONSTANT)
     Q_PROPERTY(QQmlComponent* settleUp READ settleUp CONSTANT)
@@ -50,6 +51,7 @@ public:
     QQmlComponent* poll() { return screen("PollView"); }
     QQmlComponent* createSquad() { return screen("CreateSquadView"); }
     QQmlComponent* squadDetail() { return screen("SquadDetailView"); }
+    QQmlComponent* squadMembers() { return screen("SquadMembersView"); }
     QQmlComponent* billComposer() { return screen("BillComposer"); }
     QQmlComponent* bankAccount() { return screen("BankAccountView"); }
     QQmlComponent* settleUp() { return screen("SettleUpView"); }

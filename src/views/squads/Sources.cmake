@@ -4,6 +4,8 @@ list(APPEND views_sources
   squads/SquadDetailViewModel.cpp squads/SquadDetailViewModel.h
   squads/ConversationRows.h
   squads/SquadRows.h
+  squads/SquadMembersViewModel.cpp squads/SquadMembersViewModel.h
+  squads/SquadMemberRows.h
   squads/BillComposerViewModel.cpp squads/BillComposerViewModel.h
   squads/BankAccountViewModel.cpp squads/BankAccountViewModel.h
   squads/QrCodeImage.cpp squads/QrCodeImage.h
@@ -12,6 +14,7 @@ list(APPEND views_qml
   squads/SquadsView.qml
   squads/CreateSquadView.qml
   squads/SquadDetailView.qml
+  squads/SquadMembersView.qml
   squads/MessageRow.qml
   squads/BillComposer.qml
   squads/BankAccountView.qml

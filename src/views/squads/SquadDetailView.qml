@@ -497,6 +497,18 @@ Page {
         footer: DialogButtonBox {
             Button {
                 Accessible.onPressAction: if (enabled) clicked()
+                objectName: "chat.manageMembers"
+                text: qsTr("Manage")
+                Accessible.name: qsTr("Manage squad members")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+                onClicked: {
+                    membersDialog.close()
+                    screen.StackView.view.push(Screens.squadMembers, {"squadID": vm.squadID})
+                }
+            }
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.membersDone"
                 text: qsTr("Done")
                 flat: true
