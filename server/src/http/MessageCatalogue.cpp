@@ -45,6 +45,8 @@ constexpr std::array catalogue{
     Entry{"The session has expired. Sign in again.", "Phiên đã hết hạn. Hãy đăng nhập lại."},
     Entry{"The session is not valid. Sign in again.", "Phiên không hợp lệ. Hãy đăng nhập lại."},
     Entry{"No account uses this e-mail address", "Không có tài khoản nào dùng địa chỉ email này"},
+    Entry{"This account does not accept lookups. Send an invitation link instead.",
+          "Tài khoản này không cho phép tìm kiếm. Hãy gửi liên kết mời thay thế."},
     Entry{"Only the squad's creator can change its members",
           "Chỉ người tạo nhóm mới thay đổi được thành viên"},
     Entry{"Leave the squad instead of removing yourself",
