@@ -120,6 +120,43 @@ private slots:
                      1000) < 1e-6);
     }
 
+    // The estimate comes from the positions the screen saw the member share, one per reload.
+    void arrivalEstimateFollowsTheRecentSpeed_data() {
+        QTest::addColumn<QList<double>>("metres"); // north of the place, 10 s apart
+        QTest::addColumn<bool>("markedArrived");
+        QTest::addColumn<int>("etaMinutes");
+        // 958 m at 1.4 m/s is 684 s: 12 minutes, rounded up.
+        QTest::newRow("walking") << QList<double>{1000, 986, 972, 958} << false << 12;
+        QTest::newRow("too few positions") << QList<double>{1000, 986} << false << -1;
+        QTest::newRow("standing still") << QList<double>{1000, 1000, 1000, 1000} << false << -1;
+        QTest::newRow("jitter in place") << QList<double>{1000, 1012, 991, 1008} << false << -1;
+        QTest::newRow("arrived") << QList<double>{1000, 986, 972, 958} << true << -1;
+    }
+    void arrivalEstimateFollowsTheRecentSpeed() {
+        QFETCH(QList<double>, metres);
+        QFETCH(bool, markedArrived);
+        QFETCH(int, etaMinutes);
+        MapFixture f;
+        const QDateTime start(QDate(2025, 3, 1), QTime(0, 10), Qt::UTC); // within the session
+        for (int i = 0; i < metres.size(); ++i) {
+            const QDateTime at = start.addSecs(10 * i);
+            QJsonObject share = shareJson(destination.lat + metres[i] / geo::metresPerDegree,
+                                          destination.lng, at.toString(Qt::ISODate));
+            if (markedArrived && i == metres.size() - 1)
+                share["arrived"] = true;
+            f.member(1, {{"locationShare", share}});
+            f.clock.setNow(Instant(std::chrono::milliseconds(at.toMSecsSinceEpoch() + 5000)));
+            if (i == 0) {
+                f.open();
+            } else {
+                f.setMeetings({f.meeting});
+                f.reload();
+            }
+        }
+        QCOMPARE(f.model.members()->rows().at(1).value("etaMinutes").toInt(), etaMinutes);
+        QCOMPARE(f.model.members()->rows().at(0).value("etaMinutes").toInt(), -1); // not sharing
+    }
+
     void updatedTimeOnlyForAReadableSharedAt_data() {
         QTest::addColumn<QString>("sharedAt");
         QTest::addColumn<bool>("valid");

@@ -82,6 +82,7 @@ void MeetingMapViewModel::setMeetingID(const QString& id) {
     if (id == meetingID_)
         return;
     meetingID_ = id;
+    tracks_.clear();
     emit meetingIDChanged();
     rebuild();
 }
@@ -210,18 +211,27 @@ void MeetingMapViewModel::rebuild() {
             const QString id = text(member.userId);
             const QString name = store->name(id);
             QDateTime updatedAt;
+            int etaMinutes = -1;
             if (member.locationShare) {
                 const LocationShare& share = *member.locationShare;
                 positions.push_back({share.lat, share.lng});
                 if (GeoPoint{share.lat, share.lng}.isUsable())
                     markers.append(
                         {{"id", id}, {"name", name}, {"lat", share.lat}, {"lng", share.lng}});
-                if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt))
+                if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt)) {
                     updatedAt = QDateTime::fromMSecsSinceEpoch(
                         std::chrono::duration_cast<std::chrono::milliseconds>(
                             at->time_since_epoch())
                             .count());
+                    ArrivalEstimator& track = tracks_[member.userId];
+                    track.add(*at, {share.lat, share.lng});
+                    if (destination_ && !share.hasArrived())
+                        if (const auto eta = track.estimate({destination_->lat, destination_->lng},
+                                                            store->clock().now()))
+                            etaMinutes = int(std::max<std::int64_t>(1, (eta->count() + 59) / 60));
+                }
             } else {
+                tracks_.erase(member.userId);
                 for (const Profile& user : store->data().users)
                     if (user.id == member.userId) {
                         positions.push_back({user.location.lat, user.location.lng});
@@ -231,7 +241,8 @@ void MeetingMapViewModel::rebuild() {
             members.append({{"id", id},
                             {"name", name},
                             {"status", positionStatus(member.locationShare, destination_)},
-                            {"updatedAt", updatedAt}});
+                            {"updatedAt", updatedAt},
+                            {"etaMinutes", etaMinutes}});
         }
     midpoint_ = MeetingCenter::from(positions);
     markers_->setRows(std::move(markers));

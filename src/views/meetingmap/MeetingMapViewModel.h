@@ -4,13 +4,16 @@
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
 #include "map/PinListModel.h"
+#include "rules/Arrival.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 
 #include <QDateTime>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace rondevo {
 
@@ -101,7 +104,8 @@ public:
     RowListModel* markers() const { return markers_; }
     // Every participant. Roles: id, name, status ("Not sharing", "Location shared",
     // "Arrived", "Nearby", "On the way" as English keys), updatedAt (QDateTime; invalid when
-    // unknown).
+    // unknown), etaMinutes (the estimated minutes to the place, whole and at least 1, from the
+    // positions this screen has seen the member share; -1 when there is no estimate).
     RowListModel* members() const { return members_; }
     // The whole catalogue within the midpoint's radius, nearest first, while the midpoint is
     // shown. Roles as the destination's values.
@@ -165,6 +169,8 @@ private:
     std::optional<PlaceCatalogue> pinCatalogue_;
     std::unique_ptr<LocationService> location_;
     std::unique_ptr<Cancellation> reload_;
+    // The positions each member shared while this meeting was on screen, by user id.
+    std::map<std::string, ArrivalEstimator> tracks_;
     PinListModel* pins_;
     RowListModel* markers_;
     RowListModel* members_;
