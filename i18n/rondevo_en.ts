@@ -290,6 +290,14 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: unknown option “%1”. See “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+    <message>
         <source>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
 
@@ -299,7 +307,8 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </source>
         <translation>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
@@ -310,16 +319,9 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </translation>
-    </message>
-    <message>
-        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
-        <translation>rondevo: unknown option “%1”. See “rondevo --help”.</translation>
-    </message>
-    <message>
-        <source>Rondevo %1</source>
-        <translation>Rondevo %1</translation>
     </message>
 </context>
 <context>
@@ -703,6 +705,13 @@ Arguments:
     <message>
         <source>Places near midpoint</source>
         <translation>Places near midpoint</translation>
+    </message>
+    <message numerus="yes">
+        <source>About %n min away (estimate)</source>
+        <translation>
+            <numerusform>About %n min away (estimate)</numerusform>
+            <numerusform>About %n min away (estimate)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1602,6 +1611,93 @@ Arguments:
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Manage</translation>
+    </message>
+    <message>
+        <source>Manage squad members</source>
+        <translation>Manage squad members</translation>
+    </message>
+</context>
+<context>
+    <name>SquadMembersView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Squad members</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (you)</translation>
+    </message>
+    <message>
+        <source>Creator</source>
+        <translation>Creator</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Remove %1 from the squad</source>
+        <translation>Remove %1 from the squad</translation>
+    </message>
+    <message>
+        <source>Add a friend</source>
+        <translation>Add a friend</translation>
+    </message>
+    <message>
+        <source>All your friends are in this squad.</source>
+        <translation>All your friends are in this squad.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Add %1 to the squad</source>
+        <translation>Add %1 to the squad</translation>
+    </message>
+    <message>
+        <source>Copy an invitation link</source>
+        <translation>Copy an invitation link</translation>
+    </message>
+    <message>
+        <source>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</source>
+        <translation>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</translation>
+    </message>
+    <message>
+        <source>Link copied. It works once, until %1.</source>
+        <translation>Link copied. It works once, until %1.</translation>
+    </message>
+    <message>
+        <source>Leave squad</source>
+        <translation>Leave squad</translation>
+    </message>
+    <message>
+        <source>Leave this squad?</source>
+        <translation>Leave this squad?</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</source>
+        <translation>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation.</source>
+        <translation>You will no longer see its conversation.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Copied to clipboard</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,14 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: không có tùy chọn “%1”. Xem “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+    <message>
         <source>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
 
@@ -299,7 +307,8 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </source>
         <translation>Cách dùng: rondevo [tùy chọn] [địa chỉ]
 Lên kế hoạch gặp mặt cùng các nhóm của bạn.
@@ -310,16 +319,9 @@ Tùy chọn:
 
 Đối số:
   địa chỉ        Địa chỉ đăng nhập (com.tessiva.rondevo://…) do trình duyệt
-                 chuyển đến; cửa sổ đang chạy sẽ nhận nó.
+                 chuyển đến, hoặc liên kết mời vào nhóm
+                 (com.tessiva.rondevo://invite/…); cửa sổ đang chạy sẽ nhận nó.
 </translation>
-    </message>
-    <message>
-        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
-        <translation>rondevo: không có tùy chọn “%1”. Xem “rondevo --help”.</translation>
-    </message>
-    <message>
-        <source>Rondevo %1</source>
-        <translation>Rondevo %1</translation>
     </message>
 </context>
 <context>
@@ -703,6 +705,12 @@ Tùy chọn:
     <message>
         <source>Places near midpoint</source>
         <translation>Địa điểm gần điểm giữa</translation>
+    </message>
+    <message numerus="yes">
+        <source>About %n min away (estimate)</source>
+        <translation>
+            <numerusform>Khoảng %n phút nữa (ước tính)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1601,6 +1609,93 @@ Tùy chọn:
     <message>
         <source>Delete</source>
         <translation>Xóa</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Quản lý</translation>
+    </message>
+    <message>
+        <source>Manage squad members</source>
+        <translation>Quản lý thành viên nhóm</translation>
+    </message>
+</context>
+<context>
+    <name>SquadMembersView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Thành viên nhóm</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (bạn)</translation>
+    </message>
+    <message>
+        <source>Creator</source>
+        <translation>Người tạo</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Xóa</translation>
+    </message>
+    <message>
+        <source>Remove %1 from the squad</source>
+        <translation>Xóa %1 khỏi nhóm</translation>
+    </message>
+    <message>
+        <source>Add a friend</source>
+        <translation>Thêm một người bạn</translation>
+    </message>
+    <message>
+        <source>All your friends are in this squad.</source>
+        <translation>Tất cả bạn bè của bạn đều đã ở trong nhóm này.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Thêm</translation>
+    </message>
+    <message>
+        <source>Add %1 to the squad</source>
+        <translation>Thêm %1 vào nhóm</translation>
+    </message>
+    <message>
+        <source>Copy an invitation link</source>
+        <translation>Sao chép liên kết mời</translation>
+    </message>
+    <message>
+        <source>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</source>
+        <translation>Người bạn mở liên kết sẽ vào nhóm sau khi đăng nhập hoặc đăng ký. Liên kết dùng được một lần, trong 7 ngày.</translation>
+    </message>
+    <message>
+        <source>Link copied. It works once, until %1.</source>
+        <translation>Đã sao chép liên kết. Liên kết dùng được một lần, đến %1.</translation>
+    </message>
+    <message>
+        <source>Leave squad</source>
+        <translation>Rời nhóm</translation>
+    </message>
+    <message>
+        <source>Leave this squad?</source>
+        <translation>Rời nhóm này?</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</source>
+        <translation>Bạn sẽ không còn thấy cuộc trò chuyện của nhóm. Từ nay, thành viên ở trong nhóm lâu nhất sẽ quản lý nhóm.</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation.</source>
+        <translation>Bạn sẽ không còn thấy cuộc trò chuyện của nhóm.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Rời nhóm</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Đã sao chép vào bộ nhớ tạm</translation>
     </message>
 </context>
 <context>
