@@ -1365,6 +1365,10 @@ Arguments:
         <source>Poll Closed</source>
         <translation>Poll Closed</translation>
     </message>
+    <message>
+        <source>Everyone Arrived</source>
+        <translation>Everyone Arrived</translation>
+    </message>
 </context>
 <context>
     <name>RefreshButton</name>

@@ -1363,6 +1363,10 @@ Tùy chọn:
         <source>Poll Closed</source>
         <translation>Bình chọn đã đóng</translation>
     </message>
+    <message>
+        <source>Everyone Arrived</source>
+        <translation>Mọi người đã đến</translation>
+    </message>
 </context>
 <context>
     <name>RefreshButton</name>

@@ -22,6 +22,7 @@ namespace {
     // Notification types, "_" read as a blank.
     QT_TRANSLATE_NOOP("RecordValue", "Meeting Invite"),
     QT_TRANSLATE_NOOP("RecordValue", "Poll Closed"),
+    QT_TRANSLATE_NOOP("RecordValue", "Everyone Arrived"),
 };
 
 } // namespace
