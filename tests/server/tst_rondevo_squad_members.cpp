@@ -250,6 +250,18 @@ private slots:
         QVERIFY(!crew.squadAs(newcomer));
     }
 
+    // Links are counted per user in a day, only those made; the day over, links come again.
+    void invitationLinksAreRateLimited() {
+        Crew crew;
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(!crew.invitationToken(crew.world.owner).empty());
+        const Reply refused = crew.world.server.call("POST", crew.squadPath + "/invitations",
+                                                     crew.world.owner.token, "{}");
+        QCOMPARE(refused.status, 429);
+        crew.world.server.advance(std::chrono::hours(24));
+        QVERIFY(!crew.invitationToken(crew.world.owner).empty());
+    }
+
     // Only the creator hands out links to the squad.
     void aMemberCannotInvite() {
         Crew crew;

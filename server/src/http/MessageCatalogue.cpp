@@ -54,6 +54,8 @@ constexpr std::array catalogue{
     Entry{"This person is already in the squad", "Người này đã ở trong nhóm"},
     Entry{"This person is not in the squad", "Người này không ở trong nhóm"},
     Entry{"This invitation link is not valid", "Liên kết mời này không hợp lệ"},
+    Entry{"Too many invitation links. Wait a day and try again.",
+          "Tạo quá nhiều liên kết mời. Hãy đợi một ngày rồi thử lại."},
     Entry{"This invitation has expired. Ask for a new link.",
           "Lời mời này đã hết hạn. Hãy xin một liên kết mới."},
     Entry{"This invitation has been withdrawn. Ask for a new link.",

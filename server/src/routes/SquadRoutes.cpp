@@ -1,3 +1,4 @@
+#include "auth/RateLimiter.h"
 #include "auth/SquadInvitationToken.h"
 #include "base/Clock.h"
 #include "base/Random.h"
@@ -16,6 +17,7 @@
 #include "time/DateTools.h"
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 
 namespace rondevo::server {
@@ -145,10 +147,19 @@ Response leave(ServerContext& context, const Request& request, const std::string
     return Response::ok();
 }
 
-Response invite(ServerContext& context, const Request& request, const std::string& squadId) {
+// Invitation links a user may make in invitationWindow: a squad's worth of friends, few enough
+// that nobody fills the database with invitations.
+constexpr std::size_t invitationsPerUser = 30;
+constexpr std::chrono::seconds invitationWindow = std::chrono::hours(24);
+
+Response invite(ServerContext& context, const Request& request, const std::string& squadId,
+                RateLimiter& limiter) {
     const Caller caller = authenticate(context, request);
     const Squad squad = squadFor(context, caller, squadId);
     requireSquadPermits(squad, caller, SquadAction::Invite);
+    // Counted only once the request is known to make one.
+    if (!limiter.allow({{caller.userId, invitationsPerUser}}))
+        throw HttpError(429, "Too many invitation links. Wait a day and try again.");
     const SquadInvitationClaim claim{
         newId(), std::chrono::floor<std::chrono::seconds>(caller.now + squadInvitationLifetime)};
     const std::string expiresAt = formatTimestamp(claim.expiresAt);
@@ -316,9 +327,11 @@ void registerSquadRoutes(Router& router, ServerContext& context) {
                [&context](const Request& request, const RouteParams& params) {
                    return leave(context, request, params["squadId"]);
                });
+    auto invitations = std::make_shared<RateLimiter>(context.storage.database, "squad-invitations",
+                                                     context.now, invitationWindow);
     router.add(api::Route::createSquadInvitation,
-               [&context](const Request& request, const RouteParams& params) {
-                   return invite(context, request, params["squadId"]);
+               [&context, invitations](const Request& request, const RouteParams& params) {
+                   return invite(context, request, params["squadId"], *invitations);
                });
     router.add(api::Route::acceptSquadInvitation,
                [&context](const Request& request, const RouteParams&) {
