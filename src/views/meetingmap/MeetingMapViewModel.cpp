@@ -285,9 +285,11 @@ void MeetingMapViewModel::disappeared() {
 
 QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
     // Awaited by nobody: nothing may escape. The first reload runs at once, each later one
-    // 10 seconds after the last ended; in the background it only keeps waking.
+    // 10 seconds after the last ended; in the background it only keeps waking. While the
+    // server pushes its changes, it reloads only as often as the store's safety poll.
     try {
         const QPointer<MeetingMapViewModel> self(this);
+        std::optional<Instant> last;
         for (;;) {
             if (!self || stopped(task))
                 co_return;
@@ -295,8 +297,10 @@ QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
             if (!store)
                 co_return;
             Clock& clock = store->clock();
-            if (store->foreground())
+            if (store->foreground() && store->pollDue(last)) {
+                last = clock.now();
                 co_await store->refresh(false);
+            }
             if (!self || stopped(task))
                 co_return;
             try {

@@ -18,6 +18,8 @@ AppAssembly::AppAssembly()
     interface_.followDesktop(desktopScheme_);
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);
+    // The app follows the server's push channel; the loops of the screens are its fallback.
+    store_.setLiveUpdates(true);
     SignInSheetsSingleton::setInstance(&sheets_);
     engine_.addImportPath(moduleImportPath());
     interface_.applyLanguage(&engine_);

@@ -23,15 +23,19 @@ QString qs(const std::string& value) {
     return RecordValues::text(value);
 }
 
-// Reloads the squads every period until cancelled, only while the app is in the foreground.
-// It holds nothing of the screen, which may be gone by the time a reload returns.
+// Reloads the squads every period until cancelled, only while the app is in the foreground;
+// while the server pushes its changes, only as often as the store's safety poll. It holds
+// nothing of the screen, which may be gone by the time a reload returns.
 QCoro::Task<> reloadLoop(QPointer<AppState> store, QPointer<Cancellation> cancellation) {
     try {
+        std::optional<Instant> last;
         for (;;) {
             if (!store || !cancellation || cancellation->isCancelled())
                 co_return;
-            if (store->foreground())
+            if (store->foreground() && store->pollDue(last)) {
+                last = store->clock().now();
                 co_await store->refresh(false);
+            }
             if (!store || !cancellation || cancellation->isCancelled())
                 co_return;
             co_await store->clock().sleep(SquadDetailViewModel::reloadPeriod, cancellation);
