@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "location/LocationService.h"
 #include "meetingmap/MeetingMapViewModel.h"
+#include "store/LiveUpdates.h"
 
 #include <QtTest>
 
@@ -281,6 +282,44 @@ private slots:
         f.model.disappeared();
         f.clock.advance(30s);
         QCOMPARE(f.count(partial), 3);
+    }
+
+    // With the push channel open the map reloads once a safety interval (its members' moves
+    // arrive as events); the moment the channel closes it is back to every 10 seconds.
+    void withThePushChannelOpenTheReloadIsOnlyASafetyNet() {
+        MapFixture f;
+        f.routes.insert("GET /api/events",
+                        ScriptedReply::eventStream("event: ready\ndata: {}\n\n"));
+        f.store->setLiveUpdates(true);
+        f.open();
+        QTRY_VERIFY(f.store->live());
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow); // the stream's catch-up
+        QTRY_VERIFY(f.count(partial) == 1 && !f.store->refreshing());
+
+        // The server's heartbeat keeps the stream from falling silent while time passes.
+        const auto later = [&] {
+            f.server.writeOnOpenReply(": ping\n\n");
+            QTest::qWait(20);
+            f.clock.advance(MeetingMapViewModel::reloadInterval);
+        };
+        f.model.appeared();
+        QTRY_VERIFY(f.count(partial) == 2 && !f.store->refreshing()); // at once, as ever
+        for (int i = 0; i < 5; ++i)
+            later();
+        QTest::qWait(20);
+        QCOMPARE(f.count(partial), 2);
+        later(); // 60 s since the last
+        QTRY_VERIFY(f.count(partial) == 3 && !f.store->refreshing());
+
+        f.routes["GET /api/events"] = {404, R"({"error":"No such route"})"};
+        f.server.closeOpenReply();
+        QTRY_VERIFY(!f.store->live());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 4 && !f.store->refreshing());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 5 && !f.store->refreshing());
+        f.model.disappeared();
     }
 
     void oneOffShareSendsTheCurrentPositionWithoutStartingLiveSharing() {

@@ -254,7 +254,8 @@ void EventChannel::close() {
         return;
     QNetworkReply* reply = std::exchange(reply_, nullptr);
     disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
+    if (!reply->isFinished())
+        reply->abort();
     reply->deleteLater();
 }
 
