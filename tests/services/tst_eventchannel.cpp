@@ -1,5 +1,6 @@
 #include "live/EventChannel.h"
 #include "live/EventStreamParser.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedHttpsServer.h"
 #include "time/ManualClock.h"
 
@@ -352,6 +353,26 @@ private slots:
         f.clock.advance(std::chrono::hours(1));
         QTest::qWait(50);
         QCOMPARE(f.attempts(), 1);
+    }
+
+    // Each change of state is one line under rondevo.api with its cause and the next pause;
+    // the token is in none of them.
+    void stateChangesAreLoggedWithoutTheToken() {
+        Channel f;
+        rondevo::test::LogCapture log;
+        f.server.enqueue(withHeader({503, R"({"error":"Busy"})"}, "Retry-After", "30"));
+        f.server.enqueue(stream("event: ready\ndata: {}\n\n"));
+        f.channel.start("secret-token-value");
+        QTRY_VERIFY(f.channel.waitingToRetry());
+        f.clock.advance(std::chrono::milliseconds(34'500));
+        QTRY_VERIFY(f.channel.up());
+        f.channel.stop();
+        QCOMPARE(log.lines,
+                 (QStringList{
+                     "rondevo.api: push channel closed: HTTP 503 - next attempt in 34.5 s",
+                     "rondevo.api: push channel open",
+                     "rondevo.api: push channel stopped",
+                 }));
     }
 
     void stopClosesTheStreamAndPlansNothing() {
