@@ -257,6 +257,9 @@ int main(int argc, char** argv) {
         // Without the channel first: the store as it polls.
         const Latencies poll = latencies(a, b, squad, writes, "poll");
         const double pollRequests = requestsPerMinute(a, b, squad, minutes, "poll");
+        std::printf("latency with polling: p50 %.1f ms, p95 %.1f ms\n", poll.p50, poll.p95);
+        std::printf("requests per user-minute with polling: %.1f\n", pollRequests);
+        std::fflush(stdout);
 
         b.store->setLiveUpdates(true);
         if (!QTest::qWaitFor([&] { return b.store->live(); }, 10000))
@@ -264,10 +267,8 @@ int main(int argc, char** argv) {
         const Latencies push = latencies(a, b, squad, writes, "push");
         const double pushRequests = requestsPerMinute(a, b, squad, minutes, "push");
 
-        std::printf("latency with polling: p50 %.1f ms, p95 %.1f ms\n", poll.p50, poll.p95);
-        std::printf("latency with push:    p50 %.1f ms, p95 %.1f ms\n", push.p50, push.p95);
-        std::printf("requests per user-minute: polling %.1f, push %.1f\n", pollRequests,
-                    pushRequests);
+        std::printf("latency with push: p50 %.1f ms, p95 %.1f ms\n", push.p50, push.p95);
+        std::printf("requests per user-minute with push: %.1f\n", pushRequests);
         std::printf("RATIO live_latency_vs_poll %.4f\n", push.p95 / poll.p95);
         std::printf("RATIO live_requests_per_user_minute %.4f\n", pushRequests / pollRequests);
     } catch (const std::exception& failure) {
