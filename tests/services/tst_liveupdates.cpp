@@ -96,6 +96,33 @@ private slots:
         QCOMPARE(f.count(squads), squadsBefore + 1);
     }
 
+    // Rows: the meetings whose map is on screen, and whether a move in m1 refreshes.
+    void aMoveRefreshesOnlyForAMapOnScreen_data() {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("no map") << QStringList{} << false;
+        QTest::newRow("another meeting's map") << QStringList{"m2"} << false;
+        QTest::newRow("its map") << QStringList{"m2", "m1"} << true;
+        QTest::newRow("its map twice, one closed") << QStringList{"m1", "m1", "-m1"} << true;
+        QTest::newRow("its map, closed") << QStringList{"m1", "-m1"} << false;
+    }
+
+    void aMoveRefreshesOnlyForAMapOnScreen() {
+        QFETCH(QStringList, shown);
+        QFETCH(bool, refreshes);
+        Live f;
+        QVERIFY(f.open());
+        for (const QString& map : shown)
+            f.store->showingMeetingMap(map.startsWith('-') ? map.mid(1) : map,
+                                       !map.startsWith('-'));
+        f.server.writeOnOpenReply(frame("position", R"({"meeting":"m1","user":"u2"})"));
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow);
+        QTest::qWait(50);
+        QTRY_VERIFY(!f.store->refreshing());
+        QCOMPARE(f.count(partial), refreshes ? 2 : 1);
+    }
+
     void inTheBackgroundEventsWaitForTheApp() {
         Live f;
         QVERIFY(f.open());

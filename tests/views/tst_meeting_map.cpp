@@ -305,20 +305,26 @@ private slots:
         };
         f.model.appeared();
         QTRY_VERIFY(f.count(partial) == 2 && !f.store->refreshing()); // at once, as ever
+        // A member of this meeting moved: the map on screen reloads at once.
+        f.server.writeOnOpenReply(
+            "event: position\ndata: {\"meeting\":\"m1\",\"user\":\"u2\"}\n\n");
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow);
+        QTRY_VERIFY(f.count(partial) == 3 && !f.store->refreshing());
         for (int i = 0; i < 5; ++i)
             later();
         QTest::qWait(20);
-        QCOMPARE(f.count(partial), 2);
-        later(); // 60 s since the last
-        QTRY_VERIFY(f.count(partial) == 3 && !f.store->refreshing());
+        QCOMPARE(f.count(partial), 3);
+        later(); // 60 s since the loop's last
+        QTRY_VERIFY(f.count(partial) == 4 && !f.store->refreshing());
 
         f.routes["GET /api/events"] = {404, R"({"error":"No such route"})"};
         f.server.closeOpenReply();
         QTRY_VERIFY(!f.store->live());
         f.clock.advance(MeetingMapViewModel::reloadInterval);
-        QTRY_VERIFY(f.count(partial) == 4 && !f.store->refreshing());
-        f.clock.advance(MeetingMapViewModel::reloadInterval);
         QTRY_VERIFY(f.count(partial) == 5 && !f.store->refreshing());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 6 && !f.store->refreshing());
         f.model.disappeared();
     }
 

@@ -238,6 +238,10 @@ void AppState::setLiveUpdates(bool enabled) {
     live_->setEnabled(enabled);
 }
 
+void AppState::showingMeetingMap(const QString& meetingId, bool shown) {
+    live_->showMeetingMap(meetingId, shown);
+}
+
 bool AppState::live() const {
     return live_->up();
 }

@@ -210,6 +210,9 @@ public:
     // a session is signed in; its events refresh the snapshots. `live` while it is open.
     void setLiveUpdates(bool enabled);
     bool live() const;
+    // A meeting map shows the meeting, or no longer does: only then do its members' moves
+    // refresh the snapshot at once.
+    void showingMeetingMap(const QString& meetingId, bool shown);
     // With the channel open, the screens' reload loops only poll this often, as a safety net.
     static constexpr std::chrono::seconds safetyPollInterval{60};
     // Whether a reload loop that last reloaded at `last` (never: nullopt) reloads now: always

@@ -4,6 +4,8 @@
 #include "logging/Logging.h"
 #include "store/AppState.h"
 
+#include <algorithm>
+
 namespace rondevo {
 
 namespace {
@@ -57,7 +59,16 @@ void LiveUpdates::setForeground(bool active) {
         want(std::exchange(staleFull_, false));
 }
 
+void LiveUpdates::showMeetingMap(const QString& meetingId, bool shown) {
+    int& count = shownMaps_[meetingId];
+    count = std::max(0, count + (shown ? 1 : -1));
+    if (count == 0)
+        shownMaps_.remove(meetingId);
+}
+
 void LiveUpdates::onEvent(const EventChannel::Event& event) {
+    if (event.kind == QLatin1String("position") && !shownMaps_.contains(event.meeting))
+        return;
     want(!isKnownKind(event.kind));
 }
 

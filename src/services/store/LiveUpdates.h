@@ -2,6 +2,7 @@
 
 #include "live/EventChannel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,10 +22,12 @@ class Clock;
 // How the store follows the server's push channel: the channel open while a session is signed
 // in, and what its events do. An event only says that something changed, so each one asks for
 // a refresh of the snapshots; those are conditional reads, and what did not change costs a
-// 304. A burst of events within `coalesceWindow` makes one refresh, any that names a kind this
-// client does not know makes it a full one (the catalogue too), and the stream's `ready`
-// catches up whatever happened while it was closed. In the background nothing is fetched: the
-// snapshots are marked stale and refreshed as the app comes back.
+// 304. A member's position matters only to a meeting map on screen, which reloads as it opens:
+// positions of meetings whose map is not shown fetch nothing. A burst of events within
+// `coalesceWindow` makes one refresh, any that names a kind this client does not know makes it a
+// full one (the catalogue too), and the stream's `ready` catches up whatever happened while it was
+// closed. In the background nothing is fetched: the snapshots are marked stale and refreshed as the
+// app comes back.
 class LiveUpdates : public QObject {
     Q_OBJECT
 
@@ -44,6 +47,8 @@ public:
     // The store calls these as the session and the foreground change.
     void follow();
     void setForeground(bool active);
+    // A meeting map came into view, or went; several may show one meeting.
+    void showMeetingMap(const QString& meetingId, bool shown);
 
 signals:
     void upChanged();
@@ -65,6 +70,7 @@ private:
     bool pending_ = false;
     bool pendingFull_ = false;
     std::unique_ptr<Cancellation> window_;
+    QHash<QString, int> shownMaps_;
 };
 
 } // namespace rondevo

@@ -82,8 +82,19 @@ void MeetingMapViewModel::setMeetingID(const QString& id) {
     if (id == meetingID_)
         return;
     meetingID_ = id;
+    if (reload_)
+        watch(true);
     emit meetingIDChanged();
     rebuild();
+}
+
+void MeetingMapViewModel::watch(bool shown) {
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, false);
+    watchedStore_ = shown ? store() : nullptr;
+    watchedMeeting_ = shown ? meetingID_ : QString();
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, true);
 }
 
 void MeetingMapViewModel::setShowMidpoint(bool show) {
@@ -275,10 +286,12 @@ void MeetingMapViewModel::appeared() {
     if (reload_)
         reload_->cancel();
     reload_ = std::make_unique<Cancellation>();
+    watch(true);
     reloadLoop(reload_.get()); // runs on its own until disappeared()
 }
 
 void MeetingMapViewModel::disappeared() {
+    watch(false);
     if (auto task = std::exchange(reload_, nullptr))
         task->cancel();
 }

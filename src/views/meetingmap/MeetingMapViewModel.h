@@ -166,6 +166,10 @@ private:
     std::optional<PlaceCatalogue> pinCatalogue_;
     std::unique_ptr<LocationService> location_;
     std::unique_ptr<Cancellation> reload_;
+    // The meeting this screen told the store it shows, and that store.
+    void watch(bool shown);
+    QPointer<AppState> watchedStore_;
+    QString watchedMeeting_;
     PinListModel* pins_;
     RowListModel* markers_;
     RowListModel* members_;
