@@ -171,7 +171,7 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
         Snapshots snapshots = co_await fetchSnapshots(full, &overdue);
         std::optional<AppData>& app = snapshots.app.value;
         std::optional<SquadData>& squads = snapshots.squads.value;
-        // Unchanged, the full reply still holds the catalogue the store has.
+        // A 304 brings no catalogue: the one the store holds is still the current one.
         const bool catalogueIncluded = app && app->locationsIncluded != false;
         std::optional<PlaceCatalogue> catalogue;
         if (generation_ == generation && session_ && app) {
