@@ -11,9 +11,10 @@
 // loop either way, so the difference is the channel alone.
 //
 // Latency: A posts a message; the time from A's write being acknowledged to the message being
-// in B's store, over LIVE_WRITES writes a random 0–1 s apart (so the writes do not keep step
-// with the poll). Printed: p50 and p95 of both, then `RATIO live_latency_vs_poll` (p95 with push
-// ÷ p95 with polling; target at most 0.1, and p95 at most 300 ms).
+// in B's store, over LIVE_WRITES writes, each a random 0–5 s after the last arrived (so the
+// writes do not keep step with the 5 s poll). Printed: p50 and p95 of both, then `RATIO
+// live_latency_vs_poll` (p95 with push ÷ p95 with polling; target at most 0.1, and p95 at most 300
+// ms).
 //
 // Requests: B's requests per minute over LIVE_MINUTES minutes with the conversation open and
 // one message from A a minute. Printed: both, then `RATIO live_requests_per_user_minute`
@@ -205,7 +206,7 @@ Latencies latencies(Person& a, Person& b, const QString& squad, int writes, cons
     ReloadLoop loop(*b.store);
     std::vector<double> ms;
     for (int i = 0; i < writes; ++i) {
-        QTest::qWait(int(QRandomGenerator::global()->bounded(1000)));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(5000)));
         const QString text = QStringLiteral("%1 %2").arg(QLatin1String(tag)).arg(i);
         if (!post(a, squad, text))
             throw std::runtime_error("a write failed");
