@@ -178,6 +178,31 @@ private slots:
         QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
     }
 
+    // Rows: whether a refresh with the app data also queued behind the running one next to a
+    // squads-only one. The follow-up asks for the app data only if one of them did.
+    void aSquadsRefreshQueuesBehindTheRunningOne_data() {
+        QTest::addColumn<bool>("withApp");
+        QTest::newRow("squads alone") << false;
+        QTest::newRow("and the app data") << true;
+    }
+
+    void aSquadsRefreshQueuesBehindTheRunningOne() {
+        QFETCH(bool, withApp);
+        StoreFixture f;
+        f.signIn("t", 86400);
+        f.server.pause();
+        auto running = f.store->refresh(false);
+        QVERIFY(await(f.store->refreshSquads()).value); // queued, returns at once
+        if (withApp)
+            QVERIFY(await(f.store->refresh(false)).value);
+        f.routes[squads] = {200, StoreFixture::squadsData("s2")};
+        f.server.resume();
+        QVERIFY(await(std::move(running)).value);
+        QTRY_VERIFY(f.count(squads) == 3 && !f.store->refreshing());
+        QCOMPARE(f.count(partial), withApp ? 2 : 1);
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string("s2"));
+    }
+
     // A refresh stuck on the way (here a reply that drips) ends at its deadline on the store's
     // clock with the time-out shown, and the refresh queued behind it, the one after a vote, runs.
     void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns_data() {

@@ -54,12 +54,20 @@ private slots:
                  std::optional<QByteArray>("Bearer token-1"));
     }
 
-    // Rows: the frames of one burst, and the refresh it makes (one, whatever their number).
+    // Rows: the frames of one burst, and the refresh it makes (one, whatever their number):
+    // the squads, and the app data unless every frame touched only a conversation.
     void aBurstOfEventsMakesOneRefresh_data() {
         QTest::addColumn<QByteArray>("burst");
-        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("refresh"); // of the app data; empty: none
         QTest::newRow("a message")
-            << frame("squad", R"({"squad":"s1","what":"message"})") << partial;
+            << frame("squad", R"({"squad":"s1","what":"message"})") << QString();
+        QTest::newRow("a conversation's changes")
+            << frame("squad", R"({"squad":"s1","what":"bill"})") +
+                   frame("squad", R"({"squad":"s2","what":"settlement"})") +
+                   frame("squad", R"({"squad":"s1","what":"read"})")
+            << QString();
+        QTest::newRow("a squad's members")
+            << frame("squad", R"({"squad":"s1","what":"members"})") << partial;
         QTest::newRow("every kind") << frame("squad", R"({"squad":"s1","what":"bill"})") +
                                            frame("meeting", R"({"meeting":"m1","what":"poll"})") +
                                            frame("position", R"({"meeting":"m1","user":"u2"})") +
@@ -77,7 +85,8 @@ private slots:
         QFETCH(QString, refresh);
         Live f;
         QVERIFY(f.open());
-        const int before = f.count(refresh);
+        const int fullBefore = f.count(full);
+        const int partialBefore = f.count(partial);
         const int squadsBefore = f.count(squads);
         QSignalSpy data(f.store.get(), &AppState::dataChanged);
         f.server.writeOnOpenReply(burst);
@@ -89,8 +98,9 @@ private slots:
         QCOMPARE(f.count(squads), squadsBefore);
         f.clock.advance(1ms);
         QTRY_VERIFY(f.count(squads) == squadsBefore + 1 && !f.store->refreshing());
-        QCOMPARE(f.count(refresh), before + 1);
-        QCOMPARE(data.count(), 1);
+        QCOMPARE(f.count(full), fullBefore + (refresh == full ? 1 : 0));
+        QCOMPARE(f.count(partial), partialBefore + (refresh == partial ? 1 : 0));
+        QCOMPARE(data.count(), refresh.isEmpty() ? 0 : 1);
         f.clock.advance(1s);
         QTest::qWait(20);
         QCOMPARE(f.count(squads), squadsBefore + 1);
@@ -131,10 +141,10 @@ private slots:
         QTest::qWait(50);
         f.clock.advance(10s);
         QTest::qWait(20);
-        QCOMPARE(f.count(partial), 1);
+        QCOMPARE(f.count(squads), 2); // the sign-in's and the catch-up's
         f.store->setForeground(true);
         f.clock.advance(LiveUpdates::coalesceWindow);
-        QTRY_COMPARE(f.count(partial), 2);
+        QTRY_COMPARE(f.count(squads), 3);
     }
 
     // Rows: how the server says the session is over. Either signs out as a 401 anywhere does.

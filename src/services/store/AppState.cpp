@@ -216,6 +216,7 @@ void AppState::clearSession() {
     setRefreshing(false);
     refreshQueued_ = false;
     refreshQueuedForceFull_ = false;
+    refreshQueuedApp_ = false;
     catalogueFreshAt_.reset();
     reminders_->clear();
 }

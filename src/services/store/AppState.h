@@ -205,6 +205,9 @@ public:
     // Snapshots: never fails to its caller; failures go to `error`. Each read names the
     // version the store holds, and one the server says is current changes and emits nothing.
     QCoro::Task<> refresh(bool includeLocations);
+    // The squads snapshot alone, for a change the server says touched nothing else (a
+    // message, a reaction, a bill); it queues behind a running refresh as any other does.
+    QCoro::Task<> refreshSquads();
 
     // The server's push channel (LiveUpdates): off until the app turns it on, then open while
     // a session is signed in; its events refresh the snapshots. `live` while it is open.
@@ -265,7 +268,9 @@ signals:
 
 private:
     struct Snapshots;
-    QCoro::Task<Snapshots> fetchSnapshots(bool full, QPointer<Cancellation> cancellation);
+    QCoro::Task<Snapshots> fetchSnapshots(bool full, bool withApp,
+                                          QPointer<Cancellation> cancellation);
+    QCoro::Task<> refreshWith(bool includeLocations, bool withApp);
     QCoro::Task<> cancelAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> target,
                               QPointer<Cancellation> stop);
     void watchRunningRefresh();
@@ -309,6 +314,7 @@ private:
     std::unique_ptr<Cancellation> expiry_;
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;
+    bool refreshQueuedApp_ = false;
     // The refresh running now: what cancels it, what ends its deadline's watch, when it began.
     struct RunningRefresh {
         QPointer<Cancellation> overdue;

@@ -50,7 +50,7 @@ cancellingOnFailure(QCoro::Task<APIClient::Fetched<SquadData>> squads,
 
 // Both requests start together and are joined before anything is applied. The first failure
 // wins, except that a cancellation caused by the other request's failure gives way to it.
-QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
+QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full, bool withApp,
                                                           QPointer<Cancellation> cancellation) {
     Cancellation cancelApp;
     Cancellation cancelSquads;
@@ -62,6 +62,11 @@ QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
     const QString appPath = APIClient::path(api::Route::appData) +
                             (full ? QString() : QStringLiteral("?includeLocations=false"));
     const QString squadsPath = APIClient::path(api::Route::squadData);
+    if (!withApp) {
+        APIClient::Fetched<SquadData> only =
+            co_await authorizedFetch<SquadData>(squadsPath, etags_.value(squadsPath), cancellation);
+        co_return Snapshots{{}, std::move(only), appPath};
+    }
     // Each asks for what changed since the copy the store holds; a 304 costs a few bytes.
     auto appTask = authorizedFetch<AppData>(appPath, etags_.value(appPath), &cancelApp);
     auto squadsTask = cancellingOnFailure(
@@ -133,21 +138,30 @@ void AppState::watchRunningRefresh() {
 }
 
 QCoro::Task<> AppState::refresh(bool includeLocations) {
+    return refreshWith(includeLocations, true);
+}
+
+QCoro::Task<> AppState::refreshSquads() {
+    return refreshWith(false, false);
+}
+
+QCoro::Task<> AppState::refreshWith(bool includeLocations, bool withApp) {
     if (!session_)
         co_return;
     if (refreshing_) {
         // Any number of requests while one runs collapse into one follow-up, full if any
-        // of them asked for the catalogue.
+        // of them asked for the catalogue, with the app data if any asked for it.
         refreshQueued_ = true;
         refreshQueuedForceFull_ = refreshQueuedForceFull_ || includeLocations;
+        refreshQueuedApp_ = refreshQueuedApp_ || withApp;
         watchRunningRefresh();
         co_return;
     }
     const Instant now = clock_.now();
     const double age =
         catalogueFreshAt_ ? std::chrono::duration<double>(now - *catalogueFreshAt_).count() : 0;
-    const bool full = includeLocations || !catalogueFreshAt_ || age < 0 ||
-                      age >= static_cast<double>(catalogueTTL.count());
+    const bool full = withApp && (includeLocations || !catalogueFreshAt_ || age < 0 ||
+                                  age >= static_cast<double>(catalogueTTL.count()));
     setRefreshing(true);
     const QUuid generation = generation_;
 
@@ -168,7 +182,7 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     runningRefresh_ = {&overdue, &finished, now, false};
 
     try {
-        Snapshots snapshots = co_await fetchSnapshots(full, &overdue);
+        Snapshots snapshots = co_await fetchSnapshots(full, withApp, &overdue);
         std::optional<AppData>& app = snapshots.app.value;
         std::optional<SquadData>& squads = snapshots.squads.value;
         // A 304 brings no catalogue: the one the store holds is still the current one.
@@ -246,9 +260,11 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     setRefreshing(false);
     if (refreshQueued_) {
         const bool forceFull = refreshQueuedForceFull_;
+        const bool queuedApp = refreshQueuedApp_;
         refreshQueued_ = false;
         refreshQueuedForceFull_ = false;
-        refresh(forceFull); // runs on its own, as a new refresh
+        refreshQueuedApp_ = false;
+        refreshWith(forceFull, queuedApp); // runs on its own, as a new refresh
     }
 }
 

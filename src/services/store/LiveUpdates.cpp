@@ -11,6 +11,12 @@ namespace rondevo {
 namespace {
 
 // The kinds this client knows; the `what` inside them only ever narrows what changed.
+// What in a squad changes its conversation only; its members change the app data too.
+bool touchesOnlySquads(const EventChannel::Event& event) {
+    static const QStringList conversation{"message", "reaction", "bill", "settlement", "read"};
+    return event.kind == QLatin1String("squad") && conversation.contains(event.what);
+}
+
 bool isKnownKind(const QString& kind) {
     return kind == QLatin1String("squad") || kind == QLatin1String("meeting") ||
            kind == QLatin1String("position") || kind == QLatin1String("notification") ||
@@ -50,13 +56,14 @@ void LiveUpdates::follow() {
     cancelPending();
     stale_ = false;
     staleFull_ = false;
+    staleApp_ = false;
     channel_.stop();
 }
 
 void LiveUpdates::setForeground(bool active) {
     foreground_ = active;
     if (active && std::exchange(stale_, false))
-        want(std::exchange(staleFull_, false));
+        want(std::exchange(staleFull_, false), std::exchange(staleApp_, false));
 }
 
 void LiveUpdates::showMeetingMap(const QString& meetingId, bool shown) {
@@ -69,16 +76,18 @@ void LiveUpdates::showMeetingMap(const QString& meetingId, bool shown) {
 void LiveUpdates::onEvent(const EventChannel::Event& event) {
     if (event.kind == QLatin1String("position") && !shownMaps_.contains(event.meeting))
         return;
-    want(!isKnownKind(event.kind));
+    want(!isKnownKind(event.kind), !touchesOnlySquads(event));
 }
 
-void LiveUpdates::want(bool full) {
+void LiveUpdates::want(bool full, bool withApp) {
     if (!foreground_) {
         stale_ = true;
         staleFull_ = staleFull_ || full;
+        staleApp_ = staleApp_ || withApp;
         return;
     }
     pendingFull_ = pendingFull_ || full;
+    pendingApp_ = pendingApp_ || withApp;
     if (pending_)
         return;
     pending_ = true;
@@ -98,6 +107,7 @@ void LiveUpdates::endSession() {
 void LiveUpdates::cancelPending() {
     pending_ = false;
     pendingFull_ = false;
+    pendingApp_ = false;
     if (auto window = std::exchange(window_, nullptr))
         window->cancel();
 }
@@ -113,7 +123,11 @@ QCoro::Task<> LiveUpdates::refreshAfterWindow(QPointer<Cancellation> stop) {
         co_return;
     pending_ = false;
     const bool full = std::exchange(pendingFull_, false);
-    store_.refresh(full); // runs on its own, and reports its own failures
+    // Each runs on its own, and reports its own failures.
+    if (std::exchange(pendingApp_, false))
+        store_.refresh(full);
+    else
+        store_.refreshSquads();
 }
 
 } // namespace rondevo

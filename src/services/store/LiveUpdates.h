@@ -55,7 +55,7 @@ signals:
 
 private:
     void onEvent(const EventChannel::Event& event);
-    void want(bool full);
+    void want(bool full, bool withApp = true);
     void endSession();
     void cancelPending();
     QCoro::Task<> refreshAfterWindow(QPointer<Cancellation> stop);
@@ -67,8 +67,10 @@ private:
     bool foreground_ = true;
     bool stale_ = false;
     bool staleFull_ = false;
+    bool staleApp_ = false;
     bool pending_ = false;
     bool pendingFull_ = false;
+    bool pendingApp_ = false;
     std::unique_ptr<Cancellation> window_;
     QHash<QString, int> shownMaps_;
 };
