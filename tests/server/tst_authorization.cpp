@@ -27,6 +27,7 @@ std::vector<Route> routes() {
         {"app-data without places", "GET", "/api/rondevo/app-data?includeLocations=false", "",
          false},
         {"squads", "GET", "/api/rondevo/squads", "", false},
+        {"events", "GET", "/api/events", "", false},
         {"create meeting", "POST", "/api/rondevo/meetings",
          R"({"title":"T","description":"","date":"2026-03-10","time":"10:00","emoji":"🍜",)"
          R"("type":"private","venueName":"","venueAddress":"","capacity":0,"memberIds":[]})",

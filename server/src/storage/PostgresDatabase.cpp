@@ -96,7 +96,8 @@ public:
     bool usable() const { return connection_->is_open() && transactionDepth == 0; }
 
     bool relay(std::string_view encodedChange) override {
-        run("SELECT pg_notify('rondevo_changes', ?1)", {std::string(encodedChange)});
+        run("SELECT pg_notify('rondevo_changes.' || current_schema(), ?1)",
+            {std::string(encodedChange)});
         return true;
     }
 
@@ -272,7 +273,14 @@ void PostgresDatabase::listen() {
         try {
             pqxx::connection connection(url_);
             QuietNotices notices(connection);
-            ChangeReceiver receiver(connection, channel, changes_);
+            // Notifications reach every session of the database, whatever its schema: the
+            // channel is the schema's, so that data kept side by side stays apart.
+            std::string schema;
+            {
+                pqxx::nontransaction query(connection);
+                schema = query.exec("SELECT current_schema()").at(0).at(0).as<std::string>();
+            }
+            ChangeReceiver receiver(connection, "rondevo_changes." + schema, changes_);
             if (missed)
                 changes_.deliverLoss();
             missed = false;

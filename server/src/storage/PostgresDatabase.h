@@ -18,10 +18,10 @@ namespace rondevo::server {
 // them. Nothing about the data is kept in this process: what one server stores, every other
 // one reads at once.
 //
-// Announced changes travel as notifications on the channel `rondevo_changes`, sent inside the
-// writing transaction (so delivered when it commits, dropped when it rolls back); one connection
-// of each process listens on it and hands what arrives, the process's own writes included, to
-// changes(). When that connection breaks it connects again, doubling its pause up to 30 s, and
+// Announced changes travel as notifications on the channel `rondevo_changes.<schema>`, sent
+// inside the writing transaction (so delivered when it commits, dropped when it rolls back); one
+// connection of each process listens on it and hands what arrives, the process's own writes
+// included, to changes(). When that connection breaks it connects again, doubling its pause up to 30 s, and
 // then tells the feed that changes may have been missed.
 class PostgresDatabase : public Database {
 public:
@@ -50,8 +50,6 @@ private:
     void migrate();
     // The listening connection's thread: waits on its socket and on stopListening_.
     void listen();
-
-    static constexpr const char* channel = "rondevo_changes";
 
     std::string url_;
     std::mutex mutex_; // guards what follows

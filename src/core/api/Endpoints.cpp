@@ -35,6 +35,7 @@ constexpr std::array table{
     Endpoint{developmentOutbox, "GET", "/api/dev/outbox", json, withDevelopmentOutbox},
     Endpoint{appData, "GET", "/api/rondevo/app-data"},
     Endpoint{squadData, "GET", "/api/rondevo/squads"},
+    Endpoint{events, "GET", "/api/events"},
     Endpoint{createMeeting, "POST", "/api/rondevo/meetings"},
     Endpoint{joinPublicMeeting, "POST", "/api/rondevo/meetings/{id}/join-public"},
     Endpoint{respondToMeeting, "PATCH", "/api/rondevo/meetings/{id}/respond"},
