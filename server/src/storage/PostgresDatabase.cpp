@@ -254,6 +254,9 @@ PostgresDatabase::PostgresDatabase(std::string url)
     if (stopListening_ < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
     listener_ = std::thread([this] { listen(); });
+    // What is written once this returns is heard: the first attempt to listen comes first.
+    std::unique_lock lock(mutex_);
+    listening_.wait(lock, [this] { return listenerTried_; });
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -263,6 +266,14 @@ PostgresDatabase::~PostgresDatabase() {
     }
     listener_.join();
     ::close(stopListening_);
+}
+
+void PostgresDatabase::firstAttemptOver() {
+    {
+        std::lock_guard guard(mutex_);
+        listenerTried_ = true;
+    }
+    listening_.notify_all();
 }
 
 void PostgresDatabase::listen() {
@@ -281,6 +292,7 @@ void PostgresDatabase::listen() {
                 schema = query.exec("SELECT current_schema()").at(0).at(0).as<std::string>();
             }
             ChangeReceiver receiver(connection, "rondevo_changes." + schema, changes_);
+            firstAttemptOver();
             if (missed)
                 changes_.deliverLoss();
             missed = false;
@@ -298,6 +310,7 @@ void PostgresDatabase::listen() {
             // The database went away or refused: try again after the pause.
         }
         missed = true;
+        firstAttemptOver();
         if (readable(stopListening_, static_cast<int>(pause.count())))
             return;
         pause = std::min<std::chrono::milliseconds>(pause * 2, 30s);
