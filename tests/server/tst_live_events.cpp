@@ -345,6 +345,20 @@ private slots:
         QVERIFY(!stream->endedCleanly());
     }
 
+    // Changes that may have been missed (the database's notifications were cut off) end every
+    // stream in order: each client connects again and catches up with one refresh.
+    void missedChangesEndEveryStreamCleanly() {
+        RondevoWorld world(manualHeartbeat);
+        auto owner = readyStream(world, world.owner.token);
+        auto friendStream = readyStream(world, world.friendOfOwner.token);
+        world.server.server().application().database().changes().deliverLoss();
+        for (auto* stream : {owner.get(), friendStream.get()}) {
+            QVERIFY(!stream->next());
+            QVERIFY(stream->endedCleanly());
+        }
+        QCOMPARE(openStream(world, world.owner.token)->status(), 200);
+    }
+
     void aStoppingServerEndsEveryStreamCleanly() {
         RondevoWorld world(manualHeartbeat);
         auto owner = readyStream(world, world.owner.token);
