@@ -195,8 +195,9 @@ HttpConnection::~HttpConnection() {
     if (slot_)
         settings_.connections.release(slot_);
     // The last connection of a crowd gone: what they held (TLS and read buffers, bodies) is
-    // free, but the allocator would keep it for the process.
-    if (settings_.connections.open() == 0)
+    // free, but the allocator would keep it for the process. Not after each of thousands of
+    // event streams ending together (a stop): the trim walks the whole heap.
+    if (!streamed_ && settings_.connections.open() == 0)
         trimHeap();
 }
 
@@ -595,6 +596,7 @@ asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned ver
         settings_.connections.release(slot_);
         slot_ = 0;
     }
+    streamed_ = true;
     // What waits for the reader in the kernel stays small, so a stalled one shows soon.
     error_code ignored;
     stream_.next_layer().set_option(asio::socket_base::send_buffer_size(32 * 1024), ignored);

@@ -135,7 +135,8 @@ private:
     std::string routePattern_; // of the request being served; empty when no route takes it
     std::string network_;      // what the connection counts under (ConnectionRegistry::networkOf)
     bool fromLoopback_ = false;
-    std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none
+    std::size_t slot_ = 0;  // in settings_.connections; 0 while it holds none
+    bool streamed_ = false; // carried a push-channel stream
 };
 
 } // namespace rondevo::server
