@@ -264,6 +264,11 @@ asio::awaitable<void> HttpConnection::serve() {
     bool open = secured;
     while (open)
         open = co_await serveOneRequest();
+    if (eventReply_) {
+        const std::unique_ptr<EventReply> reply = std::move(eventReply_);
+        co_await sendEvents(std::move(reply->response), reply->version, reply->method,
+                            reply->target, reply->started);
+    }
     close();
 }
 
@@ -432,7 +437,10 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         trimHeap();
     }
     if (response.events && !headOnly) {
-        co_await sendEvents(std::move(response), version, method, target, started);
+        // Sent by serve() once this request's frame, with its parser and header, is gone: a
+        // stream lasts, and keeps only what it needs.
+        eventReply_ = std::make_unique<EventReply>(
+            EventReply{std::move(response), version, method, target, started});
         co_return false;
     }
     const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, headOnly,

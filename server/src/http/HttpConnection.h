@@ -5,6 +5,7 @@
 #include "http/Metrics.h"
 #include "http/Request.h"
 #include "http/RequestLog.h"
+#include "http/Response.h"
 #include "http/ServerStream.h"
 
 // clang-format off
@@ -29,7 +30,6 @@
 namespace rondevo::server {
 
 class Router;
-struct Response;
 
 // What all connections of one server share.
 struct ConnectionSettings {
@@ -137,6 +137,15 @@ private:
     bool fromLoopback_ = false;
     std::size_t slot_ = 0;  // in settings_.connections; 0 while it holds none
     bool streamed_ = false; // carried a push-channel stream
+    // A push-channel reply waiting to be sent once its request has been served.
+    struct EventReply {
+        Response response;
+        unsigned version;
+        std::string method;
+        std::string target;
+        std::chrono::steady_clock::time_point started;
+    };
+    std::unique_ptr<EventReply> eventReply_;
 };
 
 } // namespace rondevo::server
