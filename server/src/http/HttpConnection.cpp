@@ -167,6 +167,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, FromProxy)
     : stream_(std::move(socket))
     , deadline_(stream_.get_executor())
+    , eventsPending_(stream_.get_executor())
     , settings_(settings) {
     error_code error;
     stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
@@ -178,6 +179,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 HttpConnection::HttpConnection(ServerStream::Unix socket, const ConnectionSettings& settings)
     : stream_(std::move(socket))
     , deadline_(stream_.get_executor())
+    , eventsPending_(stream_.get_executor())
     , settings_(settings) {
     identifyPeer(asio::ip::address_v4::loopback(), false);
 }
@@ -606,8 +608,10 @@ asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned ver
     }
     streamed_ = true;
     // What waits for the reader in the kernel stays small, so a stalled one shows soon.
-    error_code ignored;
-    stream_.next_layer().set_option(asio::socket_base::send_buffer_size(32 * 1024), ignored);
+    stream_.withSocket([](auto& socket) {
+        error_code ignored;
+        socket.set_option(asio::socket_base::send_buffer_size(32 * 1024), ignored);
+    });
     buffer_ = boost::beast::flat_buffer(); // nothing more is read from this connection
 
     const bool chunked = version >= 11;
@@ -625,13 +629,29 @@ asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned ver
         reply.chunked(true);
     std::ostringstream head;
     head << reply.base();
-    settings_.log(requestLogLine(requestId_, clientAddress_, method, target, response.status,
-                                 steady_clock::now() - started));
+    const auto took = steady_clock::now() - started;
+    LogEntry entry;
+    entry.requestId = requestId_;
+    entry.clientAddress = clientAddress_;
+    entry.level = LogLevel::info;
+    entry.message =
+        requestLogLine(requestId_, clientAddress_, method, target, response.status, took);
+    entry.method = method;
+    entry.route = routePattern_;
+    entry.status = response.status;
+    entry.duration = took;
+    settings_.log(entry);
+    settings_.metrics.countRequest(std::string(method) + " " + routePattern_, response.status,
+                                   took);
 
     const auto write = [&](std::string bytes) -> asio::awaitable<bool> {
         armDeadline(settings_.limits.eventWriteTimeout);
         const std::array<asio::const_buffer, 1> buffers{asio::buffer(bytes)};
-        const error_code error = co_await writeStraightToSocket(stream_, buffers);
+        error_code error;
+        if (ServerStream::Tls* const tls = stream_.tls())
+            error = co_await writeStraightToSocket(*tls, buffers);
+        else
+            co_await asio::async_write(stream_, buffers, capturing(error));
         deadline_.cancel();
         co_return !error;
     };
@@ -651,8 +671,10 @@ asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned ver
                 // A reader too slow for its queue is not waited for any longer, even in the
                 // middle of a write.
                 if (const auto stream = given.lock(); stream && stream->abandoned()) {
-                    error_code ignored;
-                    self->stream_.next_layer().cancel(ignored);
+                    self->stream_.withSocket([](auto& socket) {
+                        error_code ignored;
+                        socket.cancel(ignored);
+                    });
                 }
             });
     });
