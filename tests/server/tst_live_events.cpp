@@ -4,6 +4,10 @@
 
 #include <QTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace rondevo;
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
@@ -357,6 +361,43 @@ private slots:
             QVERIFY(stream->endedCleanly());
         }
         QCOMPARE(openStream(world, world.owner.token)->status(), 200);
+    }
+
+    // Behind a TLS-terminating proxy the stream comes over the plain listener alike.
+    void theStreamRunsOverThePlainListenerToo() {
+        RondevoWorld world([](Options& options) {
+            manualHeartbeat(options);
+            options.plainHttpAddress = "127.0.0.1";
+        });
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(world.server.server().application().plainPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        timeval wait{10, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const std::string request = "GET /api/events HTTP/1.1\r\nHost: localhost\r\n"
+                                    "Authorization: Bearer " +
+                                    world.owner.token + "\r\n\r\n";
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string received;
+        const auto until = [&](const std::string& marker) {
+            char buffer[4096];
+            for (ssize_t n; received.find(marker) == std::string::npos &&
+                            (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, std::size_t(n));
+            return received.find(marker) != std::string::npos;
+        };
+        QVERIFY(until("event: ready"));
+        QVERIFY(received.starts_with("HTTP/1.1 200 "));
+        QCOMPARE(world.server
+                     .call("PATCH", "/api/rondevo/profiles/" + world.owner.id + "/name",
+                           world.owner.token, R"({"fullName":"Behind a proxy"})")
+                     .status,
+                 200);
+        QVERIFY(until("event: profile"));
+        ::close(socket);
     }
 
     void aStoppingServerEndsEveryStreamCleanly() {
