@@ -103,6 +103,14 @@ private slots:
             R"({"emoji":"👍"})", Who::Owner, "squad", R"({"squad":"{squad}","what":"reaction"})");
         row("bill paid", Who::Friend, "PATCH", "/api/rondevo/squads/messages/{bill}/bill-paid",
             "{}", Who::Owner, "squad", R"({"squad":"{squad}","what":"bill"})");
+        row("message edited", Who::Owner, "PATCH", "/api/rondevo/squads/messages/{message}",
+            R"({"content":"edited"})", Who::Friend, "squad",
+            R"({"squad":"{squad}","what":"message"})");
+        row("message deleted", Who::Owner, "DELETE", "/api/rondevo/squads/messages/{message}", "{}",
+            Who::Friend, "squad", R"({"squad":"{squad}","what":"message"})");
+        row("read marker", Who::Friend, "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
+            R"({"messageId":"{message}"})", Who::Owner, "squad",
+            R"({"squad":"{squad}","what":"read"})");
         row("vote", Who::Owner, "POST", "/api/rondevo/polls/{poll}/vote",
             R"({"locationId":"place-1"})", Who::Friend, "meeting",
             R"({"meeting":"{meeting}","what":"poll"})");

@@ -209,7 +209,10 @@ bool SqlRondevoStorage::editMessage(std::string_view messageId, std::string_view
                  "WHERE id = ?1 AND deleted_at IS NULL")
         .bindAll(messageId, content, at)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    announceSquadOf(lock, messageId, "message");
+    return true;
 }
 
 bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_view at) {
@@ -222,6 +225,7 @@ bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_vi
         if (lock.changes() == 0)
             return false;
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1").bindAll(messageId).run();
+        announceSquadOf(lock, messageId, "message");
         return true;
     });
 }
@@ -238,7 +242,10 @@ bool SqlRondevoStorage::markRead(std::string_view squadId, std::string_view user
                  "WHERE id = squad_read_markers.message_id)")
         .bindAll(squadId, userId, messageId)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    lock.announce(Change::squad(squadId, "read"));
+    return true;
 }
 
 } // namespace rondevo::server
