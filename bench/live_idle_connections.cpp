@@ -29,8 +29,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <signal.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -55,6 +57,25 @@ long rssKib(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     throw std::runtime_error("no VmRSS");
+}
+
+// The processor time the process has used, user and system, in milliseconds.
+long cpuMs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            utime = std::stol(field);
+        if (index == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 struct Server {
@@ -212,9 +233,15 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const long before = rssKib(server.pid);
         open(io, tls, server.port, token, kept, streams);
-        // Idle for a moment: what the server keeps per stream, not what opening it took.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Idle for a moment: what the server keeps per stream, not what opening it took, and
+        // what the open streams cost the processor while nothing happens.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long cpuBefore = cpuMs(server.pid);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const long idleCpu = cpuMs(server.pid) - cpuBefore;
         const long after = rssKib(server.pid);
+        std::printf("server processor time over 5 s idle with %d streams: %ld ms\n",
+                    streams + warmUp, idleCpu);
         std::printf("streams %d, server RSS %ld KiB before, %ld KiB after\n", streams, before,
                     after);
         std::printf("RATIO live_idle_connection_kib %.2f\n",
