@@ -5,6 +5,7 @@
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/PictureBytes.h"
@@ -84,6 +85,7 @@ class TestQmlInteraction : public QObject {
     bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties = {},
               bool pushed = false) {
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(engine.get(),

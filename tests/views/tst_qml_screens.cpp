@@ -3,6 +3,7 @@
 #include "shell/InterfacePreferences.h"
 #include "shell/Screens.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/StoreFixture.h"
@@ -58,6 +59,7 @@ private slots:
     void initTestCase() {
         AppAssembly::useControlsStyle();
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         SignInSheetsSingleton::setInstance(&sheets);
         InterfacePreferences::setInstance(&interface);
     }
@@ -206,7 +208,11 @@ private slots:
         rondevo::test::week::fillWeek(week, true);
         week.load();
         StoreSingleton::setInstance(week.store.get());
-        const auto restore = qScopeGuard([this] { StoreSingleton::setInstance(f.store.get()); });
+        DesktopNewsSingleton::setInstance(&week.desktopNews());
+        const auto restore = qScopeGuard([this] {
+            StoreSingleton::setInstance(f.store.get());
+            DesktopNewsSingleton::setInstance(&f.desktopNews());
+        });
 
         QQmlEngine engine;
         engine.addImportPath(AppAssembly::moduleImportPath());

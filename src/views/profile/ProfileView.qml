@@ -340,6 +340,30 @@ Page {
                 }
             }
 
+            // Kept on this device, so they hold whoever is signed in; the meeting reminders have
+            // their own buttons above.
+            SectionTitle { text: qsTr("Desktop notifications") }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Repeater {
+                    model: [
+                        { key: "messages", label: qsTr("New messages") },
+                        { key: "invitations", label: qsTr("Invitations") },
+                        { key: "pollResults", label: qsTr("Poll results") },
+                        { key: "arrivals", label: qsTr("Arrivals at the meeting place") }
+                    ]
+                    SwitchRow {
+                        required property var modelData
+                        objectName: "profile.desktop." + modelData.key
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        checked: DesktopNews[modelData.key]
+                        onToggled: DesktopNews[modelData.key] = checked
+                    }
+                }
+            }
+
             SectionTitle { text: qsTr("Appearance") }
             GridLayout {
                 Layout.fillWidth: true

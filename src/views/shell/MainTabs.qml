@@ -30,11 +30,28 @@ Page {
         anchors.fill: parent
         currentIndex: tabs.tags.indexOf(tabs.selectedTab)
         Repeater {
+            id: stacks
             model: [Screens.home, Screens.meetings, Screens.squads, Screens.profile]
             TabStack {
                 objectName: "tabs." + tabs.tags[index] + ".stack"
                 rootScreen: modelData
             }
+        }
+    }
+
+    // A desktop notice was chosen: its item opens in its own tab, over what that tab showed.
+    Connections {
+        target: DesktopNews
+        function onOpenRequested(screen, id) {
+            const opened = screen === "squad" ? [Screens.squadDetail, { squadID: id }]
+                         : screen === "poll" ? [Screens.poll, { meetingID: id }]
+                         : screen === "meeting" ? [Screens.meetingDetail, { meetingID: id }]
+                         : null
+            if (!opened || !id)
+                return
+            const tab = screen === "squad" ? "squads" : "meets"
+            tabs.selectedTab = tab
+            stacks.itemAt(tabs.tags.indexOf(tab)).push(opened[0], opened[1])
         }
     }
 

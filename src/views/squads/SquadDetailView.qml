@@ -24,6 +24,13 @@ Page {
         // The model follows new messages only while the newest is in view.
         atNewest: list.followsNewest
     }
+    // What the user reads here needs no desktop notice.
+    Binding {
+        target: DesktopNews
+        property: "squadOnScreen"
+        value: vm.squadID
+        when: vm.active
+    }
 
     header: ScreenHeader {
         page: screen
