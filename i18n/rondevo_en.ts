@@ -1294,6 +1294,26 @@ Arguments:
         <source>Sign Out</source>
         <translation>Sign Out</translation>
     </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>Desktop notifications</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>New messages</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Invitations</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Poll results</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Arrivals at the meeting place</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1673,6 +1693,57 @@ Arguments:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>That time has passed. Choose a later time.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 new messages in %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 sent a photo</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 added a bill</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Invitation: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 invited you · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Poll result: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>The meeting place is %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>The meeting place is chosen.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 has arrived.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 people have arrived.</translation>
     </message>
 </context>
 <context>

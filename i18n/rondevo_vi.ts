@@ -1293,6 +1293,26 @@ Tùy chọn:
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
     </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>Thông báo trên máy tính</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>Tin nhắn mới</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Lời mời</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Kết quả bình chọn</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Thành viên đến điểm hẹn</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1671,6 +1691,57 @@ Tùy chọn:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>Thời điểm này đã qua. Hãy chọn một thời điểm sau đó.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Mở</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 tin nhắn mới trong %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 đã gửi một ảnh</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 đã thêm một hóa đơn</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Lời mời: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 đã mời bạn · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Kết quả bình chọn: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>Điểm hẹn là %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>Điểm hẹn đã được chọn.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 đã đến nơi.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 người đã đến nơi.</translation>
     </message>
 </context>
 <context>
