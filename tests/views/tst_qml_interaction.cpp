@@ -722,10 +722,13 @@ private slots:
             << QVariantMap{{"meetingID", "m1"}};
         QTest::newRow("notifications") << "notifications/NotificationsView.qml"
                                        << QStringList{"notification.n1"} << QVariantMap{};
-        QTest::newRow("profile") << "profile/ProfileView.qml"
-                                 << QStringList{"profile.shareMyLocation", "profile.meetingInvites",
-                                                "profile.pollReminders", "profile.privateAccount"}
-                                 << QVariantMap{};
+        QTest::newRow("profile")
+            << "profile/ProfileView.qml"
+            << QStringList{"profile.shareMyLocation",     "profile.meetingInvites",
+                           "profile.pollReminders",       "profile.privateAccount",
+                           "profile.desktop.messages",    "profile.desktop.invitations",
+                           "profile.desktop.pollResults", "profile.desktop.arrivals"}
+            << QVariantMap{};
         QTest::newRow("sign-in") << "auth/AuthView.qml"
                                  << QStringList{"auth.email",  "auth.password", "auth.forgot",
                                                 "auth.submit", "auth.google",   "auth.apple",
@@ -875,6 +878,101 @@ private slots:
             << "profile/ProfileView.qml" << none << "profile.privateAccount" << space << "turns";
         QTest::newRow("sign-up, Space")
             << "auth/AuthView.qml" << none << "auth.signup" << space << "auth.name";
+    }
+
+    // Each kind of desktop notice has its own switch, named for the screen reader; the
+    // keyboard turns it, and the choice is kept in the settings for the next start.
+    void desktopNoticeSwitchesKeepTheChoice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("messages") << "messages"
+                                  << "New messages";
+        QTest::newRow("invitations") << "invitations"
+                                     << "Invitations";
+        QTest::newRow("poll results") << "pollResults"
+                                      << "Poll results";
+        QTest::newRow("arrivals") << "arrivals"
+                                  << "Arrivals at the meeting place";
+    }
+    void desktopNoticeSwitchesKeepTheChoice() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* row = driver->waitFor("profile.desktop." + kind);
+        QVERIFY(row);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QVERIFY(row->property("checked").toBool()); // on until turned off
+        for (int step = 0; step < 80 && window->activeFocusItem() != row; ++step)
+            driver->key(Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), row);
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(!f.preferences.desktopNotices(kind));
+        QVERIFY(!f.desktopNews().property(qPrintable(kind)).toBool());
+        for (const QString& other : {"messages", "invitations", "pollResults", "arrivals"})
+            QCOMPARE(f.preferences.desktopNotices(other), other != kind);
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(f.preferences.desktopNotices(kind));
+    }
+
+    // A chosen desktop notice opens its item in its own tab, on top of what the tab showed.
+    void aChosenNoticeOpensItsItem_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("conversation") << "squad"
+                                      << "s1"
+                                      << "squads"
+                                      << "squadID"
+                                      << "SquadDetailView";
+        QTest::newRow("meeting") << "meeting"
+                                 << "m1"
+                                 << "meets"
+                                 << "meetingID"
+                                 << "MeetingDetailView";
+        QTest::newRow("poll") << "poll"
+                              << "m1"
+                              << "meets"
+                              << "meetingID"
+                              << "PollView";
+    }
+    void aChosenNoticeOpensItsItem() {
+        QFETCH(QString, screen);
+        QFETCH(QString, id);
+        QFETCH(QString, tab);
+        QFETCH(QString, property);
+        QFETCH(QString, type);
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1");
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.setMeetings({meeting});
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "shell/MainTabs.qml"));
+        QObject* tabs = driver->waitFor("tabs");
+        QVERIFY(tabs);
+        QCOMPARE(tabs->property("selectedTab").toString(), "home");
+
+        emit f.desktopNews().openRequested(screen, id);
+        QCOMPARE(tabs->property("selectedTab").toString(), tab);
+        // The tab's own first screen stays beneath.
+        QQuickItem* stack = driver->waitFor("tabs." + tab + ".stack");
+        QVERIFY(stack);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QObject* opened = stack->property("currentItem").value<QObject*>();
+        QVERIFY(opened);
+        QVERIFY2(QString(opened->metaObject()->className()).startsWith(type),
+                 opened->metaObject()->className());
+        QCOMPARE(opened->property(qPrintable(property)).toString(), id);
+
+        // What the app does not know how to open changes nothing.
+        emit f.desktopNews().openRequested("elsewhere", id);
+        QCOMPARE(stack->property("depth").toInt(), 2);
     }
     void keyboardWorksTheControl() {
         QFETCH(QString, screen);
