@@ -5,6 +5,9 @@
 #include "ViewFixture.h"
 #include "desktop/DesktopNews.h"
 #include "desktop/DesktopNotifier.h"
+#include "reminders/DesktopNotificationCenter.h"
+#include "support/Await.h"
+#include "time/ManualClock.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -357,6 +360,43 @@ private slots:
         QTRY_COMPARE(notifier.shownKeys().size(), 1);
         f.store->clearSession();
         QTRY_COMPARE(server.closed, (QList<uint>{1, 3}));
+    }
+
+    // A meeting reminder is one of the app's notices too: choosing it opens its meeting, and
+    // the reminders' clean-up takes it away.
+    void aReminderOpensItsMeeting() {
+        ScriptedNotificationServer server;
+        QVERIFY(server.start());
+        ViewFixture f;
+        DesktopNotifier notifier;
+        DesktopNews news(*f.store, f.preferences, notifier);
+        ManualClock clock(Instant{});
+        DesktopNotificationCenter reminders(clock, notifier);
+        NotificationRequest request;
+        request.identifier = "meeting:m1";
+        request.title = "🍜 Meet";
+        request.body = "Your meeting starts in 30 minutes.";
+        request.userInfo = {{"meetingId", "m1"}};
+        request.trigger.instant = Instant{} + std::chrono::minutes(1);
+        QVERIFY(rondevo::test::await(reminders.add(request)).value);
+        clock.advance(std::chrono::minutes(1));
+
+        QTRY_COMPARE(server.shown.size(), 1);
+        const ScriptedNotificationServer::Shown& shown = server.shown.constFirst();
+        QCOMPARE(shown.app, "Rondevo");
+        QCOMPARE(shown.icon, "com.tessiva.rondevo");
+        QCOMPARE(shown.hints.value("desktop-entry").toString(), "com.tessiva.rondevo");
+        QCOMPARE(shown.hints.value("category").toString(), "x-rondevo.reminder");
+        QCOMPARE(shown.actions, (QStringList{"default", "Open"}));
+        QCOMPARE(shown.summary, "🍜 Meet");
+        QTRY_COMPARE(notifier.shownKeys().size(), 1);
+
+        QSignalSpy opened(&news, &DesktopNews::openRequested);
+        server.send("ActionInvoked", {1u, "default"});
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.constFirst(), (QVariantList{"meeting", "m1"}));
+        reminders.removeAllDelivered();
+        QTRY_COMPARE(server.closed, QList<uint>{1});
     }
 
     // Without a service on the bus nothing is shown and nothing fails; it is said once.
