@@ -348,10 +348,21 @@ private slots:
         f.reload();
         QTRY_COMPARE(server.shown.size(), 2);
         QCOMPARE(server.shown[1].replaces, 1u);
+        // It counts what the one it replaces told too.
+        QCOMPARE(server.shown[1].summary, "2 new messages in 🎉 Crew");
         QCOMPARE(server.shown[1].body, "Minh: two");
+        // Once dismissed, the count starts again.
+        server.send("NotificationClosed", {1u, 2u});
+        QTRY_VERIFY(notifier.shownKeys().isEmpty());
+        addMessage(f, messageJson("c", "u2", "three"));
+        f.reload();
+        QTRY_COMPARE(server.shown.size(), 3);
+        QCOMPARE(server.shown[2].replaces, 0u);
+        QCOMPARE(server.shown[2].summary, "🎉 Crew");
+        QTRY_COMPARE(notifier.shownKeys().size(), 1);
 
         news.setSquadOnScreen("s1");
-        QTRY_COMPARE(server.closed, QList<uint>{1});
+        QTRY_COMPARE(server.closed, QList<uint>{3});
         QVERIFY(notifier.shownKeys().isEmpty());
 
         news.setSquadOnScreen("");
@@ -359,7 +370,7 @@ private slots:
         f.reload();
         QTRY_COMPARE(notifier.shownKeys().size(), 1);
         f.store->clearSession();
-        QTRY_COMPARE(server.closed, (QList<uint>{1, 3}));
+        QTRY_COMPARE(server.closed, (QList<uint>{3, 4}));
     }
 
     // A meeting reminder is one of the app's notices too: choosing it opens its meeting, and

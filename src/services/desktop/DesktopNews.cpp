@@ -39,16 +39,27 @@ DesktopNews::DesktopNews(AppState& store, Preferences& preferences, DesktopNotif
     , notifier_(notifier) {
     // A refresh publishes the app snapshot, then the squads': by the second both are new.
     connect(&store_, &AppState::squadsChanged, this, &DesktopNews::snapshotApplied);
+    // A renewed token is the same account: only signing out, or another account, starts over.
     connect(&store_, &AppState::sessionChanged, this, [this] {
-        seen_.reset();
-        // What the last account was told stays with it.
-        for (const QString& key : notifier_.shownKeys())
-            notifier_.close(key);
+        if (!store_.session() || (seen_ && seen_->user != store_.userID()))
+            forgetAll();
+    });
+    connect(&notifier_, &DesktopNotifier::dismissed, this, [this](const QString& key) {
+        if (key.startsWith(QStringLiteral("messages:")))
+            unread_.remove(key.mid(9));
     });
     connect(&notifier_, &DesktopNotifier::activated, this, [this](const QVariantMap& target) {
         emit openRequested(target.value(QStringLiteral("screen")).toString(),
                            target.value(QStringLiteral("id")).toString());
     });
+}
+
+void DesktopNews::forgetAll() {
+    seen_.reset();
+    unread_.clear();
+    // What the last account was told stays with it.
+    for (const QString& key : notifier_.shownKeys())
+        notifier_.close(key);
 }
 
 bool DesktopNews::on(const QString& kind) const {
@@ -81,8 +92,10 @@ void DesktopNews::setSquadOnScreen(const QString& squadId) {
         return;
     squadOnScreen_ = squadId;
     // What the user now reads needs no notice any more.
-    if (!squadId.isEmpty())
+    if (!squadId.isEmpty()) {
+        unread_.remove(squadId);
         notifier_.close(QStringLiteral("messages:") + squadId);
+    }
     emit squadOnScreenChanged();
 }
 
@@ -99,9 +112,16 @@ void DesktopNews::snapshotApplied() {
     // A conversation counts as on screen only while the window can be seen.
     const QString onScreen = store_.foreground() ? squadOnScreen_ : QString();
     const QList<News> news = newsBetween(*before, *seen_, store_.squads(), store_.data(), onScreen);
-    for (const News& item : news)
-        if (wanted(item.kind))
-            notifier_.show(noticeFor(item));
+    for (News item : news) {
+        if (!wanted(item.kind))
+            continue;
+        if (item.kind == NewsKind::Message) {
+            QStringList& unread = unread_[item.about];
+            unread.append(item.items);
+            item.items = unread;
+        }
+        notifier_.show(noticeFor(item));
+    }
 }
 
 DesktopNotice DesktopNews::noticeFor(const News& news) const {

@@ -62,8 +62,12 @@ private:
     AppState& store_;
     Preferences& preferences_;
     DesktopNotifier& notifier_;
+    void forgetAll();
+
     std::optional<StoreDigest> seen_;
     QString squadOnScreen_;
+    // The messages of each squad's notice still on screen: a newer notice counts them all.
+    QHash<QString, QStringList> unread_;
 };
 
 } // namespace rondevo

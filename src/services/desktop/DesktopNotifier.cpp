@@ -115,7 +115,12 @@ void DesktopNotifier::onActionInvoked(uint id, const QString& action) {
 
 void DesktopNotifier::onNotificationClosed(uint id, uint reason) {
     Q_UNUSED(reason) // expired, dismissed or closed: gone either way
+    const auto shown = shown_.constFind(id);
+    if (shown == shown_.constEnd())
+        return;
+    const QString key = shown->key;
     forget(id);
+    emit dismissed(key);
 }
 
 } // namespace rondevo

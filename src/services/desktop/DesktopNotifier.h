@@ -44,6 +44,8 @@ public:
 
 signals:
     void activated(const QVariantMap& target);
+    // The notice with this key left the screen: the user dismissed it, or it expired.
+    void dismissed(const QString& key);
 
 private slots:
     void onActionInvoked(uint id, const QString& action);
