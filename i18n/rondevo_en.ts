@@ -1314,6 +1314,10 @@ Arguments:
         <source>Arrivals at the meeting place</source>
         <translation>Arrivals at the meeting place</translation>
     </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Meeting reminders</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>

@@ -1313,6 +1313,10 @@ Tùy chọn:
         <source>Arrivals at the meeting place</source>
         <translation>Thành viên đến điểm hẹn</translation>
     </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Nhắc lịch hẹn</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>

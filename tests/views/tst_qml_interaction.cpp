@@ -918,6 +918,39 @@ private slots:
         QTRY_VERIFY(f.preferences.desktopNotices(kind));
     }
 
+    // The meeting reminders' switch asks the desktop when turned on and shows what the store
+    // holds: on once allowed, off when refused.
+    void remindersSwitchFollowsThePermission_data() {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void remindersSwitchFollowsThePermission() {
+        QFETCH(bool, granted);
+        ViewFixture& f = freshFixture();
+        f.notifications.status = NotificationAuthorization::NotDetermined;
+        f.notifications.grantOnRequest = granted;
+        f.load();
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* row = driver->waitFor("profile.desktop.reminders");
+        QVERIFY(row);
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name),
+                 "Meeting reminders");
+        QVERIFY(!row->property("checked").toBool());
+        for (int step = 0; step < 80 && window->activeFocusItem() != row; ++step)
+            driver->key(Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), row);
+        driver->key(Qt::Key_Space);
+        QTRY_COMPARE(f.notifications.permissionRequests, 1);
+        QTRY_COMPARE(f.preferences.nativeReminders(), granted);
+        QTRY_COMPARE(row->property("checked").toBool(), granted);
+        if (!granted)
+            return;
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(!f.preferences.nativeReminders());
+        QVERIFY(!row->property("checked").toBool());
+    }
+
     // A chosen desktop notice opens its item in its own tab, on top of what the tab showed.
     void aChosenNoticeOpensItsItem_data() {
         QTest::addColumn<QString>("screen");
