@@ -726,8 +726,9 @@ private slots:
             << "profile/ProfileView.qml"
             << QStringList{"profile.shareMyLocation",     "profile.meetingInvites",
                            "profile.pollReminders",       "profile.privateAccount",
-                           "profile.desktop.messages",    "profile.desktop.invitations",
-                           "profile.desktop.pollResults", "profile.desktop.arrivals"}
+                           "profile.desktop.reminders",   "profile.desktop.messages",
+                           "profile.desktop.invitations", "profile.desktop.pollResults",
+                           "profile.desktop.arrivals"}
             << QVariantMap{};
         QTest::newRow("sign-in") << "auth/AuthView.qml"
                                  << QStringList{"auth.email",  "auth.password", "auth.forgot",
