@@ -7,6 +7,7 @@
 #include "desktop/DesktopNotifier.h"
 #include "reminders/DesktopNotificationCenter.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "time/ManualClock.h"
 
 #include <QDBusConnection>
@@ -410,19 +411,34 @@ private slots:
         QTRY_COMPARE(server.closed, QList<uint>{1});
     }
 
-    // Without a service on the bus nothing is shown and nothing fails; it is said once.
+    // Without a session bus, or without a service on it, nothing is shown and nothing fails;
+    // it is said once, however many notices there would have been.
+    void withoutAServiceNothingIsShown_data() {
+        QTest::addColumn<bool>("bus");
+        QTest::newRow("no session bus") << false;
+        QTest::newRow("no service on the bus") << true;
+    }
     void withoutAServiceNothingIsShown() {
+        QFETCH(bool, bus);
+        rondevo::test::LogCapture log;
         ViewFixture f;
         fill(f);
-        DesktopNotifier notifier;
+        DesktopNotifier notifier(bus ? QDBusConnection::sessionBus()
+                                     : QDBusConnection(QStringLiteral("never-connected")));
         DesktopNews news(*f.store, f.preferences, notifier);
         f.load();
         addMessage(f, messageJson("a", "u2", "one"));
         f.reload();
-        addMessage(f, messageJson("b", "u2", "two"));
+        invite(f, "m2");
         f.reload();
-        QTRY_VERIFY(!f.store->refreshing());
+        const auto said = [&] {
+            return log.lines.filter("desktop notifications unavailable").size();
+        };
+        QTRY_COMPARE(said(), 1);
+        QTest::qWait(100); // the second answer from the bus, if any, comes back by then
+        QCOMPARE(said(), 1);
         QVERIFY(notifier.shownKeys().isEmpty());
+        QVERIFY(!f.store->hasError());
     }
 };
 
