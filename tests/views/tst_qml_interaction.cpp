@@ -952,6 +952,20 @@ private slots:
         QVERIFY(!row->property("checked").toBool());
     }
 
+    // The conversation tells the desktop notices it is on screen while it is, and no longer
+    // once the user goes back.
+    void theConversationOnScreenIsKnown() {
+        ViewFixture& f = freshFixture();
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}, true));
+        QTRY_COMPARE(f.desktopNews().squadOnScreen(), "s1");
+        QTRY_VERIFY(!driver->find("host.stack")->property("busy").toBool());
+        QTest::keySequence(window.get(), QKeySequence::Back);
+        QTRY_COMPARE(stackDepth(), 1);
+        QTRY_COMPARE(f.desktopNews().squadOnScreen(), "");
+    }
+
     // A chosen desktop notice opens its item in its own tab, on top of what the tab showed.
     void aChosenNoticeOpensItsItem_data() {
         QTest::addColumn<QString>("screen");

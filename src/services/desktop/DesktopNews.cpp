@@ -57,6 +57,7 @@ DesktopNews::DesktopNews(AppState& store, Preferences& preferences, DesktopNotif
 void DesktopNews::forgetAll() {
     seen_.reset();
     unread_.clear();
+    setSquadOnScreen(QString());
     // What the last account was told stays with it.
     for (const QString& key : notifier_.shownKeys())
         notifier_.close(key);
