@@ -59,6 +59,7 @@ public:
     };
     QList<Shown> shown;
     QList<uint> closed;
+    QStringList capabilities{"actions", "body"};
 
     ScriptedNotificationServer()
         : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "scripted-server")) {}
@@ -86,6 +87,7 @@ public slots:
         return replaces ? replaces : uint(shown.size());
     }
     void CloseNotification(uint id) { closed << id; }
+    QStringList GetCapabilities() { return capabilities; }
 
 private:
     QDBusConnection bus_;
@@ -372,6 +374,37 @@ private slots:
         QTRY_COMPARE(notifier.shownKeys().size(), 1);
         f.store->clearSession();
         QTRY_COMPARE(server.closed, (QList<uint>{3, 4}));
+    }
+
+    // What other people wrote shows as written: a service that reads markup in the body gets it
+    // escaped, one that does not gets it as it is.
+    void bodiesShowAsWritten_data() {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("body");
+        const QString written = "Minh: <img src=\"https://example.com/t.png\"/> & <b>hi</b>";
+        QTest::newRow("plain body") << QStringList{"actions", "body"} << written;
+        QTest::newRow("body markup")
+            << QStringList{"actions", "body", "body-markup"}
+            << "Minh: &lt;img src=&quot;https://example.com/t.png&quot;/&gt; &amp; "
+               "&lt;b&gt;hi&lt;/b&gt;";
+    }
+    void bodiesShowAsWritten() {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, body);
+        ScriptedNotificationServer server;
+        server.capabilities = capabilities;
+        QVERIFY(server.start());
+        ViewFixture f;
+        fill(f);
+        DesktopNotifier notifier;
+        DesktopNews news(*f.store, f.preferences, notifier);
+        f.load();
+        addMessage(
+            f, messageJson("new", "u2", "<img src=\"https://example.com/t.png\"/> & <b>hi</b>"));
+        f.reload();
+        QTRY_COMPARE(server.shown.size(), 1);
+        QCOMPARE(server.shown.constFirst().body, body);
+        QCOMPARE(server.shown.constFirst().summary, "🎉 Crew");
     }
 
     // A meeting reminder is one of the app's notices too: choosing it opens its meeting, and

@@ -44,12 +44,48 @@ void DesktopNotifier::show(const DesktopNotice& notice) {
         unavailable(QStringLiteral("no session bus"));
         return;
     }
+    if (markup_ == Markup::Plain || markup_ == Markup::Read) {
+        send(notice);
+        return;
+    }
+    waiting_.append(notice);
+    if (markup_ == Markup::Unknown)
+        askCapabilities();
+}
+
+void DesktopNotifier::askCapabilities() {
+    markup_ = Markup::Asking;
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *call;
+                const QList<DesktopNotice> waiting = std::exchange(waiting_, {});
+                if (reply.isValid()) {
+                    markup_ = reply.value().contains(QStringLiteral("body-markup")) ? Markup::Read
+                                                                                    : Markup::Plain;
+                } else if (reply.error().type() == QDBusError::UnknownMethod) {
+                    markup_ = Markup::Plain; // a service that cannot say reads none
+                } else {
+                    markup_ = Markup::Unknown; // asked again with the next notice
+                    unavailable(reply.error().name());
+                    return;
+                }
+                for (const DesktopNotice& notice : waiting)
+                    send(notice);
+            });
+}
+
+void DesktopNotifier::send(const DesktopNotice& notice) {
+    const QString body = markup_ == Markup::Read ? notice.body.toHtmlEscaped() : notice.body;
     QDBusMessage notify =
         QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry()},
                             {QStringLiteral("category"), notice.category}};
-    notify << appName() << ids_.value(notice.key, 0) << desktopEntry() << notice.summary
-           << notice.body << QStringList{defaultAction, notice.actionLabel} << hints << int(-1);
+    notify << appName() << ids_.value(notice.key, 0) << desktopEntry() << notice.summary << body
+           << QStringList{defaultAction, notice.actionLabel} << hints << int(-1);
     closing_.remove(notice.key);
     ++inFlight_[notice.key];
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
@@ -80,6 +116,7 @@ void DesktopNotifier::show(const DesktopNotice& notice) {
 }
 
 void DesktopNotifier::close(const QString& key) {
+    waiting_.removeIf([&](const DesktopNotice& notice) { return notice.key == key; });
     if (inFlight_.contains(key))
         closing_.insert(key);
     const uint id = ids_.value(key, 0);

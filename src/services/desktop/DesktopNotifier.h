@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -52,6 +53,8 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    void askCapabilities();
+    void send(const DesktopNotice& notice);
     void unavailable(const QString& why);
     void forget(uint id);
     void sendClose(uint id);
@@ -66,6 +69,11 @@ private:
     };
     QHash<uint, Shown> shown_;
     bool reported_ = false;
+    // Whether the service reads markup in the body: text from other people is escaped then, so
+    // that it shows as written and cannot pull in pictures or links. Notices wait for the
+    // answer.
+    enum class Markup { Unknown, Asking, Plain, Read } markup_ = Markup::Unknown;
+    QList<DesktopNotice> waiting_;
 };
 
 } // namespace rondevo
