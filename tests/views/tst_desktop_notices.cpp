@@ -376,6 +376,33 @@ private slots:
         QTRY_COMPARE(server.closed, (QList<uint>{3, 4}));
     }
 
+    // The words follow the interface language of the moment: a notice after a change of
+    // language is in the new one.
+    void wordsFollowALanguageChange() {
+        ScriptedNotificationServer server;
+        QVERIFY(server.start());
+        ViewFixture f;
+        fill(f);
+        DesktopNotifier notifier;
+        DesktopNews news(*f.store, f.preferences, notifier);
+        f.load();
+        invite(f, "m2");
+        f.reload();
+        QTRY_COMPARE(server.shown.size(), 1);
+        QTranslator translator;
+        QVERIFY(translator.load(":/i18n/rondevo_vi.qm"));
+        QCoreApplication::installTranslator(&translator);
+        const auto untranslate =
+            qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        invite(f, "m3");
+        f.reload();
+        QTRY_COMPARE(server.shown.size(), 2);
+        QCOMPARE(server.shown[0].summary, "Invitation: 🍜 Cà phê");
+        QCOMPARE(server.shown[0].actions, (QStringList{"default", "Open"}));
+        QCOMPARE(server.shown[1].summary, "Lời mời: 🍜 Cà phê");
+        QCOMPARE(server.shown[1].actions, (QStringList{"default", "Mở"}));
+    }
+
     // What other people wrote shows as written: a service that reads markup in the body gets it
     // escaped, one that does not gets it as it is.
     void bodiesShowAsWritten_data() {
