@@ -1018,9 +1018,11 @@ private slots:
                  opened->metaObject()->className());
         QCOMPARE(opened->property(qPrintable(property)).toString(), id);
 
-        // What the app does not know how to open changes nothing.
+        // Chosen again, it is already in front; what the app cannot open changes nothing.
+        emit f.desktopNews().openRequested(screen, id);
         emit f.desktopNews().openRequested("elsewhere", id);
         QCOMPARE(stack->property("depth").toInt(), 2);
+        QCOMPARE(stack->property("currentItem").value<QObject*>(), opened);
     }
     void keyboardWorksTheControl() {
         QFETCH(QString, screen);

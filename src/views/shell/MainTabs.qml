@@ -43,15 +43,22 @@ Page {
     Connections {
         target: DesktopNews
         function onOpenRequested(screen, id) {
-            const opened = screen === "squad" ? [Screens.squadDetail, { squadID: id }]
-                         : screen === "poll" ? [Screens.poll, { meetingID: id }]
-                         : screen === "meeting" ? [Screens.meetingDetail, { meetingID: id }]
+            // The component, its properties and the name the opened screen goes by.
+            const opened = screen === "squad" ? [Screens.squadDetail, { squadID: id }, "chat"]
+                         : screen === "poll" ? [Screens.poll, { meetingID: id }, "poll"]
+                         : screen === "meeting" ? [Screens.meetingDetail, { meetingID: id }, "meeting"]
                          : null
             if (!opened || !id)
                 return
             const tab = screen === "squad" ? "squads" : "meets"
             tabs.selectedTab = tab
-            stacks.itemAt(tabs.tags.indexOf(tab)).push(opened[0], opened[1])
+            const stack = stacks.itemAt(tabs.tags.indexOf(tab))
+            const top = stack.currentItem
+            const key = Object.keys(opened[1])[0]
+            // Already in front: chosen twice, or from behind the window, it opens no second copy.
+            if (top && top.objectName === opened[2] && top[key] === id)
+                return
+            stack.push(opened[0], opened[1])
         }
     }
 
