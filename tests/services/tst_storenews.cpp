@@ -61,6 +61,9 @@ class TestStoreNews : public QObject {
     static void change(const QString& what, Snapshots& before, Snapshots& after) {
         if (what == "another's message") {
             after.squads.messages.push_back(Snapshots::message("n1", "s1", "u2"));
+        } else if (what == "message deleted before it was seen") {
+            after.squads.messages.push_back(Snapshots::message("n1", "s1", "u2"));
+            after.squads.messages.back().deletedAt = "2025-03-01T05:00:00Z";
         } else if (what == "own message") {
             after.squads.messages.push_back(Snapshots::message("n1", "s1", "u1"));
         } else if (what == "conversation on screen") {
@@ -114,6 +117,7 @@ private slots:
         };
         row("another's message", {{NewsKind::Message, "s1", {"n1"}}});
         row("own message", nothing);
+        row("message deleted before it was seen", nothing);
         row("conversation on screen", nothing);
         row("bursts in two squads",
             {{NewsKind::Message, "s1", {"a", "b", "c"}}, {NewsKind::Message, "s2", {"d"}}});

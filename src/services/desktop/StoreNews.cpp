@@ -64,8 +64,9 @@ QList<News> newsBetween(const StoreDigest& before, const StoreDigest& after,
     QHash<QString, qsizetype> messagesAt; // squad → its entry in `news`
     for (const SquadMessage& message : squads.messages) {
         const QString squad = q(message.squadId);
+        // One deleted before it was ever seen has nothing left to tell.
         if (before.messages.contains(q(message.id)) || message.userId == me ||
-            squad == squadOnScreen || !before.squads.contains(squad))
+            message.isDeleted() || squad == squadOnScreen || !before.squads.contains(squad))
             continue;
         auto entry = messagesAt.constFind(squad);
         if (entry == messagesAt.constEnd()) {
