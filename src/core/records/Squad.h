@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Settlement.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +66,7 @@ struct SquadMessage {
     std::string id;
     std::string squadId;
     std::string userId;
-    std::string type; // "text", "image" or "bill"
+    std::string type; // "text", "image", "bill" or "settlement" (content: the settlement id)
     std::string content;
     std::optional<Bill> bill;
     std::string timestamp; // RFC 3339
@@ -95,6 +97,9 @@ struct SquadData {
     // The caller's own account and those of the caller's squad-mates; absent from servers
     // that keep none.
     std::optional<std::vector<BankAccount>> bankAccounts;
+    // Payments recorded between members of the caller's squads, oldest first; absent from
+    // servers that keep none.
+    std::optional<std::vector<Settlement>> settlements;
 
     // The account `userId` saved, if this snapshot shows one.
     const BankAccount* bankAccountOf(std::string_view userId) const;
