@@ -4,6 +4,8 @@
 #include "seed/DemoPhotos.h"
 #include "storage/RondevoStorage.h"
 
+#include <algorithm>
+
 namespace rondevo::server {
 
 SquadData presentSquads(ServerContext& context, std::string_view userId) {
@@ -13,6 +15,17 @@ SquadData presentSquads(ServerContext& context, std::string_view userId) {
         if (message.type == "image" && message.content.starts_with(demoPhotoPrefix))
             message.content = context.settings.baseUrl + message.content;
     data.bankAccounts = storage.bankAccountsVisibleTo(userId);
+    data.settlements = storage.settlementsVisibleTo(userId);
+    // Each payment shows in its squad's conversation where it happened among the messages
+    // (stored times are all of one width, so they sort as text).
+    for (const Settlement& settlement : *data.settlements) {
+        const auto after = std::find_if(
+            data.messages.begin(), data.messages.end(),
+            [&](const SquadMessage& message) { return message.timestamp > settlement.createdAt; });
+        data.messages.insert(after, SquadMessage{settlement.id, settlement.squadId, settlement.from,
+                                                 "settlement", settlement.id, std::nullopt,
+                                                 settlement.createdAt, std::nullopt});
+    }
     return data;
 }
 

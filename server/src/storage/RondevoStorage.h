@@ -151,6 +151,17 @@ public:
     // False when the bill has no share of `userId`.
     virtual bool markSharePaid(std::string_view messageId, std::string_view userId) = 0;
 
+    // Payments between squad-mates, oldest first.
+    virtual void addSettlement(const Settlement& settlement) = 0;
+    virtual std::optional<Settlement> settlement(std::string_view settlementId) = 0;
+    virtual std::vector<Settlement> settlementsOfSquad(std::string_view squadId) = 0;
+    // Those of every squad `userId` belongs to.
+    virtual std::vector<Settlement> settlementsVisibleTo(std::string_view userId) = 0;
+    // Moves the payment to `to` only while it is in `from`, so that two answers racing cannot
+    // both take effect; false when it was not in `from` (or does not exist).
+    virtual bool moveSettlement(std::string_view settlementId, SettlementState from,
+                                SettlementState to) = 0;
+
     // Calendar feeds, one per user at most. Setting one replaces the user's earlier feed, whose
     // address then finds nothing; none removes it.
     virtual void setCalendarFeed(std::string_view userId,
