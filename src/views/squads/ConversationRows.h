@@ -30,7 +30,7 @@ public:
     QString author;
     bool mine = false;
     QString time; // empty when the timestamp is unreadable
-    QString kind; // "bill", "image" or "text"
+    QString kind; // "bill", "image", "settlement" or "text"
     QString content;
     bool busy = false; // a reaction or payment of this row is running
     // Each {emoji, label ("👍 2"), count, mine}.

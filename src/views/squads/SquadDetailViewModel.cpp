@@ -185,6 +185,9 @@ void SquadDetailViewModel::rebuild() {
             const QVariantMap settle = settlement(messageId);
             row.canSettle = !settle.isEmpty();
             row.settleAmount = settle.value(QStringLiteral("amount")).toString();
+        } else if (message.type == "settlement") {
+            row.kind = QStringLiteral("settlement");
+            row.content = settlementText(*store, message.content);
         } else {
             row.kind = isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text");
         }
@@ -232,6 +235,23 @@ QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
             {QStringLiteral("accountName"), qs(account->accountName)},
             {QStringLiteral("payee"), store->name(qs(bill.paidBy))},
             {QStringLiteral("amount"), money(share->amount, bill.currency)}};
+}
+
+QString SquadDetailViewModel::settlementText(const AppState& store,
+                                             const std::string& settlementId) const {
+    const std::vector<Settlement>& settlements =
+        store.squads().settlements ? *store.squads().settlements : std::vector<Settlement>{};
+    const auto found = std::find_if(settlements.begin(), settlements.end(),
+                                    [&](const Settlement& s) { return s.id == settlementId; });
+    if (found == settlements.end())
+        return tr("Payment");
+    const QString paid =
+        tr("Paid %1 to %2").arg(money(found->amount, found->currency), store.name(qs(found->to)));
+    if (found->state == SettlementState::Confirmed)
+        return paid + QStringLiteral(" · ") + tr("confirmed");
+    if (found->state == SettlementState::Undone)
+        return paid + QStringLiteral(" · ") + tr("undone");
+    return paid;
 }
 
 QString SquadDetailViewModel::money(double amount, const std::string& currency) const {
