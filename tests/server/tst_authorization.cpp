@@ -35,10 +35,9 @@ void ownerOwesFriend(RondevoWorld& world) {
 
 // The friend pays the owner the 50 of the world's bill, for the owner to answer.
 void friendPaysOwner(RondevoWorld& world) {
-    world.ids["settlement"] = RondevoWorld::field(
-        world.post(world.friendOfOwner, world.fill("/api/rondevo/squads/{squad}/settlements"),
-                   world.fill(R"({"to":"{user}","currency":"VND","amount":50})")),
-        "id");
+    world.post(world.friendOfOwner, world.fill("/api/rondevo/squads/{squad}/settlements"),
+               world.fill(R"({"to":"{user}","currency":"VND","amount":50})"));
+    world.ids["settlement"] = world.squadData(world.owner).settlements.value().at(0).id;
 }
 
 std::vector<Route> routes() {

@@ -104,6 +104,8 @@ struct Crew {
         return SquadData::fromJson(call(who, "GET", "/api/rondevo/squads").body);
     }
 
+    Settlement lastSettlement() { return snapshot('a').settlements.value().back(); }
+
     static std::string field(const Reply& reply, const std::string& name) {
         const std::string key = "\"" + name + "\":\"";
         const std::size_t at = reply.body.find(key);
@@ -150,9 +152,8 @@ private slots:
 
     void aPaymentMovesTheBalancesAndShowsInTheConversation() {
         Crew crew;
-        const Reply reply = crew.pay('c', 'd', 47500);
-        QCOMPARE(reply.status, 200);
-        const Settlement recorded = Settlement::fromJson(reply.body);
+        QCOMPARE(crew.pay('c', 'd', 47500).status, 200);
+        const Settlement recorded = crew.lastSettlement();
         QCOMPARE(recorded.state.value(), SettlementState::Recorded);
         QCOMPARE(recorded.from, crew.people['c'].id);
         QCOMPARE(crew.describe(crew.balances()),
@@ -262,7 +263,8 @@ private slots:
         QFETCH(QString, answers);
         QFETCH(bool, counts);
         Crew crew;
-        const Settlement recorded = Settlement::fromJson(crew.pay('c', 'd', 47500).body);
+        QCOMPARE(crew.pay('c', 'd', 47500).status, 200);
+        const Settlement recorded = crew.lastSettlement();
         for (const QString& answer : answers.split(' ')) {
             const char who = answer.at(0).toLatin1();
             const QString action = answer.mid(2).section('=', 0, 0);

@@ -82,7 +82,7 @@ Response record(ServerContext& context, const Request& request, const std::strin
         // Paying someone is taking part in the squad, like writing to it.
         storage.openUpTo(caller.userId, settlement.to);
     });
-    return Response::json(200, settlement.toJson());
+    return Response::ok();
 }
 
 // Only the payee answers a payment: they are the one who can see whether it arrived.
