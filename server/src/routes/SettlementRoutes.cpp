@@ -74,6 +74,8 @@ Response record(ServerContext& context, const Request& request, const std::strin
 
     RondevoStorage& storage = context.storage.rondevo;
     storage.atomically([&] {
+        // Two payments racing could each fit what is owed and together pay it twice.
+        storage.holdSquad(squad.id);
         const std::int64_t owed = plannedAmount(ledgersOf(context, squad, caller.userId),
                                                 settlement.currency, caller.userId, settlement.to);
         if (toMinorUnits(settlement.amount, settlement.currency) > owed)

@@ -153,6 +153,10 @@ public:
 
     // Payments between squad-mates, oldest first.
     virtual void addSettlement(const Settlement& settlement) = 0;
+    // Inside atomically(): holds the squad against every other transaction that holds it until
+    // this one ends, so that what is read after it (the balances a payment is checked against)
+    // stays as read until the payment is stored.
+    virtual void holdSquad(std::string_view squadId) = 0;
     virtual std::optional<Settlement> settlement(std::string_view settlementId) = 0;
     virtual std::vector<Settlement> settlementsOfSquad(std::string_view squadId) = 0;
     // Those of every squad `userId` belongs to.

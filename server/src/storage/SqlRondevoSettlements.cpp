@@ -38,6 +38,12 @@ void SqlRondevoStorage::addSettlement(const Settlement& settlement) {
         .run();
 }
 
+void SqlRondevoStorage::holdSquad(std::string_view squadId) {
+    auto lock = database_.lock();
+    // A write takes the row lock on PostgreSQL (SQLite has but one writer at a time anyway).
+    lock.prepare("UPDATE squads SET name = name WHERE id = ?1").bindAll(squadId).run();
+}
+
 std::optional<Settlement> SqlRondevoStorage::settlement(std::string_view settlementId) {
     auto lock = database_.lock();
     auto row = lock.prepare("SELECT " + std::string(settlementColumns) +

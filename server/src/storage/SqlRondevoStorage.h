@@ -77,6 +77,7 @@ public:
                         const std::optional<BankAccount>& account) override;
     std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;
     void addSettlement(const Settlement& settlement) override;
+    void holdSquad(std::string_view squadId) override;
     std::optional<Settlement> settlement(std::string_view settlementId) override;
     std::vector<Settlement> settlementsOfSquad(std::string_view squadId) override;
     std::vector<Settlement> settlementsVisibleTo(std::string_view userId) override;
