@@ -221,6 +221,21 @@ private slots:
         QVERIFY(crew.snapshot('a').settlements->empty());
     }
 
+    // The app sends a payment again with the same key when the network lost the reply.
+    void aPaymentSentTwiceIsRecordedOnce() {
+        Crew crew;
+        const std::string body =
+            "{\"to\":\"" + crew.people['d'].id + "\",\"currency\":\"VND\",\"amount\":20000}";
+        const std::map<std::string, std::string> key{{"Idempotency-Key", "pay-d-once"}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Reply reply =
+                crew.server.call("POST", "/api/rondevo/squads/" + crew.squad + "/settlements",
+                                 crew.people['c'].token, body, "application/json", key);
+            QCOMPARE(reply.status, 200);
+        }
+        QCOMPARE(crew.snapshot('c').settlements->size(), std::size_t(1));
+    }
+
     void paymentsToOutsidersAndOtherSquadsAreRefused() {
         Crew crew;
         QCOMPARE(crew.server
