@@ -921,6 +921,30 @@ Arguments:
         <source>React to message</source>
         <translation>React to message</translation>
     </message>
+    <message>
+        <source>edited</source>
+        <translation>edited</translation>
+    </message>
+    <message>
+        <source>Message actions</source>
+        <translation>Message actions</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Reply to %1: %2</source>
+        <translation>Reply to %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -1631,6 +1655,46 @@ Arguments:
         <translation>Done</translation>
     </message>
     <message>
+        <source>Jump to newest, %1</source>
+        <translation>Jump to newest, %1</translation>
+    </message>
+    <message>
+        <source>Jump to newest</source>
+        <translation>Jump to newest</translation>
+    </message>
+    <message>
+        <source>Editing message</source>
+        <translation>Editing message</translation>
+    </message>
+    <message>
+        <source>Replying to %1</source>
+        <translation>Replying to %1</translation>
+    </message>
+    <message>
+        <source>Cancel editing</source>
+        <translation>Cancel editing</translation>
+    </message>
+    <message>
+        <source>Cancel reply</source>
+        <translation>Cancel reply</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Save changes</translation>
+    </message>
+    <message>
+        <source>Delete message?</source>
+        <translation>Delete message?</translation>
+    </message>
+    <message>
+        <source>Everyone in the squad will see that a message was deleted.</source>
+        <translation>Everyone in the squad will see that a message was deleted.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>Balances</source>
         <translation>Balances</translation>
     </message>
@@ -1839,8 +1903,41 @@ Arguments:
         <translation>confirmed</translation>
     </message>
     <message>
+        <source>Message deleted</source>
+        <translation>Message deleted</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages</source>
+        <translation>
+            <numerusform>%n new message</numerusform>
+            <numerusform>%n new messages</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
         <source>undone</source>
         <translation>undone</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::SquadsViewModel</name>
+    <message numerus="yes">
+        <source>%n unread messages</source>
+        <translation>
+            <numerusform>%n unread message</numerusform>
+            <numerusform>%n unread messages</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

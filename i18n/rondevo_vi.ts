@@ -920,6 +920,30 @@ Tùy chọn:
         <source>React to message</source>
         <translation>Bày tỏ cảm xúc</translation>
     </message>
+    <message>
+        <source>edited</source>
+        <translation>đã sửa</translation>
+    </message>
+    <message>
+        <source>Message actions</source>
+        <translation>Thao tác với tin nhắn</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Trả lời</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Sửa</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Xóa</translation>
+    </message>
+    <message>
+        <source>Reply to %1: %2</source>
+        <translation>Trả lời %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -1630,6 +1654,46 @@ Tùy chọn:
         <translation>Xong</translation>
     </message>
     <message>
+        <source>Jump to newest, %1</source>
+        <translation>Xuống tin mới nhất, %1</translation>
+    </message>
+    <message>
+        <source>Jump to newest</source>
+        <translation>Xuống tin mới nhất</translation>
+    </message>
+    <message>
+        <source>Editing message</source>
+        <translation>Đang sửa tin nhắn</translation>
+    </message>
+    <message>
+        <source>Replying to %1</source>
+        <translation>Đang trả lời %1</translation>
+    </message>
+    <message>
+        <source>Cancel editing</source>
+        <translation>Hủy sửa</translation>
+    </message>
+    <message>
+        <source>Cancel reply</source>
+        <translation>Hủy trả lời</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Lưu thay đổi</translation>
+    </message>
+    <message>
+        <source>Delete message?</source>
+        <translation>Xóa tin nhắn?</translation>
+    </message>
+    <message>
+        <source>Everyone in the squad will see that a message was deleted.</source>
+        <translation>Mọi người trong nhóm sẽ thấy một tin nhắn đã bị xóa.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Xóa</translation>
+    </message>
+    <message>
         <source>Balances</source>
         <translation>Số dư</translation>
     </message>
@@ -1837,8 +1901,39 @@ Tùy chọn:
         <translation>đã xác nhận</translation>
     </message>
     <message>
+        <source>Message deleted</source>
+        <translation>Tin nhắn đã bị xóa</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Ảnh</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new messages</source>
+        <translation>
+            <numerusform>%n tin nhắn mới</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hôm nay</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Hôm qua</translation>
+    </message>
+    <message>
         <source>undone</source>
         <translation>đã hủy</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::SquadsViewModel</name>
+    <message numerus="yes">
+        <source>%n unread messages</source>
+        <translation>
+            <numerusform>%n tin nhắn chưa đọc</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -134,10 +134,17 @@ private slots:
         QVERIFY(screen.click("memberPicker.find"));
         QVERIFY2(screen.waitFor("memberPicker.member." + friendStore.userID()),
                  qPrintable(text(screen.find("memberPicker.error"))));
+        // The button takes a click only once the form is complete (a tap on a disabled button
+        // is lost, and a slow machine may still be settling the venue or the member).
+        QVERIFY(screen.waitUntil([&] {
+            QQuickItem* submit = screen.find("meeting.submit");
+            return submit && submit->isEnabled();
+        }));
         QVERIFY(screen.click("meeting.submit"));
 
         // The sheet closes on the new meeting's detail.
-        QVERIFY(screen.waitFor("meeting.pollLink"));
+        QVERIFY2(screen.waitFor("meeting.pollLink"),
+                 qPrintable(text(screen.find("meeting.error"))));
         QVERIFY(screen.waitUntil([&] { return !screen.find("meeting.submit"); }));
         QCOMPARE(app.store().data().meetings.size(), 1u);
         const Meeting meeting = app.store().data().meetings.front();

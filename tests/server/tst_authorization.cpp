@@ -95,6 +95,11 @@ std::vector<Route> routes() {
          true, "application/json", friendPaysOwner},
         {"undo payment", "PATCH", "/api/rondevo/squads/settlements/{settlement}/undo", "{}", true,
          "application/json", friendPaysOwner},
+        {"edit message", "PATCH", "/api/rondevo/squads/messages/{message}",
+         R"({"content":"edited"})", true},
+        {"delete message", "DELETE", "/api/rondevo/squads/messages/{message}", "", true},
+        {"read marker", "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
+         R"({"messageId":"{bill}"})", true},
     };
 }
 

@@ -145,6 +145,9 @@ const std::map<std::string, Field>& fields() {
         {"account name",
          {"PUT", "/api/rondevo/profiles/{user}/bank-account",
           [](auto&, auto& v) { return bankAccount("accountName", v); }}},
+        {"edited message",
+         {"PATCH", "/api/rondevo/squads/messages/{message}",
+          [](auto&, auto& v) { return R"({"content":)" + v + "}"; }}},
         {"reaction",
          {"POST", "/api/rondevo/squads/messages/{message}/reactions",
           [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
@@ -187,6 +190,7 @@ private slots:
         textRows("squad emoji", 32, false);
         textRows("squad description", 1000, true);
         textRows("message", 4000, true);
+        textRows("edited message", 4000, true);
         textRows("bill title", 200, false);
         textRows("bill meeting title", 200, false);
         textRows("reaction", 32, false);
@@ -276,6 +280,9 @@ private slots:
             {"POST", "/api/rondevo/squads/BAD/settlements"},
             {"PATCH", "/api/rondevo/squads/settlements/BAD/confirm"},
             {"PATCH", "/api/rondevo/squads/settlements/BAD/undo"},
+            {"PATCH", "/api/rondevo/squads/messages/BAD"},
+            {"DELETE", "/api/rondevo/squads/messages/BAD"},
+            {"PUT", "/api/rondevo/squads/BAD/messages/read-marker"},
             {"GET", "/avatars/BAD"},
             {"GET", "/avatars/BAD.jpg"},
             {"GET", "/api/rondevo/calendar/BAD.ics"},
@@ -307,8 +314,8 @@ private slots:
     void bodiesThatAreNotUtf8AreRefused_data() {
         QTest::addColumn<std::string>("field");
         QTest::addColumn<std::string>("value"); // JSON, but for its bytes
-        for (const char* field : {"meeting title", "profile name", "message", "squad name",
-                                  "home address", "reaction", "account name"})
+        for (const char* field : {"meeting title", "profile name", "message", "edited message",
+                                  "squad name", "home address", "reaction", "account name"})
             for (const char* bytes : {"\xff\xfe", "\xc3\x28", "\xed\xa0\x80", "\xc0\xaf"})
                 QTest::addRow("%s: %02x%02x", field, static_cast<unsigned char>(bytes[0]),
                               static_cast<unsigned char>(bytes[1]))

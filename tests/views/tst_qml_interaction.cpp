@@ -212,6 +212,60 @@ private slots:
         QTRY_VERIFY(newestInView());
     }
 
+    // Up in the history the list stays where the reader is when new messages arrive, and
+    // offers the way down with their count; taken, it shows the newest again.
+    void conversationKeepsThePlaceInTheHistory() {
+        ViewFixture& f = freshFixture();
+        QJsonArray messages;
+        for (int n = 1; n <= 30; ++n)
+            messages.append(squadMessage(n, "text", QString("Message %1").arg(n)));
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.squadsData["messages"] = messages;
+        f.load();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}));
+        QQuickItem* list = driver->waitFor("chat.list");
+        QVERIFY(list);
+        const auto inView = [&](const char* name) {
+            QQuickItem* row = driver->find(name);
+            if (!row)
+                return false;
+            const QRectF shown = row->mapRectToItem(list, row->boundingRect());
+            return shown.top() >= 0 && shown.bottom() <= list->height() + 0.5;
+        };
+        QTRY_VERIFY(inView("chat.message.m30"));
+        driver->settle(std::chrono::milliseconds(300));
+
+        // A drag down the list reads back into the history.
+        const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 3));
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, middle.toPoint());
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window.get(), (middle + QPointF(0, 40 * step)).toPoint(), 8);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, (middle + QPointF(0, 240)).toPoint(),
+                            8);
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QVERIFY(!inView("chat.message.m30"));
+        QQuickItem* jump = driver->find("chat.jumpToNewest");
+        QVERIFY(jump && jump->isVisible());
+        const qreal readingAt = list->property("contentY").toReal();
+
+        // Two of the other member's (even numbers are theirs).
+        messages.append(squadMessage(32, "text", "New one"));
+        messages.append(squadMessage(34, "text", "And another"));
+        f.squadsData["messages"] = messages;
+        f.reload();
+        QTRY_COMPARE(list->property("count").toInt(), 32);
+        driver->settle(std::chrono::milliseconds(400));
+        QCOMPARE(list->property("contentY").toReal(), readingAt);
+        QVERIFY(!inView("chat.message.m34"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(jump);
+        QVERIFY(accessible);
+        QTRY_VERIFY(accessible->text(QAccessible::Name).contains("2"));
+
+        QVERIFY(driver->click(jump));
+        QTRY_VERIFY(inView("chat.message.m34"));
+        QTRY_VERIFY(!jump->isVisible());
+    }
+
     // The place list under the map moves with the wheel and with a quick drag, as any list
     // does, also in the picker's sheet over the create form's sheet.
     void placeListScrollsByWheelAndDrag_data() {

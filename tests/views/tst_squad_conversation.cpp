@@ -15,6 +15,11 @@ QJsonObject message(const QString& id, const QString& userId, const QString& typ
             {"type", type}, {"content", content}, {"timestamp", "2025-03-01T05:30:00Z"}};
 }
 
+QJsonObject sentAt(QJsonObject json, const QString& timestamp) {
+    json["timestamp"] = timestamp;
+    return json;
+}
+
 QJsonObject split(const QString& userId, double amount, bool paid) {
     return {{"userId", userId}, {"amount", amount}, {"paid", paid}};
 }
@@ -45,6 +50,13 @@ struct Conversation : ViewFixture {
                                           squadJson("s2", "Other", {"u1"})};
     }
     void setMessages(const QJsonArray& messages) { squadsData["messages"] = messages; }
+    RecordedRequest lastRequest(const QByteArray& method) {
+        const QList<RecordedRequest> all = server.requests();
+        for (qsizetype i = all.size() - 1; i >= 0; --i)
+            if (all[i].method == method)
+                return all[i];
+        qFatal("no %s request", method.constData());
+    }
     QVariantMap row(SquadDetailViewModel& model, const QString& id) {
         return model.messages()->get(model.messages()->indexOf(id));
     }
@@ -377,6 +389,293 @@ private slots:
         model.setStore(f.store.get());
         model.setSquadID("s1");
         QVERIFY(model.settlement("m1").isEmpty());
+    }
+
+    // At the newest the list follows what arrives; up in the history it stays put and counts
+    // what came below, except one's own message just sent, which is always followed.
+    void keepsThePositionWhileTheReaderIsInTheHistory_data() {
+        QTest::addColumn<bool>("atNewest");
+        QTest::addColumn<QStringList>("authors"); // of the messages that arrive
+        QTest::addColumn<int>("jumps");
+        QTest::addColumn<int>("newBelow");
+        QTest::newRow("at the newest") << true << QStringList{"u2", "u3"} << 1 << 0;
+        QTest::newRow("in the history") << false << QStringList{"u2", "u3"} << 0 << 2;
+        QTest::newRow("in the history, one's own arrives last")
+            << false << QStringList{"u2", "u1"} << 1 << 0;
+        QTest::newRow("in the history, one's own among others")
+            << false << QStringList{"u1", "u2"} << 0 << 1;
+    }
+    void keepsThePositionWhileTheReaderIsInTheHistory() {
+        QFETCH(bool, atNewest);
+        QFETCH(QStringList, authors);
+        QFETCH(int, jumps);
+        QFETCH(int, newBelow);
+        Conversation f;
+        QJsonArray messages{message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b")};
+        f.setMessages(messages);
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        QSignalSpy jumped(&model, &SquadDetailViewModel::jumpToNewest);
+        model.setAtNewest(atNewest);
+        for (int i = 0; i < authors.size(); ++i)
+            messages.append(message("n" + QString::number(i), authors[i], "text", "new"));
+        f.setMessages(messages);
+        f.reload();
+        QCOMPARE(jumped.count(), jumps);
+        QCOMPARE(model.newBelow(), newBelow);
+        QCOMPARE(model.newBelowText().isEmpty(), newBelow == 0);
+        // The rows only grew at the end: the list keeps the rows it showed where they were.
+        QCOMPARE(model.messages()->ids().mid(0, 2), (QStringList{"m1", "m2"}));
+    }
+
+    void theCountOfNewMessagesEndsAtTheNewest_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("jump to newest") << true;
+        QTest::newRow("scrolled down") << false;
+    }
+    void theCountOfNewMessagesEndsAtTheNewest() {
+        QFETCH(bool, byButton);
+        Conversation f;
+        f.setMessages({message("m1", "u2", "text", "a")});
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        model.setAtNewest(false);
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b"),
+                       message("m3", "u2", "text", "c")});
+        f.reload();
+        QCOMPARE(model.newBelow(), 2);
+        QVERIFY(model.newBelowText().contains("2"));
+        QSignalSpy jumped(&model, &SquadDetailViewModel::jumpToNewest);
+        if (byButton) {
+            model.showNewest();
+            QCOMPARE(jumped.count(), 1);
+            QCOMPARE(jumped.takeFirst().at(0).toBool(), true);
+        } else {
+            model.setAtNewest(true);
+            QCOMPARE(jumped.count(), 0); // the reader is there already
+        }
+        QCOMPARE(model.newBelow(), 0);
+        // Counting starts again from what the reader has seen.
+        model.setAtNewest(false);
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b"),
+                       message("m3", "u2", "text", "c"), message("m4", "u2", "text", "d")});
+        f.reload();
+        QCOMPARE(model.newBelow(), 1);
+    }
+
+    // Days are Vietnam's: midnight there is 17:00 UTC. Today and yesterday are named, other
+    // days written out in the interface language.
+    void separatorsFollowVietnamDays_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QList<bool>>("starts");
+        // "Today" and "Yesterday" are the untranslated texts here; the translation tests check
+        // their Vietnamese.
+        QTest::newRow("vi") << "vi"
+                            << QStringList{"Thứ Năm, 27 tháng 2, 2025", "Yesterday", "Yesterday",
+                                           "Today", "Today"}
+                            << QList<bool>{true, true, false, true, false};
+        QTest::newRow("en") << "en"
+                            << QStringList{"Thursday, February 27, 2025", "Yesterday", "Yesterday",
+                                           "Today", "Today"}
+                            << QList<bool>{true, true, false, true, false};
+    }
+    void separatorsFollowVietnamDays() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, days);
+        QFETCH(QList<bool>, starts);
+        Conversation f;
+        // The fixture's clock reads 2025-03-01T00:00:00Z: 07:00 on 1 March in Vietnam.
+        f.setMessages({sentAt(message("m1", "u2", "text", "a"), "2025-02-27T10:00:00Z"),
+                       sentAt(message("m2", "u2", "text", "b"), "2025-02-27T17:00:00Z"),
+                       sentAt(message("m3", "u2", "text", "c"), "2025-02-28T16:59:59Z"),
+                       sentAt(message("m4", "u2", "text", "d"), "2025-02-28T17:00:00Z"),
+                       sentAt(message("m5", "u2", "text", "e"), "2025-02-28T23:00:00Z")});
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setLanguage(language);
+        model.setSquadID("s1");
+        QStringList shownDays;
+        QList<bool> shownStarts;
+        for (const QString& id : model.messages()->ids()) {
+            shownDays << f.row(model, id).value("day").toString();
+            shownStarts << f.row(model, id).value("startsDay").toBool();
+        }
+        QCOMPARE(shownDays, days);
+        QCOMPARE(shownStarts, starts);
+        // The time of day is Vietnam's as well, whatever zone the device is in.
+        QCOMPARE(f.row(model, "m4").value("time").toString(), QString("00:00"));
+    }
+
+    // Shown at the newest, the conversation is read up to its newest message, once.
+    void theNewestInViewMarksTheConversationRead_data() {
+        QTest::addColumn<QString>("marker"); // in the snapshot; empty: none
+        QTest::addColumn<bool>("atNewest");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("never read") << "" << true << true << 1;
+        QTest::newRow("read up to an older one") << "m1" << true << true << 1;
+        QTest::newRow("read up to the newest") << "m2" << true << true << 0;
+        QTest::newRow("up in the history") << "m1" << false << true << 0;
+        QTest::newRow("screen not shown") << "m1" << true << false << 0;
+    }
+    void theNewestInViewMarksTheConversationRead() {
+        QFETCH(QString, marker);
+        QFETCH(bool, atNewest);
+        QFETCH(bool, active);
+        QFETCH(int, requests);
+        Conversation f;
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b")});
+        if (!marker.isEmpty())
+            f.squadsData["readMarkers"] =
+                QJsonArray{QJsonObject{{"squadId", "s1"}, {"messageId", marker}}};
+        const QString route = "PUT /api/rondevo/squads/s1/messages/read-marker";
+        f.routes[route] = {200, "{\"ok\":true}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        model.setAtNewest(atNewest);
+        model.setActive(active);
+        if (requests > 0)
+            QTRY_COMPARE(f.count(route), requests);
+        QTest::qWait(50);
+        QCOMPARE(f.count(route), requests);
+        if (requests == 0)
+            return;
+        QCOMPARE(bodyOf(f.lastRequest("PUT")).value("messageId").toString(), QString("m2"));
+        // The server's marker arrives with the refresh after it: nothing more is sent.
+        f.squadsData["readMarkers"] =
+            QJsonArray{QJsonObject{{"squadId", "s1"}, {"messageId", "m2"}}};
+        f.reload();
+        QTest::qWait(20);
+        QCOMPARE(f.count(route), 1);
+        model.setActive(false);
+    }
+
+    void scrollingDownToTheNewestMarksItRead() {
+        Conversation f;
+        f.setMessages({message("m1", "u2", "text", "a")});
+        f.squadsData["readMarkers"] =
+            QJsonArray{QJsonObject{{"squadId", "s1"}, {"messageId", "m1"}}};
+        const QString route = "PUT /api/rondevo/squads/s1/messages/read-marker";
+        f.routes[route] = {200, "{\"ok\":true}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        model.setAtNewest(false);
+        model.setActive(true);
+        f.setMessages({message("m1", "u2", "text", "a"), message("m2", "u2", "text", "b")});
+        f.reload();
+        QTest::qWait(20);
+        QCOMPARE(f.count(route), 0);
+        model.setAtNewest(true);
+        QTRY_COMPARE(f.count(route), 1);
+        model.setActive(false);
+    }
+
+    void repliesEditsAndDeletionsAsRowsShowThem() {
+        Conversation f;
+        QJsonObject reply = message("m2", "u2", "text", "yes");
+        reply["replyTo"] = QJsonObject{{"id", "m1"},
+                                       {"userId", "u1"},
+                                       {"type", "text"},
+                                       {"excerpt", "dinner?"},
+                                       {"deleted", false}};
+        reply["editedAt"] = "2025-02-28T23:51:00Z";
+        QJsonObject gone = message("m3", "u1", "text", "");
+        gone["deletedAt"] = "2025-02-28T23:52:00Z";
+        QJsonObject toGone = message("m4", "u2", "text", "what?");
+        toGone["replyTo"] = QJsonObject{
+            {"id", "m3"}, {"userId", "u1"}, {"type", "text"}, {"excerpt", ""}, {"deleted", true}};
+        // Ten minutes before the fixture's clock.
+        f.setMessages({sentAt(message("m1", "u1", "text", "dinner?"), "2025-02-28T23:50:00Z"),
+                       reply, gone, toGone});
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setLanguage("en");
+        model.setSquadID("s1");
+        const QVariantMap answer = f.row(model, "m2");
+        QCOMPARE(answer.value("replyId").toString(), QString("m1"));
+        QCOMPARE(answer.value("replyAuthor").toString(), QString("Linh"));
+        QCOMPARE(answer.value("replyExcerpt").toString(), QString("dinner?"));
+        QCOMPARE(answer.value("edited").toBool(), true);
+        QCOMPARE(answer.value("canChange").toBool(), false); // not the user's
+        QCOMPARE(model.indexOf("m1"), 0);
+        QCOMPARE(model.indexOf("not loaded"), -1);
+        const QVariantMap deleted = f.row(model, "m3");
+        QCOMPARE(deleted.value("kind").toString(), QString("deleted"));
+        QCOMPARE(deleted.value("content").toString(), QString("Message deleted"));
+        QCOMPARE(deleted.value("canChange").toBool(), false);
+        QCOMPARE(f.row(model, "m4").value("replyExcerpt").toString(), QString("Message deleted"));
+        QCOMPARE(f.row(model, "m1").value("canChange").toBool(), true); // 10 minutes on
+
+        f.clock.advance(std::chrono::seconds(5 * 60 + 1));
+        model.setLanguage("vi"); // rebuilt now
+        QCOMPARE(f.row(model, "m1").value("canChange").toBool(), false);
+    }
+
+    void aReplyAndAnEditTravelWithTheText() {
+        Conversation f;
+        f.setMessages({sentAt(message("m1", "u1", "text", "dinner at 7?"), "2025-02-28T23:59:00Z"),
+                       message("m2", "u2", "text", "ok")});
+        f.routes["POST /api/rondevo/squads/s1/messages/text"] = {200, "{\"ok\":true}"};
+        f.routes["PATCH /api/rondevo/squads/messages/m1"] = {200, "{\"ok\":true}"};
+        f.routes["DELETE /api/rondevo/squads/messages/m1"] = {200, "{\"ok\":true}"};
+        f.load();
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+
+        model.startReply("m2");
+        QCOMPARE(model.replyAuthor(), QString("Minh"));
+        QCOMPARE(model.replyExcerpt(), QString("ok"));
+        model.setText("great");
+        QVERIFY(await(model.runSend()).value);
+        QCOMPARE(f.count("POST /api/rondevo/squads/s1/messages/text"), 1);
+        QCOMPARE(bodyOf(f.lastRequest("POST")).value("replyTo").toString(), QString("m2"));
+        QCOMPARE(model.replyID(), QString()); // sent: the reply is done
+
+        model.startEdit("m2"); // not the user's: nothing to edit
+        QCOMPARE(model.editingID(), QString());
+        model.startEdit("m1");
+        QCOMPARE(model.editingID(), QString("m1"));
+        QCOMPARE(model.text(), QString("dinner at 7?"));
+        model.setText("dinner at 8?");
+        QVERIFY(await(model.runSend()).value);
+        QCOMPARE(f.count("PATCH /api/rondevo/squads/messages/m1"), 1);
+        QCOMPARE(f.count("POST /api/rondevo/squads/s1/messages/text"), 1);
+        QCOMPARE(model.editingID(), QString());
+        QCOMPARE(model.text(), QString());
+
+        // Cancelling an edit takes its text out of the field; a reply keeps what was typed.
+        model.startEdit("m1");
+        model.cancelCompose();
+        QCOMPARE(model.text(), QString());
+        model.startReply("m2");
+        model.setText("typed");
+        model.cancelCompose();
+        QCOMPARE(model.text(), QString("typed"));
+        QCOMPARE(model.replyID(), QString());
+
+        await(model.runDelete("m1"));
+        QCOMPARE(f.count("DELETE /api/rondevo/squads/messages/m1"), 1);
+
+        // A reply whose original is deleted meanwhile ends; the typed text stays.
+        model.startReply("m2");
+        QJsonObject gone = message("m2", "u2", "text", "");
+        gone["deletedAt"] = "2025-03-01T00:00:00Z";
+        f.setMessages({message("m1", "u1", "text", "dinner at 8?"), gone});
+        f.reload();
+        QCOMPARE(model.replyID(), QString());
+        QCOMPARE(model.text(), QString("typed"));
     }
 };
 

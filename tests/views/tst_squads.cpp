@@ -49,6 +49,56 @@ private slots:
         QCOMPARE(model.squads()->get(1).value("hasDescription").toBool(), false);
     }
 
+    // Each squad counts the messages of others after the user's marker; a squad never read
+    // counts all of them, and a long backlog keeps the badge narrow.
+    void unreadCountsPerSquad() {
+        ViewFixture f;
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"}),
+                                            squadJson("s2", "Runners", {"u1", "u2"}),
+                                            squadJson("s3", "Gamers", {"u1", "u2"})};
+        QJsonArray messages;
+        const auto add = [&](const QString& id, const QString& squad, const QString& user) {
+            messages.append(QJsonObject{{"id", id},
+                                        {"squadId", squad},
+                                        {"userId", user},
+                                        {"type", "text"},
+                                        {"content", "x"},
+                                        {"timestamp", "2025-03-01T05:30:00Z"}});
+        };
+        add("a1", "s1", "u2");
+        add("a2", "s1", "u2");
+        add("a3", "s1", "u1");
+        add("a4", "s1", "u2");
+        add("b1", "s2", "u2");
+        for (int i = 0; i < 120; ++i)
+            add("c" + QString::number(i), "s3", "u2");
+        f.squadsData["messages"] = messages;
+        f.squadsData["readMarkers"] =
+            QJsonArray{QJsonObject{{"squadId", "s1"}, {"messageId", "a1"}},
+                       QJsonObject{{"squadId", "s2"}, {"messageId", "b1"}}};
+        f.load();
+        SquadsViewModel model;
+        model.setStore(f.store.get());
+        const auto row = [&](const QString& id) {
+            return model.squads()->get(model.squads()->indexOf(id));
+        };
+        QCOMPARE(row("s1").value("unread").toInt(), 2); // a2 and a4: a3 is the user's own
+        QCOMPARE(row("s1").value("unreadBadge").toString(), QString("2"));
+        QVERIFY(!row("s1").value("unreadText").toString().isEmpty());
+        QCOMPARE(row("s2").value("unread").toInt(), 0);
+        QCOMPARE(row("s2").value("unreadBadge").toString(), QString());
+        QCOMPARE(row("s2").value("unreadText").toString(), QString());
+        QCOMPARE(row("s3").value("unread").toInt(), 120);
+        QCOMPARE(row("s3").value("unreadBadge").toString(), QString("99+"));
+
+        // Reading moves the marker; the badge follows the next snapshot.
+        f.squadsData["readMarkers"] =
+            QJsonArray{QJsonObject{{"squadId", "s1"}, {"messageId", "a4"}},
+                       QJsonObject{{"squadId", "s2"}, {"messageId", "b1"}}};
+        f.reload();
+        QCOMPARE(row("s1").value("unread").toInt(), 0);
+    }
+
     void noSquads() {
         ViewFixture f;
         f.load();

@@ -8,6 +8,7 @@
 #include "records/Replies.h"
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
+#include "rules/MessageRules.h"
 #include "storage/RondevoStorage.h"
 
 #include <algorithm>
@@ -78,11 +79,21 @@ Response post(ServerContext& context, const Request& request, const std::string&
     const Caller caller = authenticate(context, request);
     const Squad squad = memberSquad(context, caller, squadId);
     const JsonBody body(request.body);
-    SquadMessage message{newId(), squad.id,     caller.userId,    type,
-                         {},      std::nullopt, caller.timestamp, std::nullopt};
+    SquadMessage message{newId(),      squad.id,     caller.userId,    type,
+                         {},           std::nullopt, caller.timestamp, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt};
     if (type == "text") {
         message.content = body.text("content");
         requireText(message.content, "Message", limits::messageText, Lines::Several);
+        if (body.has("replyTo")) {
+            const std::optional<SquadMessage> original =
+                context.storage.rondevo.message(body.text("replyTo"));
+            if (!original || original->squadId != squad.id)
+                throw HttpError(400, "A reply must answer a message of the same squad");
+            if (original->isDeleted())
+                throw HttpError(409, "This message was deleted");
+            message.replyTo = MessageQuote{original->id, {}, {}, {}, false};
+        }
     } else if (type == "image") {
         message.content = body.text("imageUrl");
         if (!isHttpsLink(message.content))
@@ -122,6 +133,56 @@ Response billPaid(ServerContext& context, const Request& request, const std::str
     return Response::ok();
 }
 
+// The caller's own text message, still within the window in which it may change.
+SquadMessage changeableMessage(ServerContext& context, const Caller& caller,
+                               std::string_view messageId) {
+    SquadMessage message = memberMessage(context, caller, messageId);
+    switch (messageChangeRefusal(message, caller.userId, caller.now)) {
+    case MessageRefusal::None:
+        return message;
+    case MessageRefusal::NotAuthor:
+        throw HttpError(403, "You can change only your own messages");
+    case MessageRefusal::Deleted:
+        throw HttpError(409, "This message was deleted");
+    case MessageRefusal::NotText:
+        throw HttpError(409, "Only text messages can be changed");
+    case MessageRefusal::TooLate:
+        break;
+    }
+    throw HttpError(409, "A message can be changed only within 15 minutes of sending it");
+}
+
+Response editMessage(ServerContext& context, const Request& request, const std::string& messageId) {
+    const Caller caller = authenticate(context, request);
+    const SquadMessage message = changeableMessage(context, caller, messageId);
+    const std::string content = JsonBody(request.body).text("content");
+    requireText(content, "Message", limits::messageText, Lines::Several);
+    if (!context.storage.rondevo.editMessage(message.id, content, caller.timestamp))
+        throw HttpError(409, "This message was deleted");
+    return Response::ok();
+}
+
+Response deleteMessage(ServerContext& context, const Request& request,
+                       const std::string& messageId) {
+    const Caller caller = authenticate(context, request);
+    const SquadMessage message = changeableMessage(context, caller, messageId);
+    if (!context.storage.rondevo.deleteMessage(message.id, caller.timestamp))
+        throw HttpError(409, "This message was deleted");
+    return Response::ok();
+}
+
+Response markRead(ServerContext& context, const Request& request, const std::string& squadId) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = memberSquad(context, caller, squadId);
+    const std::optional<SquadMessage> message =
+        context.storage.rondevo.message(JsonBody(request.body).text("messageId"));
+    // Another squad's message is as unknown here as one that does not exist.
+    if (!message || message->squadId != squad.id)
+        throw HttpError(400, "messageId must name a message of this squad");
+    context.storage.rondevo.markRead(squad.id, caller.userId, message->id);
+    return Response::ok();
+}
+
 } // namespace
 
 void registerSquadRoutes(Router& router, ServerContext& context) {
@@ -141,6 +202,18 @@ void registerSquadRoutes(Router& router, ServerContext& context) {
     router.add(api::Route::markBillPaid,
                [&context](const Request& request, const RouteParams& params) {
                    return billPaid(context, request, params["messageId"]);
+               });
+    router.add(api::Route::editMessage,
+               [&context](const Request& request, const RouteParams& params) {
+                   return editMessage(context, request, params["messageId"]);
+               });
+    router.add(api::Route::deleteMessage,
+               [&context](const Request& request, const RouteParams& params) {
+                   return deleteMessage(context, request, params["messageId"]);
+               });
+    router.add(api::Route::markSquadRead,
+               [&context](const Request& request, const RouteParams& params) {
+                   return markRead(context, request, params["squadId"]);
                });
 }
 

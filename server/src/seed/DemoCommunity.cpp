@@ -56,7 +56,8 @@ public:
                         std::string content, std::chrono::minutes ago,
                         std::optional<Bill> bill = std::nullopt) {
         SquadMessage message{random_.hexId(),    squadId,         userId,      std::move(type),
-                             std::move(content), std::move(bill), stamp(-ago), std::nullopt};
+                             std::move(content), std::move(bill), stamp(-ago), std::nullopt,
+                             std::nullopt,       std::nullopt,    std::nullopt};
         storage_.addMessage(message);
         return message.id;
     }

@@ -150,6 +150,16 @@ public:
                                 std::string_view userId, std::string_view at) = 0;
     // False when the bill has no share of `userId`.
     virtual bool markSharePaid(std::string_view messageId, std::string_view userId) = 0;
+    // Replaces a message's text; false when it was deleted meanwhile.
+    virtual bool editMessage(std::string_view messageId, std::string_view content,
+                             std::string_view at) = 0;
+    // Empties a message and drops its reactions, keeping its place; false when it was deleted
+    // already.
+    virtual bool deleteMessage(std::string_view messageId, std::string_view at) = 0;
+    // Moves the member's marker to `messageId` (a message of that squad) unless it is already
+    // there or further on; true when it moved.
+    virtual bool markRead(std::string_view squadId, std::string_view userId,
+                          std::string_view messageId) = 0;
 
     // Payments between squad-mates, oldest first.
     virtual void addSettlement(const Settlement& settlement) = 0;

@@ -57,11 +57,18 @@ std::optional<std::vector<Reaction>> readReactions(Database::Lock& lock,
     return reactions;
 }
 
-constexpr std::string_view messageColumns = "id, squad_id, user_id, type, content, timestamp";
+constexpr std::string_view messageColumns =
+    "id, squad_id, user_id, type, content, timestamp, reply_to, edited_at, deleted_at";
 
+// A reply carries only the id of what it answers; the snapshot fills in the quote.
 SquadMessage readMessage(Database::Lock& lock, const Statement& row) {
-    SquadMessage message{row.text(0), row.text(1),  row.text(2), row.text(3),
-                         row.text(4), std::nullopt, row.text(5), std::nullopt};
+    SquadMessage message{row.text(0),  row.text(1),  row.text(2), row.text(3),
+                         row.text(4),  std::nullopt, row.text(5), std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt};
+    if (const std::optional<std::string> replyTo = row.optionalText(6))
+        message.replyTo = MessageQuote{*replyTo, {}, {}, {}, false};
+    message.editedAt = row.optionalText(7);
+    message.deletedAt = row.optionalText(8);
     if (message.type == "bill")
         message.bill = readBill(lock, message.id);
     message.reactions = readReactions(lock, message.id);
@@ -109,16 +116,26 @@ SquadData SqlRondevoStorage::squadsOf(std::string_view userId) {
     rows.bindAll(userId);
     while (rows.step())
         data.messages.push_back(readMessage(lock, rows));
+
+    auto markers = lock.prepare("SELECT squad_id, message_id FROM squad_read_markers "
+                                "WHERE user_id = ?1 ORDER BY squad_id");
+    markers.bindAll(userId);
+    std::vector<ReadMarker> read;
+    while (markers.step())
+        read.push_back({markers.text(0), markers.text(1)});
+    data.readMarkers = std::move(read);
     return data;
 }
 
 void SqlRondevoStorage::addMessage(const SquadMessage& message) {
     database_.transaction([&](Database::Lock& lock) {
+        const std::optional<std::string> replyTo =
+            message.replyTo ? std::optional(message.replyTo->id) : std::nullopt;
         lock.prepare("INSERT INTO squad_messages (id, squad_id, user_id, type, content, "
-                     "timestamp, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                     "timestamp, reply_to, sequence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
                      "(SELECT COALESCE(MAX(sequence), 0) + 1 FROM squad_messages))")
             .bindAll(message.id, message.squadId, message.userId, message.type, message.content,
-                     message.timestamp)
+                     message.timestamp, replyTo)
             .run();
         if (!message.bill)
             return;
@@ -171,6 +188,45 @@ bool SqlRondevoStorage::markSharePaid(std::string_view messageId, std::string_vi
         .bindAll(messageId, userId)
         .run();
     return true;
+}
+
+bool SqlRondevoStorage::editMessage(std::string_view messageId, std::string_view content,
+                                    std::string_view at) {
+    auto lock = database_.lock();
+    lock.prepare("UPDATE squad_messages SET content = ?2, edited_at = ?3 "
+                 "WHERE id = ?1 AND deleted_at IS NULL")
+        .bindAll(messageId, content, at)
+        .run();
+    return lock.changes() > 0;
+}
+
+bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_view at) {
+    return database_.transaction([&](Database::Lock& lock) {
+        // The text itself goes, not just its display: nothing of it stays to be read back.
+        lock.prepare("UPDATE squad_messages SET content = '', edited_at = NULL, deleted_at = ?2 "
+                     "WHERE id = ?1 AND deleted_at IS NULL")
+            .bindAll(messageId, at)
+            .run();
+        if (lock.changes() == 0)
+            return false;
+        lock.prepare("DELETE FROM reactions WHERE message_id = ?1").bindAll(messageId).run();
+        return true;
+    });
+}
+
+bool SqlRondevoStorage::markRead(std::string_view squadId, std::string_view userId,
+                                 std::string_view messageId) {
+    auto lock = database_.lock();
+    // Devices of one user may report out of order: a marker never moves back.
+    lock.prepare("INSERT INTO squad_read_markers (squad_id, user_id, message_id) "
+                 "VALUES (?1, ?2, ?3) ON CONFLICT (squad_id, user_id) DO UPDATE "
+                 "SET message_id = excluded.message_id "
+                 "WHERE (SELECT sequence FROM squad_messages WHERE id = excluded.message_id) > "
+                 "(SELECT sequence FROM squad_messages "
+                 "WHERE id = squad_read_markers.message_id)")
+        .bindAll(squadId, userId, messageId)
+        .run();
+    return lock.changes() > 0;
 }
 
 } // namespace rondevo::server

@@ -10,7 +10,7 @@ class Database;
 
 // RondevoStorage on SQL that SQLite and PostgreSQL both run. Its methods live in three files by
 // concern: this class's .cpp (places, profiles, notifications), SqlRondevoMeetings.cpp (meetings
-// and polls) and SqlRondevoSquads.cpp (squads, messages, bills, reactions).
+// and polls) and SqlRondevoSquads.cpp (squads, messages, bills, reactions, read markers).
 class SqlRondevoStorage : public RondevoStorage {
 public:
     explicit SqlRondevoStorage(Database& database)
@@ -73,6 +73,11 @@ public:
     bool toggleReaction(std::string_view messageId, std::string_view emoji, std::string_view userId,
                         std::string_view at) override;
     bool markSharePaid(std::string_view messageId, std::string_view userId) override;
+    bool editMessage(std::string_view messageId, std::string_view content,
+                     std::string_view at) override;
+    bool deleteMessage(std::string_view messageId, std::string_view at) override;
+    bool markRead(std::string_view squadId, std::string_view userId,
+                  std::string_view messageId) override;
     void setBankAccount(std::string_view userId,
                         const std::optional<BankAccount>& account) override;
     std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;

@@ -202,6 +202,23 @@ struct Fields<Reaction> {
 };
 
 template <>
+struct Fields<MessageQuote> {
+    static constexpr std::tuple list{
+        field("id", &MessageQuote::id),           field("userId", &MessageQuote::userId),
+        field("type", &MessageQuote::type),       field("excerpt", &MessageQuote::excerpt),
+        field("deleted", &MessageQuote::deleted),
+    };
+};
+
+template <>
+struct Fields<ReadMarker> {
+    static constexpr std::tuple list{
+        field("squadId", &ReadMarker::squadId),
+        field("messageId", &ReadMarker::messageId),
+    };
+};
+
+template <>
 struct Fields<SquadMessage> {
     static constexpr std::tuple list{
         field("id", &SquadMessage::id),
@@ -212,6 +229,9 @@ struct Fields<SquadMessage> {
         field("bill", &SquadMessage::bill),
         field("timestamp", &SquadMessage::timestamp),
         field("reactions", &SquadMessage::reactions),
+        field("replyTo", &SquadMessage::replyTo),
+        field("editedAt", &SquadMessage::editedAt),
+        field("deletedAt", &SquadMessage::deletedAt),
     };
 };
 
@@ -280,6 +300,7 @@ struct Fields<SquadData> {
         field("messages", &SquadData::messages),
         field("bankAccounts", &SquadData::bankAccounts),
         field("settlements", &SquadData::settlements),
+        field("readMarkers", &SquadData::readMarkers),
     };
 };
 

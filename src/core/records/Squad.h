@@ -62,6 +62,20 @@ struct Reaction {
     friend bool operator==(const Reaction&, const Reaction&) = default;
 };
 
+// What a reply shows of the message it answers, filled in by the server from the original as
+// it is now: an edit shows in the quote, a deletion empties it.
+struct MessageQuote {
+    std::string id; // the message answered
+    std::string userId;
+    std::string type;
+    std::string excerpt; // the start of its text, on one line; empty once deleted
+    bool deleted = false;
+
+    static MessageQuote fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const MessageQuote&, const MessageQuote&) = default;
+};
+
 struct SquadMessage {
     std::string id;
     std::string squadId;
@@ -71,6 +85,11 @@ struct SquadMessage {
     std::optional<Bill> bill;
     std::string timestamp; // RFC 3339
     std::optional<std::vector<Reaction>> reactions;
+    std::optional<MessageQuote> replyTo;
+    std::optional<std::string> editedAt;  // RFC 3339, the last edit
+    std::optional<std::string> deletedAt; // RFC 3339; the content is gone
+
+    bool isDeleted() const { return deletedAt.has_value(); }
 
     static SquadMessage fromJson(std::string_view json);
     std::string toJson() const;
@@ -91,6 +110,16 @@ struct BankAccount {
     friend bool operator==(const BankAccount&, const BankAccount&) = default;
 };
 
+// How far a member has read a squad's conversation: up to and including this message.
+struct ReadMarker {
+    std::string squadId;
+    std::string messageId;
+
+    static ReadMarker fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const ReadMarker&, const ReadMarker&) = default;
+};
+
 struct SquadData {
     std::vector<Squad> squads;
     std::vector<SquadMessage> messages; // of all squads together
@@ -100,6 +129,15 @@ struct SquadData {
     // Payments recorded between members of the caller's squads, oldest first; absent from
     // servers that keep none.
     std::optional<std::vector<Settlement>> settlements;
+    // The caller's own markers, one per squad the caller has read; absent from servers that
+    // keep none.
+    std::optional<std::vector<ReadMarker>> readMarkers;
+
+    // The marker of `squadId`, if the caller has one.
+    const ReadMarker* readMarkerOf(std::string_view squadId) const;
+    // Messages of `squadId` after the caller's marker that others wrote and did not delete;
+    // with no marker every such message counts.
+    std::size_t unreadCount(std::string_view squadId, std::string_view userId) const;
 
     // The account `userId` saved, if this snapshot shows one.
     const BankAccount* bankAccountOf(std::string_view userId) const;

@@ -33,4 +33,9 @@ QString LocalDates::longDayAndTime(const QString& date, const QString& time,
     return joined(date, time, language, true);
 }
 
+QString LocalDates::longDay(const QString& date, const QString& language) {
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? QLocale(language).toString(day, QLocale::LongFormat) : date;
+}
+
 } // namespace rondevo

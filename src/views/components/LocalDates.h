@@ -26,6 +26,8 @@ public:
     // "Monday, January 4, 2027 · 19:00", "Thứ Hai, 4 tháng 1, 2027 · 19:00".
     static QString longDayAndTime(const QString& date, const QString& time,
                                   const QString& language);
+    // The day alone, names written out: "Monday, January 4, 2027", "Thứ Hai, 4 tháng 1, 2027".
+    static QString longDay(const QString& date, const QString& language);
 };
 
 } // namespace rondevo

@@ -15,6 +15,17 @@ Pane {
     property SquadDetailViewModel viewModel
 
     signal settleRequested(string id)
+    // The reader asked for the message this one answers, or to act on this one.
+    signal quoteActivated(string id)
+    signal replyRequested(string id)
+    signal editRequested(string id)
+    signal deleteRequested(string id)
+
+    // Reply, and for one's own text still within its window, edit and delete; from the
+    // "…" button, a right click or the menu key while the row has the focus.
+    function openActions() {
+        actionsMenu.popup(actionsButton, 0, actionsButton.height)
+    }
 
     objectName: "chat.message." + message.id
     padding: 16
@@ -23,6 +34,19 @@ Pane {
     Accessible.name: message.author + ": " + (message.kind === "bill" ? message.billTitle
                                               : message.kind === "image" ? qsTr("Photo")
                                               : message.content)
+                     + (message.edited ? " (" + qsTr("edited") + ")" : "")
+    Keys.onMenuPressed: openActions()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            openActions()
+            event.accepted = true
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: row.openActions()
+    }
 
     background: Rectangle {
         radius: 18
@@ -46,11 +70,120 @@ Pane {
                 elide: Text.ElideRight
             }
             Label {
+                objectName: "chat.edited." + row.message.id
+                visible: row.message.edited === true
+                text: qsTr("edited")
+                font.pixelSize: 11
+                font.italic: true
+                opacity: 0.65
+            }
+            Label {
                 visible: row.message.time !== ""
                 text: row.message.time
                 font.pixelSize: 11
                 opacity: 0.65
             }
+            ToolButton {
+                Accessible.onPressAction: if (enabled) clicked()
+                id: actionsButton
+                objectName: "chat.actions." + row.message.id
+                visible: row.message.deleted !== true
+                implicitWidth: 28
+                implicitHeight: 28
+                padding: 4
+                Accessible.name: qsTr("Message actions")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: qsTr("Message actions")
+                contentItem: Icon { symbol: "ellipsis"; size: 16; color: row.Material.foreground; opacity: 0.7 }
+                onClicked: row.openActions()
+                Menu {
+                    id: actionsMenu
+                    MenuItem {
+                        Accessible.onPressAction: if (enabled) clicked()
+                        objectName: "chat.reply." + row.message.id
+                        text: qsTr("Reply")
+                        Accessible.name: text
+                        onTriggered: row.replyRequested(row.message.id)
+                    }
+                    MenuItem {
+                        Accessible.onPressAction: if (enabled) clicked()
+                        objectName: "chat.edit." + row.message.id
+                        visible: row.message.canChange === true
+                        height: visible ? implicitHeight : 0
+                        text: qsTr("Edit")
+                        Accessible.name: text
+                        onTriggered: row.editRequested(row.message.id)
+                    }
+                    MenuItem {
+                        Accessible.onPressAction: if (enabled) clicked()
+                        objectName: "chat.delete." + row.message.id
+                        visible: row.message.canChange === true
+                        height: visible ? implicitHeight : 0
+                        enabled: !row.message.busy
+                        text: qsTr("Delete")
+                        icon.source: Theme.icon("trash")
+                        Accessible.name: text
+                        onTriggered: row.deleteRequested(row.message.id)
+                    }
+                }
+            }
+        }
+
+        // The message this one answers: its author and start; tapping it goes there.
+        AbstractButton {
+            Accessible.onPressAction: if (enabled) clicked()
+            objectName: "chat.quote." + row.message.id
+            Layout.fillWidth: true
+            visible: (row.message.replyId || "") !== ""
+            padding: 8
+            leftPadding: 12
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Reply to %1: %2").arg(row.message.replyAuthor || "")
+                                                     .arg(row.message.replyExcerpt || "")
+            background: Rectangle {
+                radius: 8
+                color: Qt.rgba(0.5, 0.5, 0.5, 0.10)
+                Rectangle {
+                    width: 3
+                    height: parent.height
+                    radius: 1.5
+                    color: Theme.accentText
+                }
+            }
+            contentItem: ColumnLayout {
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: row.message.replyAuthor || ""
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.accentText
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.message.replyExcerpt || ""
+                    font.pixelSize: 13
+                    opacity: 0.75
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                }
+            }
+            onClicked: row.quoteActivated(row.message.replyId)
+        }
+
+        // What stays of a deleted message.
+        Label {
+            objectName: "chat.deleted." + row.message.id
+            Layout.fillWidth: true
+            visible: row.message.kind === "deleted"
+            text: row.message.content
+            font.pixelSize: 15
+            font.italic: true
+            opacity: 0.65
+            wrapMode: Text.Wrap
         }
 
         // Bill.
@@ -201,9 +334,10 @@ Pane {
             Accessible.name: text
         }
 
-        // Reactions.
+        // Reactions; a deleted message takes none.
         Flow {
             Layout.fillWidth: true
+            visible: row.message.kind !== "deleted"
             spacing: 6
             enabled: !row.message.busy
 

@@ -21,6 +21,8 @@ Page {
         // in the tab being shown.
         active: screen.visible && screen.StackView.status === StackView.Active
         onJumpToNewest: animated => list.showNewest(animated)
+        // The model follows new messages only while the newest is in view.
+        atNewest: list.followsNewest
     }
 
     header: ScreenHeader {
@@ -57,11 +59,14 @@ Page {
         anchors.fill: parent
         spacing: 0
 
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
         ListView {
             id: list
             objectName: "chat.list"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             clip: true
             spacing: 16
             topMargin: 16
@@ -88,6 +93,19 @@ Page {
             function keepNewestInView() {
                 if (followsNewest && count > 0 && !scrollAnimation.running)
                     positionViewAtEnd()
+            }
+
+            // Brings a message into view (a reply's original) and leaves the newest behind.
+            function showMessage(id) {
+                const index = vm.indexOf(id)
+                if (index < 0)
+                    return
+                scrollAnimation.stop()
+                followsNewest = false
+                positionViewAtIndex(index, ListView.Center)
+                const shown = itemAtIndex(index)
+                if (shown)
+                    shown.forceActiveFocus(Qt.OtherFocusReason)
             }
 
             function showNewest(animated) {
@@ -130,6 +148,35 @@ Page {
                 }
             }
 
+            // A day's first message has the day above it, in the interface language.
+            section.property: "day"
+            section.criteria: ViewSection.FullString
+            section.delegate: Item {
+                required property string section
+                width: ListView.view.width
+                height: section === "" ? 0 : dayLabel.implicitHeight + 16
+                visible: section !== ""
+                Label {
+                    id: dayLabel
+                    objectName: "chat.day." + parent.section
+                    anchors.centerIn: parent
+                    text: parent.section
+                    font.pixelSize: 12
+                    font.bold: true
+                    opacity: 0.7
+                    leftPadding: 10
+                    rightPadding: 10
+                    topPadding: 3
+                    bottomPadding: 3
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+                    }
+                }
+            }
+
             delegate: MessageRow {
                 required property var model
                 x: 16
@@ -139,6 +186,100 @@ Page {
                 onSettleRequested: id => screen.StackView.view.push(
                                        Screens.settleUp,
                                        { settlement: vm.settlement(id), messageID: id, viewModel: vm })
+                onQuoteActivated: id => list.showMessage(id)
+                onReplyRequested: id => { vm.startReply(id); messageField.forceActiveFocus() }
+                onEditRequested: id => { vm.startEdit(id); messageField.forceActiveFocus() }
+                onDeleteRequested: id => { deleteDialog.messageID = id; deleteDialog.open() }
+            }
+        }
+
+        // Up in the history: back down to the newest, with what arrived meanwhile.
+        RoundButton {
+            Accessible.onPressAction: if (enabled) clicked()
+            objectName: "chat.jumpToNewest"
+            visible: !list.followsNewest && list.count > 0
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: height / 2
+                color: Theme.accent
+            }
+            leftPadding: vm.newBelow > 0 ? 14 : padding
+            rightPadding: vm.newBelow > 0 ? 14 : padding
+            // A chevron turned to point down, and the count when something arrived.
+            contentItem: Row {
+                spacing: 6
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "chevron.right"
+                    rotation: 90
+                    size: 14
+                    color: Theme.textOnAccent
+                    Accessible.ignored: true
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: vm.newBelow > 0
+                    text: vm.newBelowText
+                    color: Theme.textOnAccent
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+            }
+            Accessible.name: vm.newBelow > 0 ? qsTr("Jump to newest, %1").arg(vm.newBelowText)
+                                             : qsTr("Jump to newest")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Jump to newest")
+            onClicked: vm.showNewest()
+        }
+        }
+
+        // What the text being typed answers or replaces, with a way out.
+        Pane {
+            objectName: "chat.compose"
+            Layout.fillWidth: true
+            visible: vm.replyID !== "" || vm.editingID !== ""
+            padding: 8
+            leftPadding: 16
+            Material.elevation: 0
+            RowLayout {
+                anchors.fill: parent
+                spacing: 8
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: vm.editingID !== "" ? qsTr("Editing message")
+                                                  : qsTr("Replying to %1").arg(vm.replyAuthor)
+                        font.pixelSize: 12
+                        font.bold: true
+                        color: Theme.accentText
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: vm.editingID === ""
+                        text: vm.replyExcerpt
+                        font.pixelSize: 13
+                        opacity: 0.75
+                        elide: Text.ElideRight
+                    }
+                }
+                ToolButton {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "chat.cancelCompose"
+                    Accessible.name: vm.editingID !== "" ? qsTr("Cancel editing") : qsTr("Cancel reply")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: Accessible.name
+                    contentItem: Icon { symbol: "xmark"; size: 16; color: Material.foreground }
+                    onClicked: vm.cancelCompose()
+                }
             }
         }
 
@@ -207,6 +348,12 @@ Page {
                         wrapMode: TextEdit.Wrap
                         text: vm.text
                         onTextChanged: if (text !== vm.text) vm.text = text
+                        Keys.onEscapePressed: event => {
+                            if (vm.replyID !== "" || vm.editingID !== "")
+                                vm.cancelCompose()
+                            else
+                                event.accepted = false
+                        }
                         Keys.onReturnPressed: event => {
                             // Enter sends; Shift+Enter starts a new line.
                             if (event.modifiers & Qt.ShiftModifier) {
@@ -226,7 +373,7 @@ Page {
                     focusPolicy: Qt.TabFocus
                     Layout.alignment: Qt.AlignBottom
                     enabled: vm.canSend
-                    Accessible.name: qsTr("Send message")
+                    Accessible.name: vm.editingID !== "" ? qsTr("Save changes") : qsTr("Send message")
                     contentItem: Item {
                         implicitWidth: 28
                         implicitHeight: 28
@@ -295,6 +442,41 @@ Page {
         }
         // Cancel keeps the typed link for next time.
         onAccepted: vm.sendImage()
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "chat.deleteDialog"
+        property string messageID
+        title: qsTr("Delete message?")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(screen.width - 32, 360)
+        modal: true
+
+        Label {
+            width: parent.width
+            text: qsTr("Everyone in the squad will see that a message was deleted.")
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "chat.deleteCancel"
+                text: qsTr("Cancel")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "chat.deleteConfirm"
+                text: qsTr("Delete")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: deleteDialog.accept()
+            }
+        }
+        onAccepted: vm.deleteMessage(messageID)
     }
 
     Dialog {

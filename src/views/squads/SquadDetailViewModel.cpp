@@ -1,8 +1,10 @@
 #include "squads/SquadDetailViewModel.h"
 
 #include "components/Keyboard.h"
+#include "components/LocalDates.h"
 #include "money/Money.h"
 #include "payments/VietQr.h"
+#include "rules/MessageRules.h"
 #include "store/DetachedTask.h"
 #include "store/RecordValues.h"
 #include "time/DateTools.h"
@@ -82,6 +84,10 @@ void SquadDetailViewModel::setSquadID(const QString& id) {
         return;
     squadID_ = id;
     shownCount_ = -1;
+    lastSeen_.clear();
+    readRequested_.clear();
+    newBelow_ = 0;
+    clearCompose();
     emit squadIDChanged();
     rebuild();
 }
@@ -93,6 +99,7 @@ void SquadDetailViewModel::setActive(bool active) {
         loop_ = std::make_unique<Cancellation>();
         auto running = reloadLoop(store(), loop_.get());
         Q_UNUSED(running);
+        markReadIfShown();
     } else {
         // Wakes the sleeping loop, which ends at once; one caught mid-reload ends after it.
         std::unique_ptr<Cancellation> loop = std::move(loop_);
@@ -143,6 +150,8 @@ void SquadDetailViewModel::rebuild() {
 
     shown_.clear();
     QList<SquadMessageRow> rows;
+    const Instant now = this->now();
+    QString previousDay;
     for (const SquadMessage& message : data.messages) {
         if (message.squadId != id)
             continue;
@@ -155,6 +164,27 @@ void SquadDetailViewModel::rebuild() {
         row.time = timeOfDay(message.timestamp);
         row.content = qs(message.content);
         row.busy = rowBusy(messageId);
+        row.day = dayOf(message.timestamp);
+        row.startsDay = !row.day.isEmpty() && row.day != previousDay;
+        if (!row.day.isEmpty())
+            previousDay = row.day;
+        row.edited = message.editedAt.has_value();
+        row.canChange = messageChangeRefusal(message, me, now) == MessageRefusal::None;
+        if (message.replyTo) {
+            const MessageQuote& quote = *message.replyTo;
+            row.replyId = qs(quote.id);
+            row.replyAuthor = store->name(qs(quote.userId));
+            row.replyExcerpt = quote.deleted           ? tr("Message deleted")
+                               : quote.type == "image" ? tr("Photo")
+                                                       : qs(quote.excerpt);
+        }
+        if (message.isDeleted()) {
+            row.kind = QStringLiteral("deleted");
+            row.deleted = true;
+            row.content = tr("Message deleted");
+            rows.append(std::move(row));
+            continue;
+        }
 
         for (const Reaction& reaction : message.reactions.value_or(std::vector<Reaction>{})) {
             const bool mine = std::find(reaction.userIds.begin(), reaction.userIds.end(), me) !=
@@ -195,16 +225,153 @@ void SquadDetailViewModel::rebuild() {
     }
     messages_->setRows(std::move(rows));
     emit contentChanged();
+    // A reply or an edit whose message went (deleted meanwhile) ends with it.
+    const auto gone = [this](const QString& messageId) {
+        const SquadMessage* message = shownMessage(messageId);
+        return !message || message->isDeleted();
+    };
+    if ((!replyID_.isEmpty() && gone(replyID_)) || (!editingID_.isEmpty() && gone(editingID_)))
+        clearCompose();
+    if (store && !squadID_.isEmpty())
+        followNewMessages();
+    markReadIfShown();
+}
 
-    // The newest message comes into view when the screen opens and whenever the count
-    // changes; a reaction or a paid mark changes no count and leaves the scroll alone.
+void SquadDetailViewModel::followNewMessages() {
+    // The newest message comes into view when the screen opens and, while the reader is at the
+    // newest, whenever the count changes; a reaction or a paid mark changes no count and
+    // leaves the scroll alone. Up in the history the reader stays put and is told what came.
     const int count = messages_->count();
-    if (store && !squadID_.isEmpty() && count != shownCount_) {
-        const bool first = shownCount_ <= 0;
-        shownCount_ = count;
-        if (count > 0)
-            emit jumpToNewest(!first);
+    if (count == shownCount_)
+        return;
+    const bool first = shownCount_ <= 0;
+    shownCount_ = count;
+    if (count == 0)
+        return;
+    const std::string me = store()->userID().toStdString();
+    // One's own message just sent is followed wherever the reader was.
+    if (first || atNewest_ || shown_.back().userId == me) {
+        lastSeen_ = shown_.back().id;
+        setNewBelow(0);
+        emit jumpToNewest(!first);
+        return;
     }
+    int below = 0;
+    bool past = false;
+    for (const SquadMessage& message : shown_) {
+        if (past && message.userId != me && !message.isDeleted())
+            ++below;
+        past = past || message.id == lastSeen_;
+    }
+    setNewBelow(below);
+}
+
+void SquadDetailViewModel::markReadIfShown() {
+    AppState* store = this->store();
+    if (!store || !active() || !atNewest_ || shown_.empty())
+        return;
+    const std::string& newest = shown_.back().id;
+    const ReadMarker* marker = store->squads().readMarkerOf(squadID_.toStdString());
+    if ((marker && marker->messageId == newest) || readRequested_ == newest)
+        return;
+    readRequested_ = newest;
+    const QString target = APIClient::path(api::Route::markSquadRead, {squadID_});
+    const QJsonObject body{{QStringLiteral("messageId"), qs(newest)}};
+    runDetached(store, store->mutate(target, "PUT", body));
+}
+
+void SquadDetailViewModel::setAtNewest(bool atNewest) {
+    if (atNewest == atNewest_)
+        return;
+    atNewest_ = atNewest;
+    emit atNewestChanged();
+    if (atNewest) {
+        if (!shown_.empty())
+            lastSeen_ = shown_.back().id;
+        setNewBelow(0);
+        markReadIfShown();
+    }
+}
+
+void SquadDetailViewModel::setNewBelow(int count) {
+    if (count == newBelow_)
+        return;
+    newBelow_ = count;
+    emit newBelowChanged();
+}
+
+QString SquadDetailViewModel::newBelowText() const {
+    return newBelow_ > 0 ? tr("%n new messages", nullptr, newBelow_) : QString();
+}
+
+void SquadDetailViewModel::showNewest() {
+    if (shown_.empty())
+        return;
+    lastSeen_ = shown_.back().id;
+    setNewBelow(0);
+    emit jumpToNewest(true);
+}
+
+int SquadDetailViewModel::indexOf(const QString& messageId) const {
+    return messages_->indexOf(messageId);
+}
+
+const SquadMessage* SquadDetailViewModel::shownMessage(const QString& messageId) const {
+    const std::string id = messageId.toStdString();
+    const auto found = std::find_if(shown_.begin(), shown_.end(),
+                                    [&](const SquadMessage& message) { return message.id == id; });
+    return found == shown_.end() ? nullptr : &*found;
+}
+
+Instant SquadDetailViewModel::now() const {
+    return store() ? store()->clock().now() : currentInstant();
+}
+
+void SquadDetailViewModel::startReply(const QString& messageId) {
+    const int index = messages_->indexOf(messageId);
+    const SquadMessage* message = shownMessage(messageId);
+    if (index < 0 || !message || message->isDeleted())
+        return;
+    const QVariantMap row = messages_->get(index);
+    if (!editingID_.isEmpty())
+        setText(QString());
+    editingID_.clear();
+    replyID_ = messageId;
+    replyAuthor_ = row.value(QStringLiteral("author")).toString();
+    replyExcerpt_ = message->type == "image"
+                        ? tr("Photo")
+                        : qs(quoteExcerpt(message->bill ? message->bill->title : message->content));
+    emit composeChanged();
+}
+
+void SquadDetailViewModel::startEdit(const QString& messageId) {
+    const SquadMessage* message = shownMessage(messageId);
+    if (!message || !store() ||
+        messageChangeRefusal(*message, store()->userID().toStdString(), now()) !=
+            MessageRefusal::None)
+        return;
+    replyID_.clear();
+    replyAuthor_.clear();
+    replyExcerpt_.clear();
+    editingID_ = messageId;
+    setText(qs(message->content));
+    emit composeChanged();
+}
+
+void SquadDetailViewModel::cancelCompose() {
+    if (!editingID_.isEmpty())
+        setText(QString());
+    clearCompose();
+}
+
+void SquadDetailViewModel::clearCompose() {
+    if (replyID_.isEmpty() && editingID_.isEmpty())
+        return;
+    replyID_.clear();
+    replyAuthor_.clear();
+    replyExcerpt_.clear();
+    editingID_.clear();
+    emit composeChanged();
 }
 
 QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
@@ -262,12 +429,23 @@ QString SquadDetailViewModel::timeOfDay(const std::string& timestamp) const {
     const std::optional<Instant> instant = DateTools::isoDate(timestamp);
     if (!instant)
         return {};
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(instant->time_since_epoch()).count();
-    const QLocale locale(language_ == QLatin1String("en") ? QStringLiteral("en_US") : language_);
-    // 24-hour in both languages, as the meetings' times are.
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(),
-                           QStringLiteral("HH:mm"));
+    // Vietnam's wall clock, 24-hour in both languages, as the meetings' times are, so that a
+    // message's time and the day above it agree wherever the device is.
+    return QString::fromStdString(DateTools::time(*instant));
+}
+
+QString SquadDetailViewModel::dayOf(const std::string& timestamp) const {
+    const std::optional<Instant> instant = DateTools::isoDate(timestamp);
+    if (!instant)
+        return {};
+    const std::string day = DateTools::date(*instant);
+    const Instant now = this->now();
+    if (day == DateTools::date(now))
+        return tr("Today");
+    if (day == DateTools::date(now - std::chrono::hours(24)))
+        return tr("Yesterday");
+    const QString language = language_ == QLatin1String("en") ? QStringLiteral("en_US") : language_;
+    return LocalDates::longDay(QString::fromStdString(day), language);
 }
 
 void SquadDetailViewModel::setText(const QString& text) {
@@ -321,13 +499,28 @@ QCoro::Task<> SquadDetailViewModel::sendText() {
         co_return;
     // What was in the field once the keyboard closed is what is sent, blanks and all.
     const QString sent = text_;
-    const QString target = APIClient::path(api::Route::postText, {squadID_});
+    const QString editing = editingID_;
+    const QString replying = replyID_;
     // g++ 12 cannot take a braced list inside co_await: the body is built first.
-    const QJsonObject body{{QStringLiteral("content"), sent}};
-    co_await store->mutate(target, "POST", body);
-    // Text typed while the message was on its way stays in the field.
-    if (alive && text_ == sent)
+    QJsonObject body{{QStringLiteral("content"), sent}};
+    if (!editing.isEmpty()) {
+        const QString target = APIClient::path(api::Route::editMessage, {editing});
+        co_await store->mutate(target, "PATCH", body);
+    } else {
+        if (!replying.isEmpty())
+            body.insert(QStringLiteral("replyTo"), replying);
+        const QString target = APIClient::path(api::Route::postText, {squadID_});
+        co_await store->mutate(target, "POST", body);
+    }
+    if (!alive)
+        co_return;
+    // Text typed while the message was on its way stays in the field, and so does the reply
+    // or edit it belongs to.
+    if (text_ == sent) {
         setText(QString());
+        if (editingID_ == editing && replyID_ == replying)
+            clearCompose();
+    }
 }
 
 QCoro::Task<> SquadDetailViewModel::runSendImage() {
@@ -352,6 +545,15 @@ QCoro::Task<> SquadDetailViewModel::runReact(QString messageId, QString emoji) {
 QCoro::Task<> SquadDetailViewModel::runMarkPaid(QString messageId) {
     const QString path = APIClient::path(api::Route::markBillPaid, {messageId}); // g++ 12
     co_await runRowWrite(messageId, path, "PATCH", QJsonObject());
+}
+
+void SquadDetailViewModel::deleteMessage(const QString& messageId) {
+    runDetached(store(), runDelete(messageId));
+}
+
+QCoro::Task<> SquadDetailViewModel::runDelete(QString messageId) {
+    const QString path = APIClient::path(api::Route::deleteMessage, {messageId}); // g++ 12
+    co_await runRowWrite(messageId, path, "DELETE", QJsonObject());
 }
 
 QCoro::Task<> SquadDetailViewModel::runRowWrite(QString messageId, QString target,

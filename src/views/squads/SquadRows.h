@@ -14,6 +14,9 @@ struct SquadRow {
     Q_PROPERTY(QString description MEMBER description)
     Q_PROPERTY(bool hasDescription MEMBER hasDescription)
     Q_PROPERTY(int memberCount MEMBER memberCount)
+    Q_PROPERTY(int unread MEMBER unread)
+    Q_PROPERTY(QString unreadBadge MEMBER unreadBadge)
+    Q_PROPERTY(QString unreadText MEMBER unreadText)
 
 public:
     QString id;
@@ -22,6 +25,9 @@ public:
     QString description;
     bool hasDescription = false;
     int memberCount = 0;
+    int unread = 0;      // messages of others after the user's read marker
+    QString unreadBadge; // "3", "99+"; empty with none
+    QString unreadText;  // "3 unread messages", for the screen reader; empty with none
     bool operator==(const SquadRow&) const = default;
 };
 

@@ -79,7 +79,7 @@ Page {
             leftPadding: 16
             rightPadding: 16
             Accessible.role: Accessible.Button
-            Accessible.name: model.name
+            Accessible.name: model.unread > 0 ? model.name + ", " + model.unreadText : model.name
             onClicked: screen.StackView.view.push(Screens.squadDetail,
                                                   { squadID: model.id })
 
@@ -120,6 +120,25 @@ Page {
                         opacity: 0.65
                         maximumLineCount: 1
                         elide: Text.ElideRight
+                    }
+                }
+                // Unread messages of others, on the accent like the other badges.
+                Rectangle {
+                    objectName: "squads.unread." + row.model.id
+                    visible: row.model.unread > 0
+                    Layout.alignment: Qt.AlignVCenter
+                    implicitHeight: 22
+                    implicitWidth: Math.max(implicitHeight, unreadLabel.implicitWidth + 12)
+                    radius: height / 2
+                    color: Theme.accent
+                    Accessible.ignored: true
+                    Label {
+                        id: unreadLabel
+                        anchors.centerIn: parent
+                        text: row.model.unreadBadge
+                        color: Theme.textOnAccent
+                        font.pixelSize: 12
+                        font.bold: true
                     }
                 }
                 Icon {

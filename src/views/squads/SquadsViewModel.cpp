@@ -14,9 +14,25 @@ void SquadsViewModel::rebuild() {
     const SquadData& data = store() ? store()->squads() : SquadData::empty;
     QList<SquadRow> rows;
     rows.reserve(qsizetype(data.squads.size()));
-    for (const Squad& squad : data.squads)
-        rows.append({text(squad.id), text(squad.name), text(squad.emoji), text(squad.description),
-                     !squad.description.empty(), int(squad.members.size())});
+    const std::string me = store() ? store()->userID().toStdString() : std::string();
+    for (const Squad& squad : data.squads) {
+        SquadRow row{text(squad.id),
+                     text(squad.name),
+                     text(squad.emoji),
+                     text(squad.description),
+                     !squad.description.empty(),
+                     int(squad.members.size()),
+                     0,
+                     {},
+                     {}};
+        row.unread = int(data.unreadCount(squad.id, me));
+        if (row.unread > 0) {
+            // A badge stays narrow whatever the backlog.
+            row.unreadBadge = row.unread > 99 ? QStringLiteral("99+") : QString::number(row.unread);
+            row.unreadText = tr("%n unread messages", nullptr, row.unread);
+        }
+        rows.append(std::move(row));
+    }
     squads_->setRows(std::move(rows));
     emit contentChanged();
 }

@@ -16,7 +16,8 @@ class SquadsViewModel : public ScreenModel {
 public:
     explicit SquadsViewModel(QObject* parent = nullptr);
 
-    // Roles: id, name, emoji, description, hasDescription, memberCount.
+    // Roles: id, name, emoji, description, hasDescription, memberCount, unread, unreadBadge,
+    // unreadText.
     GadgetRowModel<SquadRow>* squads() const { return squads_; }
     bool isEmpty() const { return squads_->count() == 0; }
 
