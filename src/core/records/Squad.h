@@ -135,7 +135,8 @@ struct SquadData {
 
     // The marker of `squadId`, if the caller has one.
     const ReadMarker* readMarkerOf(std::string_view squadId) const;
-    // Messages of `squadId` after the caller's marker that others wrote and did not delete;
+    // Messages of `squadId` after the caller's marker that others wrote and did not delete (the
+    // payments shown among them are not read like messages and never count);
     // with no marker every such message counts.
     std::size_t unreadCount(std::string_view squadId, std::string_view userId) const;
 

@@ -268,9 +268,14 @@ void SquadDetailViewModel::followNewMessages() {
 
 void SquadDetailViewModel::markReadIfShown() {
     AppState* store = this->store();
-    if (!store || !active() || !atNewest_ || shown_.empty())
+    if (!store || !active() || !atNewest_)
         return;
-    const std::string& newest = shown_.back().id;
+    // The marker names a stored message; a payment shown among them is none.
+    const auto stored = std::find_if(shown_.rbegin(), shown_.rend(),
+                                     [](const SquadMessage& m) { return m.type != "settlement"; });
+    if (stored == shown_.rend())
+        return;
+    const std::string& newest = stored->id;
     const ReadMarker* marker = store->squads().readMarkerOf(squadID_.toStdString());
     if ((marker && marker->messageId == newest) || readRequested_ == newest)
         return;
