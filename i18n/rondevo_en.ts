@@ -167,6 +167,97 @@
     </message>
 </context>
 <context>
+    <name>BalancesView</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>No bills yet: nobody owes anything.</source>
+        <translation>No bills yet: nobody owes anything.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</source>
+        <translation>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</translation>
+    </message>
+    <message>
+        <source>is owed %1</source>
+        <translation>is owed %1</translation>
+    </message>
+    <message>
+        <source>owes %1</source>
+        <translation>owes %1</translation>
+    </message>
+    <message>
+        <source>settled</source>
+        <translation>settled</translation>
+    </message>
+    <message>
+        <source>To settle up</source>
+        <translation>To settle up</translation>
+    </message>
+    <message>
+        <source>%1 pays %2 %3</source>
+        <translation>%1 pays %2 %3</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Pay by VietQR</translation>
+    </message>
+    <message>
+        <source>Pay %1 to %2 by VietQR</source>
+        <translation>Pay %1 to %2 by VietQR</translation>
+    </message>
+    <message>
+        <source>Mark it paid</source>
+        <translation>Mark it paid</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark it paid.</source>
+        <translation>Once the transfer has gone through, mark it paid.</translation>
+    </message>
+    <message>
+        <source>Mark %1 to %2 paid</source>
+        <translation>Mark %1 to %2 paid</translation>
+    </message>
+    <message>
+        <source>Payments</source>
+        <translation>Payments</translation>
+    </message>
+    <message>
+        <source>%1 paid %2 %3</source>
+        <translation>%1 paid %2 %3</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
+    </message>
+    <message>
+        <source>waiting for confirmation</source>
+        <translation>waiting for confirmation</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Confirm the payment from %1</source>
+        <translation>Confirm the payment from %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Undo the payment from %1</source>
+        <translation>Undo the payment from %1</translation>
+    </message>
+</context>
+<context>
     <name>BankAccountView</name>
     <message>
         <source>Bank account</source>
@@ -1627,6 +1718,10 @@ Arguments:
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
 </context>
 <context>
     <name>SquadsView</name>
@@ -1675,6 +1770,17 @@ Arguments:
     <message>
         <source>A new code has been sent.</source>
         <translation>A new code has been sent.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::BalancesViewModel</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>Settle up</source>
+        <translation>Settle up</translation>
     </message>
 </context>
 <context>
@@ -1860,6 +1966,18 @@ Arguments:
         <translation>Squad</translation>
     </message>
     <message>
+        <source>Payment</source>
+        <translation>Payment</translation>
+    </message>
+    <message>
+        <source>Paid %1 to %2</source>
+        <translation>Paid %1 to %2</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
         <source>Message deleted</source>
         <translation>Message deleted</translation>
     </message>
@@ -1881,6 +1999,10 @@ Arguments:
     <message>
         <source>Yesterday</source>
         <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
     </message>
 </context>
 <context>

@@ -533,7 +533,8 @@ private slots:
                                   "squads/SquadDetailView.qml",
                                   "squads/BillComposer.qml",
                                   "squads/BankAccountView.qml",
-                                  "squads/SettleUpView.qml"};
+                                  "squads/SettleUpView.qml",
+                                  "squads/BalancesView.qml"};
         for (const char* language : {"en", "vi"})
             for (const QString& screen : screens)
                 QTest::newRow(qPrintable(QString("%1 %2").arg(language, screen)))

@@ -126,8 +126,9 @@ private slots:
                                                 "profile.refresh"};
         QTest::newRow("squad conversation")
             << "squads/SquadDetailView.qml"
-            << QStringList{"chat",      "chat.list",        "chat.message",
-                           "chat.send", "chat.attachments", "chat.members"};
+            << QStringList{"chat",         "chat.list",        "chat.message",
+                           "chat.send",    "chat.attachments", "chat.members",
+                           "chat.balances"};
         QTest::newRow("bill composer")
             << "squads/BillComposer.qml"
             << QStringList{"bill",       "bill.title",  "bill.total", "bill.currency",
@@ -137,6 +138,8 @@ private slots:
                                                      "bankAccount.name", "bankAccount.save"};
         QTest::newRow("settle up")
             << "squads/SettleUpView.qml" << QStringList{"settle", "settle.code", "settle.markPaid"};
+        QTest::newRow("balances") << "squads/BalancesView.qml"
+                                  << QStringList{"balances", "balances.empty", "balances.disagree"};
     }
 
     void screenLoads() {
@@ -194,6 +197,7 @@ private slots:
         QTest::newRow("squads") << "squads/SquadsView.qml" << QVariantMap();
         QTest::newRow("squad conversation") << "squads/SquadDetailView.qml" << squad;
         QTest::newRow("bill composer") << "squads/BillComposer.qml" << squad;
+        QTest::newRow("balances") << "squads/BalancesView.qml" << squad;
         QTest::newRow("create meeting") << "planning/CreateMeetingView.qml" << QVariantMap();
         QTest::newRow("place picker") << "planning/MeetingPlacePickerView.qml" << QVariantMap();
         QTest::newRow("places map") << "map/PlacesMapView.qml" << QVariantMap();

@@ -42,6 +42,16 @@ Page {
 
         ToolButton {
             Accessible.onPressAction: if (enabled) clicked()
+            objectName: "chat.balances"
+            icon.source: Theme.icon("creditcard")
+            Accessible.name: qsTr("Balances")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Balances")
+            onClicked: screen.StackView.view.push(Screens.balances, { squadID: vm.squadID })
+        }
+        ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "chat.members"
             icon.source: Theme.icon("person.3")
             Accessible.name: qsTr("Squad members")
