@@ -111,6 +111,9 @@ private slots:
         row("read marker", Who::Friend, "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
             R"({"messageId":"{message}"})", Who::Owner, "squad",
             R"({"squad":"{squad}","what":"read"})");
+        row("payment recorded", Who::Friend, "POST", "/api/rondevo/squads/{squad}/settlements",
+            R"({"to":"{user}","currency":"VND","amount":50})", Who::Owner, "squad",
+            R"({"squad":"{squad}","what":"settlement"})");
         row("vote", Who::Owner, "POST", "/api/rondevo/polls/{poll}/vote",
             R"({"locationId":"place-1"})", Who::Friend, "meeting",
             R"({"meeting":"{meeting}","what":"poll"})");

@@ -36,6 +36,7 @@ void SqlRondevoStorage::addSettlement(const Settlement& settlement) {
                  settlement.currency, settlement.amount, settlement.state.wire(),
                  settlement.createdAt)
         .run();
+    lock.announce(Change::squad(settlement.squadId, "settlement"));
 }
 
 void SqlRondevoStorage::holdSquad(std::string_view squadId) {
@@ -76,7 +77,12 @@ bool SqlRondevoStorage::moveSettlement(std::string_view settlementId, Settlement
     lock.prepare("UPDATE settlements SET state = ?3 WHERE id = ?1 AND state = ?2")
         .bindAll(settlementId, wireName(from), wireName(to))
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    auto squad = lock.prepare("SELECT squad_id FROM settlements WHERE id = ?1");
+    if (squad.bindAll(settlementId).step())
+        lock.announce(Change::squad(squad.text(0), "settlement"));
+    return true;
 }
 
 } // namespace rondevo::server
