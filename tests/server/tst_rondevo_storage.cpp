@@ -232,17 +232,23 @@ private slots:
         QTest::newRow("postgresql 006-idempotency-scope-rows")
             << 5 << false
             << QByteArray("94a76a7575b5906f48392e08dc64e4be240ceb9042c26fd1613df50cbd16e6f0");
-        QTest::newRow("sqlite 010-message-history")
+        QTest::newRow("sqlite 009-settlements")
             << 6 << true
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("postgresql 009-settlements")
+            << 6 << false
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("sqlite 010-message-history")
+            << 7 << true
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("postgresql 010-message-history")
-            << 6 << false
+            << 7 << false
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("sqlite 012-snapshot-indexes")
-            << 7 << true
+            << 8 << true
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
         QTest::newRow("postgresql 012-snapshot-indexes")
-            << 7 << false
+            << 8 << false
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
     }
     void theShippedStepsKeepTheirText() {

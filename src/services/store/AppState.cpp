@@ -37,8 +37,8 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
           std::make_unique<MeetingReminders>(*this, platform.notifications, platform.preferences))
     , sharing_(std::make_unique<LiveSharing>(*this))
     , live_(std::make_unique<LiveUpdates>(
-          *this, api_.baseURL().resolved(QUrl(QStringLiteral("/api/events"))), platform.network,
-          platform.clock)) {
+          *this, api_.baseURL().resolved(QUrl(APIClient::path(api::Route::events))),
+          platform.network, platform.clock)) {
     api_.setShutdown(&shutdown_);
     connect(sharing_.get(), &LiveSharing::changed, this, &AppState::sharingChanged);
     connect(live_.get(), &LiveUpdates::upChanged, this, &AppState::liveChanged);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "config/ApiConfiguration.h"
+#include "desktop/DesktopNews.h"
+#include "desktop/DesktopNotifier.h"
 #include "location/DesktopLocationManager.h"
 #include "reminders/DesktopNotificationCenter.h"
 #include "settings/Preferences.h"
@@ -52,9 +54,11 @@ private:
     QNetworkAccessManager network_;
     KeychainCredentialStore credentials_;
     SystemClock clock_;
-    DesktopNotificationCenter notifications_{clock_};
+    DesktopNotifier notifier_;
+    DesktopNotificationCenter notifications_{clock_, notifier_};
     DesktopLocationPlatform location_;
     AppState store_;
+    DesktopNews news_{store_, preferences_, notifier_};
     DesktopSignInSheets sheets_;
     QQmlApplicationEngine engine_;
 };

@@ -219,6 +219,9 @@ void SquadDetailViewModel::rebuild() {
             const QVariantMap settle = settlement(messageId);
             row.canSettle = !settle.isEmpty();
             row.settleAmount = settle.value(QStringLiteral("amount")).toString();
+        } else if (message.type == "settlement") {
+            row.kind = QStringLiteral("settlement");
+            row.content = settlementText(*store, message.content);
         } else {
             row.kind = isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text");
         }
@@ -269,9 +272,14 @@ void SquadDetailViewModel::followNewMessages() {
 
 void SquadDetailViewModel::markReadIfShown() {
     AppState* store = this->store();
-    if (!store || !active() || !atNewest_ || shown_.empty())
+    if (!store || !active() || !atNewest_)
         return;
-    const std::string& newest = shown_.back().id;
+    // The marker names a stored message; a payment shown among them is none.
+    const auto stored = std::find_if(shown_.rbegin(), shown_.rend(),
+                                     [](const SquadMessage& m) { return m.type != "settlement"; });
+    if (stored == shown_.rend())
+        return;
+    const std::string& newest = stored->id;
     const ReadMarker* marker = store->squads().readMarkerOf(squadID_.toStdString());
     if ((marker && marker->messageId == newest) || readRequested_ == newest)
         return;
@@ -403,6 +411,23 @@ QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
             {QStringLiteral("accountName"), qs(account->accountName)},
             {QStringLiteral("payee"), store->name(qs(bill.paidBy))},
             {QStringLiteral("amount"), money(share->amount, bill.currency)}};
+}
+
+QString SquadDetailViewModel::settlementText(const AppState& store,
+                                             const std::string& settlementId) const {
+    const std::vector<Settlement>& settlements =
+        store.squads().settlements ? *store.squads().settlements : std::vector<Settlement>{};
+    const auto found = std::find_if(settlements.begin(), settlements.end(),
+                                    [&](const Settlement& s) { return s.id == settlementId; });
+    if (found == settlements.end())
+        return tr("Payment");
+    const QString paid =
+        tr("Paid %1 to %2").arg(money(found->amount, found->currency), store.name(qs(found->to)));
+    if (found->state == SettlementState::Confirmed)
+        return paid + QStringLiteral(" · ") + tr("confirmed");
+    if (found->state == SettlementState::Undone)
+        return paid + QStringLiteral(" · ") + tr("undone");
+    return paid;
 }
 
 QString SquadDetailViewModel::money(double amount, const std::string& currency) const {

@@ -145,6 +145,8 @@ private:
     QCoro::Task<> sendText();
     QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method, QJsonObject body);
     QString money(double amount, const std::string& currency) const;
+    // "Paid 50.000 ₫ to Minh", with the payee's answer once there is one.
+    QString settlementText(const AppState& store, const std::string& settlementId) const;
     QString timeOfDay(const std::string& timestamp) const;
     QString dayOf(const std::string& timestamp) const;
     const SquadMessage* shownMessage(const QString& messageId) const;
