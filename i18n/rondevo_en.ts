@@ -167,6 +167,97 @@
     </message>
 </context>
 <context>
+    <name>BalancesView</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>No bills yet: nobody owes anything.</source>
+        <translation>No bills yet: nobody owes anything.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</source>
+        <translation>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</translation>
+    </message>
+    <message>
+        <source>is owed %1</source>
+        <translation>is owed %1</translation>
+    </message>
+    <message>
+        <source>owes %1</source>
+        <translation>owes %1</translation>
+    </message>
+    <message>
+        <source>settled</source>
+        <translation>settled</translation>
+    </message>
+    <message>
+        <source>To settle up</source>
+        <translation>To settle up</translation>
+    </message>
+    <message>
+        <source>%1 pays %2 %3</source>
+        <translation>%1 pays %2 %3</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Pay by VietQR</translation>
+    </message>
+    <message>
+        <source>Pay %1 to %2 by VietQR</source>
+        <translation>Pay %1 to %2 by VietQR</translation>
+    </message>
+    <message>
+        <source>Mark it paid</source>
+        <translation>Mark it paid</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark it paid.</source>
+        <translation>Once the transfer has gone through, mark it paid.</translation>
+    </message>
+    <message>
+        <source>Mark %1 to %2 paid</source>
+        <translation>Mark %1 to %2 paid</translation>
+    </message>
+    <message>
+        <source>Payments</source>
+        <translation>Payments</translation>
+    </message>
+    <message>
+        <source>%1 paid %2 %3</source>
+        <translation>%1 paid %2 %3</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
+    </message>
+    <message>
+        <source>waiting for confirmation</source>
+        <translation>waiting for confirmation</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Confirm the payment from %1</source>
+        <translation>Confirm the payment from %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Undo the payment from %1</source>
+        <translation>Undo the payment from %1</translation>
+    </message>
+</context>
+<context>
     <name>BankAccountView</name>
     <message>
         <source>Bank account</source>
@@ -1303,6 +1394,30 @@ Arguments:
         <source>Sign Out</source>
         <translation>Sign Out</translation>
     </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>Desktop notifications</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>New messages</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Invitations</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Poll results</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Arrivals at the meeting place</translation>
+    </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Meeting reminders</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1624,6 +1739,10 @@ Arguments:
         <source>Manage squad members</source>
         <translation>Manage squad members</translation>
     </message>
+    <message>
+        <source>Balances</source>
+        <translation type="unfinished">Balances</translation>
+    </message>
 </context>
 <context>
     <name>SquadMembersView</name>
@@ -1701,7 +1820,7 @@ Arguments:
     </message>
     <message>
         <source>Copied to clipboard</source>
-        <translation>Copied to clipboard</translation>
+        <translation type="unfinished">Copied to clipboard</translation>
     </message>
 </context>
 <context>
@@ -1754,6 +1873,17 @@ Arguments:
     </message>
 </context>
 <context>
+    <name>rondevo::BalancesViewModel</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>Settle up</source>
+        <translation>Settle up</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::BillComposerViewModel</name>
     <message>
         <source>Type the amount like %1.</source>
@@ -1773,6 +1903,57 @@ Arguments:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>That time has passed. Choose a later time.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 new messages in %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 sent a photo</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 added a bill</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Invitation: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 invited you · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Poll result: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>The meeting place is %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>The meeting place is chosen.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 has arrived.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 people have arrived.</translation>
     </message>
 </context>
 <context>
@@ -1885,6 +2066,18 @@ Arguments:
         <translation>Squad</translation>
     </message>
     <message>
+        <source>Payment</source>
+        <translation>Payment</translation>
+    </message>
+    <message>
+        <source>Paid %1 to %2</source>
+        <translation>Paid %1 to %2</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
         <source>Message deleted</source>
         <translation>Message deleted</translation>
     </message>
@@ -1906,6 +2099,10 @@ Arguments:
     <message>
         <source>Yesterday</source>
         <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
     </message>
 </context>
 <context>

@@ -167,6 +167,97 @@
     </message>
 </context>
 <context>
+    <name>BalancesView</name>
+    <message>
+        <source>Balances</source>
+        <translation>Số dư</translation>
+    </message>
+    <message>
+        <source>No bills yet: nobody owes anything.</source>
+        <translation>Chưa có hóa đơn nào: không ai nợ ai.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</source>
+        <translation>Số dư của máy chủ khác với các hóa đơn ứng dụng đang có. Hãy làm mới để tải lại.</translation>
+    </message>
+    <message>
+        <source>is owed %1</source>
+        <translation>được nợ %1</translation>
+    </message>
+    <message>
+        <source>owes %1</source>
+        <translation>nợ %1</translation>
+    </message>
+    <message>
+        <source>settled</source>
+        <translation>đã xong</translation>
+    </message>
+    <message>
+        <source>To settle up</source>
+        <translation>Để thanh toán hết</translation>
+    </message>
+    <message>
+        <source>%1 pays %2 %3</source>
+        <translation>%1 trả %2 %3</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Trả bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Pay %1 to %2 by VietQR</source>
+        <translation>Trả %1 cho %2 bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Mark it paid</source>
+        <translation>Đánh dấu đã trả</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark it paid.</source>
+        <translation>Khi chuyển khoản xong, hãy đánh dấu đã trả.</translation>
+    </message>
+    <message>
+        <source>Mark %1 to %2 paid</source>
+        <translation>Đánh dấu đã trả %1 cho %2</translation>
+    </message>
+    <message>
+        <source>Payments</source>
+        <translation>Các khoản thanh toán</translation>
+    </message>
+    <message>
+        <source>%1 paid %2 %3</source>
+        <translation>%1 đã trả %2 %3</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>đã xác nhận</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>đã hủy</translation>
+    </message>
+    <message>
+        <source>waiting for confirmation</source>
+        <translation>đang chờ xác nhận</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Xác nhận</translation>
+    </message>
+    <message>
+        <source>Confirm the payment from %1</source>
+        <translation>Xác nhận khoản thanh toán của %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Undo the payment from %1</source>
+        <translation>Hủy khoản thanh toán của %1</translation>
+    </message>
+</context>
+<context>
     <name>BankAccountView</name>
     <message>
         <source>Bank account</source>
@@ -1301,6 +1392,30 @@ Tùy chọn:
         <source>Sign Out</source>
         <translation>Đăng xuất</translation>
     </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>Thông báo trên máy tính</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>Tin nhắn mới</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Lời mời</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Kết quả bình chọn</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Thành viên đến điểm hẹn</translation>
+    </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Nhắc lịch hẹn</translation>
+    </message>
 </context>
 <context>
     <name>PublicEventsView</name>
@@ -1622,6 +1737,10 @@ Tùy chọn:
         <source>Manage squad members</source>
         <translation>Quản lý thành viên nhóm</translation>
     </message>
+    <message>
+        <source>Balances</source>
+        <translation type="unfinished">Số dư</translation>
+    </message>
 </context>
 <context>
     <name>SquadMembersView</name>
@@ -1699,7 +1818,7 @@ Tùy chọn:
     </message>
     <message>
         <source>Copied to clipboard</source>
-        <translation>Đã sao chép vào bộ nhớ tạm</translation>
+        <translation type="unfinished">Đã sao chép vào bộ nhớ tạm</translation>
     </message>
 </context>
 <context>
@@ -1751,6 +1870,17 @@ Tùy chọn:
     </message>
 </context>
 <context>
+    <name>rondevo::BalancesViewModel</name>
+    <message>
+        <source>Balances</source>
+        <translation>Số dư</translation>
+    </message>
+    <message>
+        <source>Settle up</source>
+        <translation>Thanh toán nhóm</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::BillComposerViewModel</name>
     <message>
         <source>Type the amount like %1.</source>
@@ -1770,6 +1900,57 @@ Tùy chọn:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>Thời điểm này đã qua. Hãy chọn một thời điểm sau đó.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Mở</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 tin nhắn mới trong %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 đã gửi một ảnh</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 đã thêm một hóa đơn</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Lời mời: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 đã mời bạn · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Kết quả bình chọn: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>Điểm hẹn là %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>Điểm hẹn đã được chọn.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 đã đến nơi.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 người đã đến nơi.</translation>
     </message>
 </context>
 <context>
@@ -1882,6 +2063,18 @@ Tùy chọn:
         <translation>Nhóm</translation>
     </message>
     <message>
+        <source>Payment</source>
+        <translation>Khoản thanh toán</translation>
+    </message>
+    <message>
+        <source>Paid %1 to %2</source>
+        <translation>Đã trả %1 cho %2</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>đã xác nhận</translation>
+    </message>
+    <message>
         <source>Message deleted</source>
         <translation>Tin nhắn đã bị xóa</translation>
     </message>
@@ -1902,6 +2095,10 @@ Tùy chọn:
     <message>
         <source>Yesterday</source>
         <translation>Hôm qua</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>đã hủy</translation>
     </message>
 </context>
 <context>

@@ -238,17 +238,23 @@ private slots:
         QTest::newRow("postgresql 008-arrivals-and-squad-invitations")
             << 6 << false
             << QByteArray("22d96b578b0611eda2f455ae8eeff17709506db804c3b0b7fbd8eac18032e362");
-        QTest::newRow("sqlite 010-message-history")
+        QTest::newRow("sqlite 009-settlements")
             << 7 << true
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("postgresql 009-settlements")
+            << 7 << false
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("sqlite 010-message-history")
+            << 8 << true
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("postgresql 010-message-history")
-            << 7 << false
+            << 8 << false
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("sqlite 012-snapshot-indexes")
-            << 8 << true
+            << 9 << true
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
         QTest::newRow("postgresql 012-snapshot-indexes")
-            << 8 << false
+            << 9 << false
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
     }
     void theShippedStepsKeepTheirText() {

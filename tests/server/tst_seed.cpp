@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 using namespace rondevo;
@@ -151,7 +152,23 @@ private slots:
         for (double metres : start)
             QVERIFY2(metres > 1000 && metres < 3000, qPrintable(QString::number(metres)));
 
+        // Each step is told through the change feed, as a position of that walker's meeting.
+        std::mutex heardMutex;
+        std::vector<Change> heard;
+        const auto subscription =
+            server.context().storage.database.changes().subscribe([&](const Change& change) {
+                std::lock_guard guard(heardMutex);
+                heard.push_back(change);
+            });
         QCOMPARE(DemoWalkers::step(server.storage(), server.context().now), 2);
+        const auto positions = [&] {
+            std::lock_guard guard(heardMutex);
+            return std::count_if(heard.begin(), heard.end(), [](const Change& change) {
+                return change.kind == Change::Kind::position && !change.id.empty() &&
+                       !change.user.empty();
+            });
+        };
+        QTRY_COMPARE(positions(), 2);
         const std::vector<double> after = distances();
         for (std::size_t i = 0; i < start.size(); ++i)
             QVERIFY(std::abs(start[i] - after[i] - DemoWalkers::stepMetres) < 0.5);

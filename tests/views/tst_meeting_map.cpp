@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "location/LocationService.h"
 #include "meetingmap/MeetingMapViewModel.h"
+#include "store/LiveUpdates.h"
 
 #include <QtTest>
 
@@ -328,6 +329,50 @@ private slots:
         f.model.disappeared();
         f.clock.advance(30s);
         QCOMPARE(f.count(partial), 3);
+    }
+
+    // With the push channel open the map reloads once a safety interval (its members' moves
+    // arrive as events); the moment the channel closes it is back to every 10 seconds.
+    void withThePushChannelOpenTheReloadIsOnlyASafetyNet() {
+        MapFixture f;
+        f.routes.insert("GET /api/events",
+                        ScriptedReply::eventStream("event: ready\ndata: {}\n\n"));
+        f.store->setLiveUpdates(true);
+        f.open();
+        QTRY_VERIFY(f.store->live());
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow); // the stream's catch-up
+        QTRY_VERIFY(f.count(partial) == 1 && !f.store->refreshing());
+
+        // The server's heartbeat keeps the stream from falling silent while time passes.
+        const auto later = [&] {
+            f.server.writeOnOpenReply(": ping\n\n");
+            QTest::qWait(20);
+            f.clock.advance(MeetingMapViewModel::reloadInterval);
+        };
+        f.model.appeared();
+        QTRY_VERIFY(f.count(partial) == 2 && !f.store->refreshing()); // at once, as ever
+        // A member of this meeting moved: the map on screen reloads at once.
+        f.server.writeOnOpenReply(
+            "event: position\ndata: {\"meeting\":\"m1\",\"user\":\"u2\"}\n\n");
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow);
+        QTRY_VERIFY(f.count(partial) == 3 && !f.store->refreshing());
+        for (int i = 0; i < 5; ++i)
+            later();
+        QTest::qWait(20);
+        QCOMPARE(f.count(partial), 3);
+        later(); // 60 s since the loop's last
+        QTRY_VERIFY(f.count(partial) == 4 && !f.store->refreshing());
+
+        f.routes["GET /api/events"] = {404, R"({"error":"No such route"})"};
+        f.server.closeOpenReply();
+        QTRY_VERIFY(!f.store->live());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 5 && !f.store->refreshing());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 6 && !f.store->refreshing());
+        f.model.disappeared();
     }
 
     void oneOffShareSendsTheCurrentPositionWithoutStartingLiveSharing() {

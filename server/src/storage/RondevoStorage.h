@@ -188,6 +188,21 @@ public:
     virtual bool markRead(std::string_view squadId, std::string_view userId,
                           std::string_view messageId) = 0;
 
+    // Payments between squad-mates, oldest first.
+    virtual void addSettlement(const Settlement& settlement) = 0;
+    // Inside atomically(): holds the squad against every other transaction that holds it until
+    // this one ends, so that what is read after it (the balances a payment is checked against)
+    // stays as read until the payment is stored.
+    virtual void holdSquad(std::string_view squadId) = 0;
+    virtual std::optional<Settlement> settlement(std::string_view settlementId) = 0;
+    virtual std::vector<Settlement> settlementsOfSquad(std::string_view squadId) = 0;
+    // Those of every squad `userId` belongs to.
+    virtual std::vector<Settlement> settlementsVisibleTo(std::string_view userId) = 0;
+    // Moves the payment to `to` only while it is in `from`, so that two answers racing cannot
+    // both take effect; false when it was not in `from` (or does not exist).
+    virtual bool moveSettlement(std::string_view settlementId, SettlementState from,
+                                SettlementState to) = 0;
+
     // Calendar feeds, one per user at most. Setting one replaces the user's earlier feed, whose
     // address then finds nothing; none removes it.
     virtual void setCalendarFeed(std::string_view userId,

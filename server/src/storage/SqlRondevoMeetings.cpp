@@ -120,6 +120,7 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
                 .bindAll(meeting.id, member.userId, member.status.wire(), position++)
                 .run();
         insertNotifications(lock, notifications);
+        lock.announce(Change::meeting(meeting.id, "meeting"));
     });
 }
 
@@ -145,6 +146,7 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
                      "ON CONFLICT (meeting_id, user_id) DO UPDATE SET status = ?3")
             .bindAll(meetingId, userId, accepted)
             .run();
+        lock.announce(Change::meeting(meetingId, "answer"));
         return JoinResult::Joined;
     });
 }
@@ -155,6 +157,7 @@ void SqlRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_
     lock.prepare("UPDATE meeting_members SET status = ?3 WHERE meeting_id = ?1 AND user_id = ?2")
         .bindAll(meetingId, userId, wireName(status))
         .run();
+    lock.announce(Change::meeting(meetingId, "answer"));
 }
 
 void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string_view userId,
@@ -175,6 +178,7 @@ void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string
             share ? std::optional(share->lng) : std::nullopt, share ? share->label : std::nullopt,
             share ? std::optional(share->sharedAt) : std::nullopt, share && share->hasArrived())
         .run();
+    lock.announce(Change::position(meetingId, userId));
 }
 
 bool SqlRondevoStorage::addNotificationOnce(const AppNotification& notification) {
@@ -192,12 +196,18 @@ void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
     // Asked on every request: look first, so that reads stay reads when nothing is due.
     constexpr std::string_view due = "status <> ?2 AND date || ' ' || time <= ?1";
     const std::string_view completed = wireName(MeetingStatus::Completed);
-    auto any = lock.prepare("SELECT 1 FROM meetings WHERE " + std::string(due) + " LIMIT 1");
-    if (!any.bindAll(dayTime, completed).step())
+    auto any = lock.prepare("SELECT id FROM meetings WHERE " + std::string(due));
+    any.bindAll(dayTime, completed);
+    std::vector<std::string> ids;
+    while (any.step())
+        ids.push_back(any.text(0));
+    if (ids.empty())
         return;
     lock.prepare("UPDATE meetings SET status = ?2 WHERE " + std::string(due))
         .bindAll(dayTime, completed)
         .run();
+    for (const std::string& id : ids)
+        lock.announce(Change::meeting(id, "meeting"));
 }
 
 std::optional<std::string> SqlRondevoStorage::meetingOfPoll(std::string_view pollId) {
@@ -226,6 +236,7 @@ std::string SqlRondevoStorage::addPollOptions(std::string_view meetingId,
                          "poll_options WHERE poll_id = ?1)) ON CONFLICT DO NOTHING")
                 .bindAll(pollId, locationId)
                 .run();
+        lock.announce(Change::meeting(meetingId, "poll"));
         return pollId;
     });
 }
@@ -238,6 +249,8 @@ void SqlRondevoStorage::setVote(std::string_view pollId, std::string_view userId
                  "location_id = excluded.location_id, voted_at = excluded.voted_at")
         .bindAll(pollId, userId, locationId, votedAt)
         .run();
+    if (const auto meetingId = meetingOfPoll(pollId))
+        lock.announce(Change::meeting(*meetingId, "poll"));
 }
 
 std::vector<Meeting> SqlRondevoStorage::meetingsWithPollsDue(std::string_view now) {
@@ -264,6 +277,8 @@ bool SqlRondevoStorage::closePoll(std::string_view pollId, const std::optional<s
                          wireName(MeetingStatus::Confirmed))
                 .run();
         insertNotifications(lock, notifications);
+        if (const auto meetingId = meetingOfPoll(pollId))
+            lock.announce(Change::meeting(*meetingId, "poll"));
         return true;
     });
 }

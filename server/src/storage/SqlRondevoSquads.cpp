@@ -75,6 +75,13 @@ SquadMessage readMessage(Database::Lock& lock, const Statement& row) {
     return message;
 }
 
+// The squad a message belongs to hears that `what` of it changed.
+void announceSquadOf(Database::Lock& lock, std::string_view messageId, std::string_view what) {
+    auto squad = lock.prepare("SELECT squad_id FROM squad_messages WHERE id = ?1");
+    if (squad.bindAll(messageId).step())
+        lock.announce(Change::squad(squad.text(0), what));
+}
+
 } // namespace
 
 void SqlRondevoStorage::createSquad(const Squad& squad) {
@@ -90,6 +97,7 @@ void SqlRondevoStorage::createSquad(const Squad& squad) {
                          "VALUES (?1, ?2, ?3)")
                 .bindAll(squad.id, member, position++)
                 .run();
+        lock.announce(Change::squad(squad.id, "members"));
     });
 }
 
@@ -137,6 +145,7 @@ void SqlRondevoStorage::addMessage(const SquadMessage& message) {
             .bindAll(message.id, message.squadId, message.userId, message.type, message.content,
                      message.timestamp, replyTo)
             .run();
+        lock.announce(Change::squad(message.squadId, message.bill ? "bill" : "message"));
         if (!message.bill)
             return;
         const Bill& bill = *message.bill;
@@ -169,7 +178,9 @@ bool SqlRondevoStorage::toggleReaction(std::string_view messageId, std::string_v
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1 AND emoji = ?2 AND user_id = ?3")
             .bindAll(messageId, emoji, userId)
             .run();
-        if (lock.changes() > 0)
+        const bool takenBack = lock.changes() > 0;
+        announceSquadOf(lock, messageId, "reaction");
+        if (takenBack)
             return false;
         lock.prepare("INSERT INTO reactions (message_id, emoji, user_id, created_at) "
                      "VALUES (?1, ?2, ?3, ?4)")
@@ -187,6 +198,7 @@ bool SqlRondevoStorage::markSharePaid(std::string_view messageId, std::string_vi
     lock.prepare("UPDATE bill_splits SET paid = 1 WHERE message_id = ?1 AND user_id = ?2")
         .bindAll(messageId, userId)
         .run();
+    announceSquadOf(lock, messageId, "bill");
     return true;
 }
 
@@ -197,7 +209,10 @@ bool SqlRondevoStorage::editMessage(std::string_view messageId, std::string_view
                  "WHERE id = ?1 AND deleted_at IS NULL")
         .bindAll(messageId, content, at)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    announceSquadOf(lock, messageId, "message");
+    return true;
 }
 
 bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_view at) {
@@ -210,6 +225,7 @@ bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_vi
         if (lock.changes() == 0)
             return false;
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1").bindAll(messageId).run();
+        announceSquadOf(lock, messageId, "message");
         return true;
     });
 }
@@ -226,7 +242,10 @@ bool SqlRondevoStorage::markRead(std::string_view squadId, std::string_view user
                  "WHERE id = squad_read_markers.message_id)")
         .bindAll(squadId, userId, messageId)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    lock.announce(Change::squad(squadId, "read"));
+    return true;
 }
 
 void SqlRondevoStorage::addSquadMember(std::string_view squadId, std::string_view userId) {

@@ -89,6 +89,13 @@ public:
     void setBankAccount(std::string_view userId,
                         const std::optional<BankAccount>& account) override;
     std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;
+    void addSettlement(const Settlement& settlement) override;
+    void holdSquad(std::string_view squadId) override;
+    std::optional<Settlement> settlement(std::string_view settlementId) override;
+    std::vector<Settlement> settlementsOfSquad(std::string_view squadId) override;
+    std::vector<Settlement> settlementsVisibleTo(std::string_view userId) override;
+    bool moveSettlement(std::string_view settlementId, SettlementState from,
+                        SettlementState to) override;
     void setCalendarFeed(std::string_view userId,
                          const std::optional<CalendarFeedKey>& key) override;
     std::optional<CalendarFeedKey> calendarFeedOf(std::string_view userId) override;

@@ -38,6 +38,8 @@ enum class Route {
     // What a signed-in user reads and changes.
     appData,
     squadData,
+    // The push channel: a stream of small events that say what to fetch again.
+    events,
     createMeeting,
     joinPublicMeeting,
     respondToMeeting,
@@ -65,6 +67,10 @@ enum class Route {
     postBill,
     react,
     markBillPaid,
+    squadBalances,
+    recordSettlement,
+    confirmSettlement,
+    undoSettlement,
     editMessage,
     deleteMessage,
     markSquadRead,

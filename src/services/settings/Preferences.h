@@ -6,7 +6,7 @@
 
 namespace rondevo {
 
-// The three interface preferences kept on the device; everything else comes from the server.
+// The interface preferences kept on the device; everything else comes from the server.
 class Preferences {
 public:
     // Until the user chooses a language, the app speaks the desktop's when it has that table.
@@ -17,10 +17,13 @@ public:
     QString appearance() const;   // "system", "light" or "dark"; default "system"
     QString language() const;     // "vi" or "en"; default: the desktop's if English, else "vi"
     bool nativeReminders() const; // default false
+    // Whether desktop notices of one kind ("messages", "invitations", ...) show; default true.
+    bool desktopNotices(const QString& kind) const;
 
     void setAppearance(const QString& appearance);
     void setLanguage(const QString& language);
     void setNativeReminders(bool on);
+    void setDesktopNotices(const QString& kind, bool on);
 
 private:
     QSettings& settings_;

@@ -83,8 +83,19 @@ void MeetingMapViewModel::setMeetingID(const QString& id) {
         return;
     meetingID_ = id;
     tracks_.clear();
+    if (reload_)
+        watch(true);
     emit meetingIDChanged();
     rebuild();
+}
+
+void MeetingMapViewModel::watch(bool shown) {
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, false);
+    watchedStore_ = shown ? store() : nullptr;
+    watchedMeeting_ = shown ? meetingID_ : QString();
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, true);
 }
 
 void MeetingMapViewModel::setShowMidpoint(bool show) {
@@ -290,19 +301,23 @@ void MeetingMapViewModel::appeared() {
     if (reload_)
         reload_->cancel();
     reload_ = std::make_unique<Cancellation>();
+    watch(true);
     reloadLoop(reload_.get()); // runs on its own until disappeared()
 }
 
 void MeetingMapViewModel::disappeared() {
+    watch(false);
     if (auto task = std::exchange(reload_, nullptr))
         task->cancel();
 }
 
 QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
     // Awaited by nobody: nothing may escape. The first reload runs at once, each later one
-    // 10 seconds after the last ended; in the background it only keeps waking.
+    // 10 seconds after the last ended; in the background it only keeps waking. While the
+    // server pushes its changes, it reloads only as often as the store's safety poll.
     try {
         const QPointer<MeetingMapViewModel> self(this);
+        std::optional<Instant> last;
         for (;;) {
             if (!self || stopped(task))
                 co_return;
@@ -310,8 +325,10 @@ QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
             if (!store)
                 co_return;
             Clock& clock = store->clock();
-            if (store->foreground())
+            if (store->foreground() && store->pollDue(last)) {
+                last = clock.now();
                 co_await store->refresh(false);
+            }
             if (!self || stopped(task))
                 co_return;
             try {

@@ -24,7 +24,8 @@ class LocationService;
 // user's own sharing — a one-off share of the current position, and the store's live sharing.
 // Everything is derived from the store on every change; while the screen is shown (appeared()
 // until disappeared()) and the app is in the foreground it reloads the snapshot every 10
-// seconds, so that the others move on the map.
+// seconds, so that the others move on the map (with the store's push channel open, only as a
+// safety net: the channel's position events refresh it at once).
 class MeetingMapViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -171,6 +172,10 @@ private:
     std::unique_ptr<Cancellation> reload_;
     // The positions each member shared while this meeting was on screen, by user id.
     std::map<std::string, ArrivalEstimator> tracks_;
+    // The meeting this screen told the store it shows, and that store.
+    void watch(bool shown);
+    QPointer<AppState> watchedStore_;
+    QString watchedMeeting_;
     PinListModel* pins_;
     RowListModel* markers_;
     RowListModel* members_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "config/ApiConfiguration.h"
+#include "desktop/DesktopNews.h"
+#include "desktop/DesktopNotifier.h"
 #include "location/DesktopLocationManager.h"
 #include "reminders/DesktopNotificationCenter.h"
 #include "settings/Preferences.h"
@@ -54,10 +56,12 @@ private:
     QNetworkAccessManager network_;
     KeychainCredentialStore credentials_;
     SystemClock clock_;
-    DesktopNotificationCenter notifications_{clock_};
+    DesktopNotifier notifier_;
+    DesktopNotificationCenter notifications_{clock_, notifier_};
     DesktopLocationPlatform location_;
     AppState store_;
     SquadInvitationInbox invitations_{store_};
+    DesktopNews news_{store_, preferences_, notifier_};
     DesktopSignInSheets sheets_;
     QQmlApplicationEngine engine_;
 };

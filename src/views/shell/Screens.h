@@ -34,6 +34,7 @@ class Screens : public QObject {
     Q_PROPERTY(QQmlComponent* billComposer READ billComposer CONSTANT)
     Q_PROPERTY(QQmlComponent* bankAccount READ bankAccount CONSTANT)
     Q_PROPERTY(QQmlComponent* settleUp READ settleUp CONSTANT)
+    Q_PROPERTY(QQmlComponent* balances READ balances CONSTANT)
 
 public:
     explicit Screens(QObject* parent = nullptr);
@@ -55,6 +56,7 @@ public:
     QQmlComponent* billComposer() { return screen("BillComposer"); }
     QQmlComponent* bankAccount() { return screen("BankAccountView"); }
     QQmlComponent* settleUp() { return screen("SettleUpView"); }
+    QQmlComponent* balances() { return screen("BalancesView"); }
 
     // The component of the module's type `type`, made once per engine; a type the module does
     // not have gives a component in the Error state, which says so.

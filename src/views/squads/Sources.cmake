@@ -9,6 +9,7 @@ list(APPEND views_sources
   squads/BillComposerViewModel.cpp squads/BillComposerViewModel.h
   squads/BankAccountViewModel.cpp squads/BankAccountViewModel.h
   squads/QrCodeImage.cpp squads/QrCodeImage.h
+  squads/BalancesViewModel.cpp squads/BalancesViewModel.h
 )
 list(APPEND views_qml
   squads/SquadsView.qml
@@ -19,4 +20,5 @@ list(APPEND views_qml
   squads/BillComposer.qml
   squads/BankAccountView.qml
   squads/SettleUpView.qml
+  squads/BalancesView.qml
 )
