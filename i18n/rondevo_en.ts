@@ -1741,7 +1741,7 @@ Arguments:
     </message>
     <message>
         <source>Balances</source>
-        <translation type="unfinished">Balances</translation>
+        <translation>Balances</translation>
     </message>
 </context>
 <context>
@@ -1820,7 +1820,7 @@ Arguments:
     </message>
     <message>
         <source>Copied to clipboard</source>
-        <translation type="unfinished">Copied to clipboard</translation>
+        <translation>Copied to clipboard</translation>
     </message>
 </context>
 <context>

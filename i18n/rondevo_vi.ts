@@ -1739,7 +1739,7 @@ Tùy chọn:
     </message>
     <message>
         <source>Balances</source>
-        <translation type="unfinished">Số dư</translation>
+        <translation>Số dư</translation>
     </message>
 </context>
 <context>
@@ -1818,7 +1818,7 @@ Tùy chọn:
     </message>
     <message>
         <source>Copied to clipboard</source>
-        <translation type="unfinished">Đã sao chép vào bộ nhớ tạm</translation>
+        <translation>Đã sao chép vào bộ nhớ tạm</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "desktop/DesktopNews.h"
 
+#include "rules/Arrival.h"
 #include "settings/Preferences.h"
 #include "store/AppState.h"
 
@@ -105,8 +106,8 @@ void DesktopNews::snapshotApplied() {
         seen_.reset();
         return;
     }
-    StoreDigest now = StoreDigest::of(store_.data(), store_.squads(), store_.userID(),
-                                      AppState::nearDestinationMetres);
+    StoreDigest now =
+        StoreDigest::of(store_.data(), store_.squads(), store_.userID(), arrivalMetres);
     const std::optional<StoreDigest> before = std::exchange(seen_, std::move(now));
     if (!before)
         return;
