@@ -167,6 +167,97 @@
     </message>
 </context>
 <context>
+    <name>BalancesView</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>No bills yet: nobody owes anything.</source>
+        <translation>No bills yet: nobody owes anything.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</source>
+        <translation>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</translation>
+    </message>
+    <message>
+        <source>is owed %1</source>
+        <translation>is owed %1</translation>
+    </message>
+    <message>
+        <source>owes %1</source>
+        <translation>owes %1</translation>
+    </message>
+    <message>
+        <source>settled</source>
+        <translation>settled</translation>
+    </message>
+    <message>
+        <source>To settle up</source>
+        <translation>To settle up</translation>
+    </message>
+    <message>
+        <source>%1 pays %2 %3</source>
+        <translation>%1 pays %2 %3</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Pay by VietQR</translation>
+    </message>
+    <message>
+        <source>Pay %1 to %2 by VietQR</source>
+        <translation>Pay %1 to %2 by VietQR</translation>
+    </message>
+    <message>
+        <source>Mark it paid</source>
+        <translation>Mark it paid</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark it paid.</source>
+        <translation>Once the transfer has gone through, mark it paid.</translation>
+    </message>
+    <message>
+        <source>Mark %1 to %2 paid</source>
+        <translation>Mark %1 to %2 paid</translation>
+    </message>
+    <message>
+        <source>Payments</source>
+        <translation>Payments</translation>
+    </message>
+    <message>
+        <source>%1 paid %2 %3</source>
+        <translation>%1 paid %2 %3</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
+    </message>
+    <message>
+        <source>waiting for confirmation</source>
+        <translation>waiting for confirmation</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Confirm the payment from %1</source>
+        <translation>Confirm the payment from %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Undo the payment from %1</source>
+        <translation>Undo the payment from %1</translation>
+    </message>
+</context>
+<context>
     <name>BankAccountView</name>
     <message>
         <source>Bank account</source>
@@ -290,6 +381,14 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: unknown option “%1”. See “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+    <message>
         <source>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
 
@@ -299,7 +398,8 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </source>
         <translation>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
@@ -310,16 +410,9 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </translation>
-    </message>
-    <message>
-        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
-        <translation>rondevo: unknown option “%1”. See “rondevo --help”.</translation>
-    </message>
-    <message>
-        <source>Rondevo %1</source>
-        <translation>Rondevo %1</translation>
     </message>
 </context>
 <context>
@@ -770,6 +863,13 @@ Arguments:
     <message>
         <source>Places near midpoint</source>
         <translation>Places near midpoint</translation>
+    </message>
+    <message numerus="yes">
+        <source>About %n min away (estimate)</source>
+        <translation>
+            <numerusform>About %n min away (estimate)</numerusform>
+            <numerusform>About %n min away (estimate)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1378,6 +1478,30 @@ Arguments:
         <translation>Sign Out</translation>
     </message>
     <message>
+        <source>Desktop notifications</source>
+        <translation>Desktop notifications</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>New messages</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Invitations</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Poll results</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Arrivals at the meeting place</translation>
+    </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Meeting reminders</translation>
+    </message>
+    <message>
         <source>Also show times in this computer&apos;s time zone</source>
         <translation>Also show times in this computer&apos;s time zone</translation>
     </message>
@@ -1450,6 +1574,10 @@ Arguments:
     <message>
         <source>Meeting Updated</source>
         <translation>Meeting Updated</translation>
+    </message>
+    <message>
+        <source>Everyone Arrived</source>
+        <translation>Everyone Arrived</translation>
     </message>
     <message>
         <source>Meeting Cancelled</source>
@@ -1702,6 +1830,97 @@ Arguments:
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Manage</source>
+        <translation>Manage</translation>
+    </message>
+    <message>
+        <source>Manage squad members</source>
+        <translation>Manage squad members</translation>
+    </message>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+</context>
+<context>
+    <name>SquadMembersView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Squad members</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (you)</translation>
+    </message>
+    <message>
+        <source>Creator</source>
+        <translation>Creator</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Remove %1 from the squad</source>
+        <translation>Remove %1 from the squad</translation>
+    </message>
+    <message>
+        <source>Add a friend</source>
+        <translation>Add a friend</translation>
+    </message>
+    <message>
+        <source>All your friends are in this squad.</source>
+        <translation>All your friends are in this squad.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Add %1 to the squad</source>
+        <translation>Add %1 to the squad</translation>
+    </message>
+    <message>
+        <source>Copy an invitation link</source>
+        <translation>Copy an invitation link</translation>
+    </message>
+    <message>
+        <source>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</source>
+        <translation>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</translation>
+    </message>
+    <message>
+        <source>Link copied. It works once, until %1.</source>
+        <translation>Link copied. It works once, until %1.</translation>
+    </message>
+    <message>
+        <source>Leave squad</source>
+        <translation>Leave squad</translation>
+    </message>
+    <message>
+        <source>Leave this squad?</source>
+        <translation>Leave this squad?</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</source>
+        <translation>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation.</source>
+        <translation>You will no longer see its conversation.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Copied to clipboard</translation>
+    </message>
 </context>
 <context>
     <name>SquadsView</name>
@@ -1753,6 +1972,17 @@ Arguments:
     </message>
 </context>
 <context>
+    <name>rondevo::BalancesViewModel</name>
+    <message>
+        <source>Balances</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>Settle up</source>
+        <translation>Settle up</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::BillComposerViewModel</name>
     <message>
         <source>Type the amount like %1.</source>
@@ -1772,6 +2002,57 @@ Arguments:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>That time has passed. Choose a later time.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 new messages in %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 sent a photo</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 added a bill</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Invitation: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 invited you · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Poll result: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>The meeting place is %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>The meeting place is chosen.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 has arrived.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 people have arrived.</translation>
     </message>
 </context>
 <context>
@@ -1923,6 +2204,18 @@ Arguments:
         <translation>Squad</translation>
     </message>
     <message>
+        <source>Payment</source>
+        <translation>Payment</translation>
+    </message>
+    <message>
+        <source>Paid %1 to %2</source>
+        <translation>Paid %1 to %2</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>confirmed</translation>
+    </message>
+    <message>
         <source>Message deleted</source>
         <translation>Message deleted</translation>
     </message>
@@ -1944,6 +2237,10 @@ Arguments:
     <message>
         <source>Yesterday</source>
         <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>undone</translation>
     </message>
 </context>
 <context>

@@ -167,6 +167,97 @@
     </message>
 </context>
 <context>
+    <name>BalancesView</name>
+    <message>
+        <source>Balances</source>
+        <translation>Số dư</translation>
+    </message>
+    <message>
+        <source>No bills yet: nobody owes anything.</source>
+        <translation>Chưa có hóa đơn nào: không ai nợ ai.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s balances differ from the bills this app has. Refresh to load them again.</source>
+        <translation>Số dư của máy chủ khác với các hóa đơn ứng dụng đang có. Hãy làm mới để tải lại.</translation>
+    </message>
+    <message>
+        <source>is owed %1</source>
+        <translation>được nợ %1</translation>
+    </message>
+    <message>
+        <source>owes %1</source>
+        <translation>nợ %1</translation>
+    </message>
+    <message>
+        <source>settled</source>
+        <translation>đã xong</translation>
+    </message>
+    <message>
+        <source>To settle up</source>
+        <translation>Để thanh toán hết</translation>
+    </message>
+    <message>
+        <source>%1 pays %2 %3</source>
+        <translation>%1 trả %2 %3</translation>
+    </message>
+    <message>
+        <source>Pay by VietQR</source>
+        <translation>Trả bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Pay %1 to %2 by VietQR</source>
+        <translation>Trả %1 cho %2 bằng VietQR</translation>
+    </message>
+    <message>
+        <source>Mark it paid</source>
+        <translation>Đánh dấu đã trả</translation>
+    </message>
+    <message>
+        <source>Once the transfer has gone through, mark it paid.</source>
+        <translation>Khi chuyển khoản xong, hãy đánh dấu đã trả.</translation>
+    </message>
+    <message>
+        <source>Mark %1 to %2 paid</source>
+        <translation>Đánh dấu đã trả %1 cho %2</translation>
+    </message>
+    <message>
+        <source>Payments</source>
+        <translation>Các khoản thanh toán</translation>
+    </message>
+    <message>
+        <source>%1 paid %2 %3</source>
+        <translation>%1 đã trả %2 %3</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>đã xác nhận</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>đã hủy</translation>
+    </message>
+    <message>
+        <source>waiting for confirmation</source>
+        <translation>đang chờ xác nhận</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Xác nhận</translation>
+    </message>
+    <message>
+        <source>Confirm the payment from %1</source>
+        <translation>Xác nhận khoản thanh toán của %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Undo the payment from %1</source>
+        <translation>Hủy khoản thanh toán của %1</translation>
+    </message>
+</context>
+<context>
     <name>BankAccountView</name>
     <message>
         <source>Bank account</source>
@@ -290,6 +381,14 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
+        <translation>rondevo: không có tùy chọn “%1”. Xem “rondevo --help”.</translation>
+    </message>
+    <message>
+        <source>Rondevo %1</source>
+        <translation>Rondevo %1</translation>
+    </message>
+    <message>
         <source>Usage: rondevo [options] [address]
 Plan meet-ups with your squads.
 
@@ -299,7 +398,8 @@ Options:
 
 Arguments:
   address        A sign-in address (com.tessiva.rondevo://…) as the browser
-                 hands it over; a running window takes it.
+                 hands it over, or an invitation link to a squad
+                 (com.tessiva.rondevo://invite/…); a running window takes it.
 </source>
         <translation>Cách dùng: rondevo [tùy chọn] [địa chỉ]
 Lên kế hoạch gặp mặt cùng các nhóm của bạn.
@@ -310,16 +410,9 @@ Tùy chọn:
 
 Đối số:
   địa chỉ        Địa chỉ đăng nhập (com.tessiva.rondevo://…) do trình duyệt
-                 chuyển đến; cửa sổ đang chạy sẽ nhận nó.
+                 chuyển đến, hoặc liên kết mời vào nhóm
+                 (com.tessiva.rondevo://invite/…); cửa sổ đang chạy sẽ nhận nó.
 </translation>
-    </message>
-    <message>
-        <source>rondevo: unknown option “%1”. See “rondevo --help”.</source>
-        <translation>rondevo: không có tùy chọn “%1”. Xem “rondevo --help”.</translation>
-    </message>
-    <message>
-        <source>Rondevo %1</source>
-        <translation>Rondevo %1</translation>
     </message>
 </context>
 <context>
@@ -769,6 +862,12 @@ Tùy chọn:
     <message>
         <source>Places near midpoint</source>
         <translation>Địa điểm gần điểm giữa</translation>
+    </message>
+    <message numerus="yes">
+        <source>About %n min away (estimate)</source>
+        <translation>
+            <numerusform>Khoảng %n phút nữa (ước tính)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1376,6 +1475,30 @@ Tùy chọn:
         <translation>Đăng xuất</translation>
     </message>
     <message>
+        <source>Desktop notifications</source>
+        <translation>Thông báo trên máy tính</translation>
+    </message>
+    <message>
+        <source>New messages</source>
+        <translation>Tin nhắn mới</translation>
+    </message>
+    <message>
+        <source>Invitations</source>
+        <translation>Lời mời</translation>
+    </message>
+    <message>
+        <source>Poll results</source>
+        <translation>Kết quả bình chọn</translation>
+    </message>
+    <message>
+        <source>Arrivals at the meeting place</source>
+        <translation>Thành viên đến điểm hẹn</translation>
+    </message>
+    <message>
+        <source>Meeting reminders</source>
+        <translation>Nhắc lịch hẹn</translation>
+    </message>
+    <message>
         <source>Also show times in this computer&apos;s time zone</source>
         <translation>Hiện thêm giờ theo múi giờ của máy này</translation>
     </message>
@@ -1448,6 +1571,10 @@ Tùy chọn:
     <message>
         <source>Meeting Updated</source>
         <translation>Buổi hẹn đã thay đổi</translation>
+    </message>
+    <message>
+        <source>Everyone Arrived</source>
+        <translation>Mọi người đã đến</translation>
     </message>
     <message>
         <source>Meeting Cancelled</source>
@@ -1700,6 +1827,97 @@ Tùy chọn:
         <source>Delete</source>
         <translation>Xóa</translation>
     </message>
+    <message>
+        <source>Manage</source>
+        <translation>Quản lý</translation>
+    </message>
+    <message>
+        <source>Manage squad members</source>
+        <translation>Quản lý thành viên nhóm</translation>
+    </message>
+    <message>
+        <source>Balances</source>
+        <translation>Số dư</translation>
+    </message>
+</context>
+<context>
+    <name>SquadMembersView</name>
+    <message>
+        <source>Squad members</source>
+        <translation>Thành viên nhóm</translation>
+    </message>
+    <message>
+        <source>%1 (you)</source>
+        <translation>%1 (bạn)</translation>
+    </message>
+    <message>
+        <source>Creator</source>
+        <translation>Người tạo</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Xóa</translation>
+    </message>
+    <message>
+        <source>Remove %1 from the squad</source>
+        <translation>Xóa %1 khỏi nhóm</translation>
+    </message>
+    <message>
+        <source>Add a friend</source>
+        <translation>Thêm một người bạn</translation>
+    </message>
+    <message>
+        <source>All your friends are in this squad.</source>
+        <translation>Tất cả bạn bè của bạn đều đã ở trong nhóm này.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Thêm</translation>
+    </message>
+    <message>
+        <source>Add %1 to the squad</source>
+        <translation>Thêm %1 vào nhóm</translation>
+    </message>
+    <message>
+        <source>Copy an invitation link</source>
+        <translation>Sao chép liên kết mời</translation>
+    </message>
+    <message>
+        <source>A friend who opens the link joins the squad after signing in or signing up. It works once, for 7 days.</source>
+        <translation>Người bạn mở liên kết sẽ vào nhóm sau khi đăng nhập hoặc đăng ký. Liên kết dùng được một lần, trong 7 ngày.</translation>
+    </message>
+    <message>
+        <source>Link copied. It works once, until %1.</source>
+        <translation>Đã sao chép liên kết. Liên kết dùng được một lần, đến %1.</translation>
+    </message>
+    <message>
+        <source>Leave squad</source>
+        <translation>Rời nhóm</translation>
+    </message>
+    <message>
+        <source>Leave this squad?</source>
+        <translation>Rời nhóm này?</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation. The member who has been in it longest looks after it from now on.</source>
+        <translation>Bạn sẽ không còn thấy cuộc trò chuyện của nhóm. Từ nay, thành viên ở trong nhóm lâu nhất sẽ quản lý nhóm.</translation>
+    </message>
+    <message>
+        <source>You will no longer see its conversation.</source>
+        <translation>Bạn sẽ không còn thấy cuộc trò chuyện của nhóm.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Rời nhóm</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>Đã sao chép vào bộ nhớ tạm</translation>
+    </message>
 </context>
 <context>
     <name>SquadsView</name>
@@ -1750,6 +1968,17 @@ Tùy chọn:
     </message>
 </context>
 <context>
+    <name>rondevo::BalancesViewModel</name>
+    <message>
+        <source>Balances</source>
+        <translation>Số dư</translation>
+    </message>
+    <message>
+        <source>Settle up</source>
+        <translation>Thanh toán nhóm</translation>
+    </message>
+</context>
+<context>
     <name>rondevo::BillComposerViewModel</name>
     <message>
         <source>Type the amount like %1.</source>
@@ -1769,6 +1998,57 @@ Tùy chọn:
     <message>
         <source>That time has passed. Choose a later time.</source>
         <translation>Thời điểm này đã qua. Hãy chọn một thời điểm sau đó.</translation>
+    </message>
+</context>
+<context>
+    <name>rondevo::DesktopNews</name>
+    <message>
+        <source>Open</source>
+        <translation>Mở</translation>
+    </message>
+    <message>
+        <source>%1 new messages in %2</source>
+        <translation>%1 tin nhắn mới trong %2</translation>
+    </message>
+    <message>
+        <source>%1 sent a photo</source>
+        <translation>%1 đã gửi một ảnh</translation>
+    </message>
+    <message>
+        <source>%1 added a bill</source>
+        <translation>%1 đã thêm một hóa đơn</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Invitation: %1</source>
+        <translation>Lời mời: %1</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2 %3</source>
+        <translation>%1 đã mời bạn · %2 %3</translation>
+    </message>
+    <message>
+        <source>Poll result: %1</source>
+        <translation>Kết quả bình chọn: %1</translation>
+    </message>
+    <message>
+        <source>The meeting place is %1.</source>
+        <translation>Điểm hẹn là %1.</translation>
+    </message>
+    <message>
+        <source>The meeting place is chosen.</source>
+        <translation>Điểm hẹn đã được chọn.</translation>
+    </message>
+    <message>
+        <source>%1 has arrived.</source>
+        <translation>%1 đã đến nơi.</translation>
+    </message>
+    <message>
+        <source>%1 people have arrived.</source>
+        <translation>%1 người đã đến nơi.</translation>
     </message>
 </context>
 <context>
@@ -1920,6 +2200,18 @@ Tùy chọn:
         <translation>Nhóm</translation>
     </message>
     <message>
+        <source>Payment</source>
+        <translation>Khoản thanh toán</translation>
+    </message>
+    <message>
+        <source>Paid %1 to %2</source>
+        <translation>Đã trả %1 cho %2</translation>
+    </message>
+    <message>
+        <source>confirmed</source>
+        <translation>đã xác nhận</translation>
+    </message>
+    <message>
         <source>Message deleted</source>
         <translation>Tin nhắn đã bị xóa</translation>
     </message>
@@ -1940,6 +2232,10 @@ Tùy chọn:
     <message>
         <source>Yesterday</source>
         <translation>Hôm qua</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>đã hủy</translation>
     </message>
 </context>
 <context>

@@ -18,7 +18,7 @@ root = pathlib.Path(__file__).resolve().parent.parent / "server" / "src"
 folders = {p.name for p in root.iterdir() if p.is_dir()}
 # Top to bottom; a folder includes only folders on lower lines (server/README.md, Code layout).
 layers = [["app"], ["routes"], ["seed"], ["geocoding"], ["auth"], ["idempotency", "tiles"],
-          ["domain"], ["http", "tls"], ["storage"], ["base"]]
+          ["domain"], ["http", "tls"], ["storage"], ["live"], ["base"]]
 rank = {folder: level for level, line in enumerate(layers) for folder in line}
 include = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 

@@ -95,7 +95,7 @@ Meeting makeMeeting(Random& random, std::size_t index, const std::vector<Profile
         if (member.status == MemberStatus::Accepted && random.chance(0.5))
             member.locationShare = LocationShare{centreLat + random.between(-0.05, 0.05),
                                                  centreLng + random.between(-0.05, 0.05),
-                                                 std::nullopt, timestamp(random)};
+                                                 std::nullopt, timestamp(random), std::nullopt};
         members.push_back(std::move(member));
     }
 

@@ -23,8 +23,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tessiva.rondevo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.tessiva.rondevo.svg")));
 
-    // Started by the browser with a sign-in callback: the running app takes it, and this
-    // process has nothing else to do.
+    // Started by the browser with a sign-in callback, or with an invitation link: the running
+    // app takes it, and this process has nothing else to do.
     CallbackRelay relay;
     const std::optional<QString> callback = CallbackRelay::callbackArgument(app.arguments());
     if (callback && relay.forward(*callback))
@@ -36,8 +36,12 @@ int main(int argc, char* argv[]) {
     relay.listen();
 
     AppAssembly assembly;
-    QObject::connect(&relay, &CallbackRelay::callbackReceived, &assembly.sheets(),
-                     &DesktopSignInSheets::deliverCallback);
+    // An address of the app is an invitation to a squad or a sign-in callback.
+    const auto deliver = [&assembly](const QString& url) {
+        if (!assembly.invitations().deliver(url))
+            assembly.sheets().deliverCallback(url);
+    };
+    QObject::connect(&relay, &CallbackRelay::callbackReceived, &app, deliver);
     // After a sign-in in the browser, and on a second launch, the app is what the user wants
     // to see next.
     QObject::connect(&relay, &CallbackRelay::callbackReceived, &app,
@@ -48,6 +52,6 @@ int main(int argc, char* argv[]) {
         return 1;
     assembly.rememberWindowPlacement();
     if (callback)
-        assembly.sheets().deliverCallback(*callback);
+        deliver(*callback);
     return QGuiApplication::exec();
 }

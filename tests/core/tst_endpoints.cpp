@@ -37,6 +37,8 @@ std::string built(const Endpoint& entry, const std::string& id) {
         return path(entry.route);
     case 1:
         return path(entry.route, {id});
+    case 2:
+        return path(entry.route, {id, id});
     case 3:
         return path(entry.route, {id, id, id});
     default:

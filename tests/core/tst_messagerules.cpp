@@ -104,6 +104,11 @@ private slots:
         SquadMessage elsewhere = message("x", "u2");
         elsewhere.squadId = "s2";
         data.messages.insert(data.messages.begin() + 2, elsewhere);
+        // A payment shows among the messages but is no message to read: it never counts, so
+        // that the newest message read leaves nothing unread.
+        SquadMessage payment = message("pay-1", "u2");
+        payment.type = "settlement";
+        data.messages.push_back(payment);
         if (marker == "other")
             data.readMarkers = std::vector<ReadMarker>{{"s2", "x"}};
         else if (!marker.isEmpty())

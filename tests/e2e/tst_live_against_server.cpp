@@ -1,4 +1,5 @@
 #include "config/ApiConfiguration.h"
+#include "geo/GeoPoint.h"
 #include "location/DesktopLocationManager.h"
 #include "support/Await.h"
 #include "support/PlatformDoubles.h"
@@ -112,6 +113,55 @@ private slots:
         QVERIFY(await(sharer.logout()).value);
         QCOMPARE(sharer.sharingMeetingID(), QString());
         QCOMPARE(sharer.sharingStatus(), QString());
+    }
+
+    // A member who is already within reach of the place when the replay starts posts once,
+    // marked as arrived, and the other member gets the arrival with the position.
+    void anArrivalFromAReplayReachesTheOtherMember() {
+        test::RunningServer server;
+        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
+        QCOMPARE(trustCertificateAuthorities(server.caFile), std::nullopt);
+
+        test::PlatformDoubles sharerDevice, watcherDevice;
+        sharerDevice.clock.setNow(currentInstant());
+        watcherDevice.clock.setNow(currentInstant());
+        AppState watcher(ApiConfiguration::fromText(server.baseUrl), watcherDevice.platform());
+        QVERIFY(takeOver(watcher, watcherDevice.network, server.baseUrl, "thuha@rondevo.test"));
+        std::string meetingId;
+        std::optional<Place> place;
+        for (const Meeting& meeting : watcher.data().meetings)
+            if (meeting.status == MeetingStatus::Confirmed && meeting.confirmedLocationId)
+                for (const Place& candidate : watcher.data().locations)
+                    if (candidate.id == *meeting.confirmedLocationId) {
+                        meetingId = meeting.id;
+                        place = candidate;
+                    }
+        QVERIFY(place);
+
+        // Parked some 60 m north of the place, the receiver wandering by a few metres.
+        QTemporaryFile replay;
+        QVERIFY(replay.open());
+        for (int second = 0; second < 30; ++second)
+            replay.write(rmc(second, place->lat + (60 + second % 3) / 111320.0, place->lng));
+        replay.flush();
+        DesktopLocationPlatform parked(replay.fileName());
+        AppState::Platform platform = sharerDevice.platform();
+        AppState sharer(ApiConfiguration::fromText(server.baseUrl),
+                        {platform.network, platform.credentials, platform.clock,
+                         platform.notifications, platform.preferences, parked});
+        QVERIFY(takeOver(sharer, sharerDevice.network, server.baseUrl, "minhanh@rondevo.test"));
+
+        sharer.startLiveSharing(QString::fromStdString(meetingId));
+        QTRY_VERIFY_WITH_TIMEOUT(!sharer.sharingStatus().isEmpty(), 15000);
+        QCOMPARE(sharer.sharingStatus(), QStringLiteral("Live \u00B7 near destination"));
+
+        QVERIFY(await(watcher.refresh(false)).value);
+        const std::optional<LocationShare> seen = shareOf(watcher, meetingId, sharer.userID());
+        QVERIFY(seen);
+        QVERIFY(seen->hasArrived());
+        const GeoPoint at{seen->lat, seen->lng};
+        QVERIFY(at.distance({place->lat, place->lng}) > 50);
+        QVERIFY(await(sharer.stopLiveSharing(QString::fromStdString(meetingId))).value);
     }
 };
 

@@ -113,6 +113,37 @@ private slots:
         QVERIFY(!nextStart.signedIn() && !nextStart.restoring() && !nextStart.hasError());
     }
 
+    // A refresh when nothing changed is a 304 for the app data: the store keeps what it has
+    // and tells no screen about it; after a write, what changed is published again.
+    void aRefreshWithNothingNewPublishesNothing() {
+        test::RunningServer server;
+        QVERIFY2(!server.baseUrl.isEmpty(), "rondevo-server did not start");
+        QCOMPARE(trustCertificateAuthorities(server.caFile), std::nullopt);
+        test::PlatformDoubles f;
+        f.clock.setNow(currentInstant());
+        AppState store(ApiConfiguration::fromText(server.baseUrl), f.platform());
+        const QString email =
+            "e2e-" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "@rondevo.test";
+        const QJsonObject signup{
+            {"fullName", "Thảo Lê"}, {"email", email}, {"password", "correct horse"}};
+        QVERIFY(await(store.authAction("/api/auth/signup", signup)).value);
+        QVERIFY(
+            await(store.verify(email, test::mailedCode(f.network, server.baseUrl, email))).value);
+        QVERIFY(await(store.refresh(false)).value);
+
+        QSignalSpy data(&store, &AppState::dataChanged);
+        QVERIFY(await(store.refresh(false)).value);
+        QVERIFY(!store.hasError());
+        QCOMPARE(data.count(), 0);
+        QCOMPARE(store.data().locations.size(), 300u);
+
+        const NewMeeting meeting("Cà phê sáng", "", "2031-05-01", "08:00", "☕", "private", "", "",
+                                 0, {});
+        QVERIFY(await(store.createMeeting(meeting)).value);
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(store.data().meetings.size(), 1u);
+    }
+
     // A squad created while the link drops every reply, then created again by the user's
     // "try again" once it holds: the server applied the first, and the retry carries its key,
     // so there is one squad, not two.

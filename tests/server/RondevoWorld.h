@@ -46,7 +46,7 @@ struct RondevoWorld {
     RondevoHarness::Account owner;
     RondevoHarness::Account friendOfOwner;
     RondevoHarness::Account outsider;
-    // meeting, poll, notification, squad, message, bill, user (the owner), friend
+    // meeting, poll, notification, squad, message, bill, user (the owner), friend, outsider
     std::map<std::string, std::string> ids;
 
     explicit RondevoWorld(const std::function<void(Options&)>& configure = {})
@@ -57,6 +57,7 @@ struct RondevoWorld {
         server.storage().addPlaces({testPlace("place-1"), testPlace("place-2", "Bar")});
         ids["user"] = owner.id;
         ids["friend"] = friendOfOwner.id;
+        ids["outsider"] = outsider.id;
 
         ids["meeting"] =
             field(post(owner, "/api/rondevo/meetings", newMeeting(friendOfOwner.id)), "meetingId");

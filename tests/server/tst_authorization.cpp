@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace rondevo;
 using namespace rondevo::server;
 using namespace rondevo::server::testing;
@@ -18,7 +20,25 @@ struct Route {
     std::string body;
     bool aboutOneResource;
     const char* contentType = "application/json";
+    // What the world needs before the call, beyond what it starts with.
+    std::function<void(RondevoWorld&)> prepare = {};
 };
+
+// The owner owes the friend 50 (the friend paid 200 of which the owner's share is 100, against
+// the 50 of the world's bill), so that the owner has a payment to record.
+void ownerOwesFriend(RondevoWorld& world) {
+    world.post(world.friendOfOwner, world.fill("/api/rondevo/squads/{squad}/messages/bill"),
+               world.fill(R"({"bill":{"title":"Taxi","total":200,"currency":"VND",)"
+                          R"("paidBy":"{friend}","splits":[{"userId":"{user}","amount":100,)"
+                          R"("paid":false},{"userId":"{friend}","amount":100,"paid":true}]}})"));
+}
+
+// The friend pays the owner the 50 of the world's bill, for the owner to answer.
+void friendPaysOwner(RondevoWorld& world) {
+    world.post(world.friendOfOwner, world.fill("/api/rondevo/squads/{squad}/settlements"),
+               world.fill(R"({"to":"{user}","currency":"VND","amount":50})"));
+    world.ids["settlement"] = world.squadData(world.owner).settlements.value().at(0).id;
+}
 
 std::vector<Route> routes() {
     static const std::string avatar = multipartJpeg("B0UNDARY", tinyJpeg());
@@ -27,6 +47,7 @@ std::vector<Route> routes() {
         {"app-data without places", "GET", "/api/rondevo/app-data?includeLocations=false", "",
          false},
         {"squads", "GET", "/api/rondevo/squads", "", false},
+        {"events", "GET", "/api/events", "", false},
         {"create meeting", "POST", "/api/rondevo/meetings",
          R"({"title":"T","description":"","date":"2026-03-10","time":"10:00","emoji":"🍜",)"
          R"("type":"private","venueName":"","venueAddress":"","capacity":0,"memberIds":[]})",
@@ -71,11 +92,27 @@ std::vector<Route> routes() {
         {"reaction", "POST", "/api/rondevo/squads/messages/{message}/reactions", R"({"emoji":"👍"})",
          true},
         {"bill paid", "PATCH", "/api/rondevo/squads/messages/{bill}/bill-paid", "{}", true},
+        {"balances", "GET", "/api/rondevo/squads/{squad}/balances", "", true},
+        {"record payment", "POST", "/api/rondevo/squads/{squad}/settlements",
+         R"({"to":"{friend}","currency":"VND","amount":50})", true, "application/json",
+         ownerOwesFriend},
+        {"confirm payment", "PATCH", "/api/rondevo/squads/settlements/{settlement}/confirm", "{}",
+         true, "application/json", friendPaysOwner},
+        {"undo payment", "PATCH", "/api/rondevo/squads/settlements/{settlement}/undo", "{}", true,
+         "application/json", friendPaysOwner},
         {"edit message", "PATCH", "/api/rondevo/squads/messages/{message}",
          R"({"content":"edited"})", true},
         {"delete message", "DELETE", "/api/rondevo/squads/messages/{message}", "", true},
         {"read marker", "PUT", "/api/rondevo/squads/{squad}/messages/read-marker",
          R"({"messageId":"{bill}"})", true},
+        // An outsider may neither put themself in another's squad nor take anyone out.
+        {"add squad member", "POST", "/api/rondevo/squads/{squad}/members",
+         R"({"userId":"{outsider}"})", true},
+        {"remove squad member", "DELETE", "/api/rondevo/squads/{squad}/members/{friend}", "", true},
+        {"leave squad", "POST", "/api/rondevo/squads/{squad}/leave", "{}", true},
+        {"invite to squad", "POST", "/api/rondevo/squads/{squad}/invitations", "{}", true},
+        {"accept squad invitation", "POST", "/api/rondevo/squad-invitations/accept",
+         R"({"token":"x"})", false},
     };
 }
 
@@ -112,6 +149,8 @@ private slots:
         const Route called = routes()[route];
 
         RondevoWorld world([](Options& options) { options.sessionLifetime = 1h; });
+        if (called.prepare)
+            called.prepare(world);
         const std::string ownerToken = world.server.signIn("Owner").token;
         std::string token;
         switch (Caller(caller)) {
@@ -155,6 +194,8 @@ private slots:
         QFETCH(int, route);
         const Route called = routes()[route];
         RondevoWorld world;
+        if (called.prepare)
+            called.prepare(world);
         const Reply response =
             world.server.call(called.method, world.fill(called.target), world.owner.token,
                               world.fill(called.body), called.contentType);

@@ -172,6 +172,12 @@ const std::map<std::string, Field>& fields() {
         {"reaction",
          {"POST", "/api/rondevo/squads/messages/{message}/reactions",
           [](auto&, auto& v) { return R"({"emoji":)" + v + "}"; }}},
+        {"squad member",
+         {"POST", "/api/rondevo/squads/{squad}/members",
+          [](auto&, auto& v) { return R"({"userId":)" + v + "}"; }}},
+        {"invitation token",
+         {"POST", "/api/rondevo/squad-invitations/accept",
+          [](auto&, auto& v) { return R"({"token":)" + v + "}"; }}},
     };
     return table;
 }
@@ -238,6 +244,12 @@ private slots:
             ids += (i ? ",\"" : "\"") + QString::number(i) + "\"";
         row("invitees", "over 100", ids + "]", 400);
         row("squad members", "over 100", ids + "]", 400);
+        // Only existing users join, one at a time; invitation tokens are the server's own.
+        row("squad member", "an unknown id", R"("nobody")", 400);
+        row("squad member", "over the limit", text(65), 400);
+        row("squad member", "not a text", R"(["nobody"])", 400);
+        row("invitation token", "over the limit", text(201), 400);
+        row("invitation token", "not one of the server's", text(108), 400);
 
         const QString link = "https://example.test/";
         row("photo link", "at the limit", "\"" + link + QString(2048 - link.size(), 'a') + "\"",
@@ -313,6 +325,10 @@ private slots:
             {"POST", "/api/rondevo/squads/BAD/messages/text"},
             {"POST", "/api/rondevo/squads/messages/BAD/reactions"},
             {"PATCH", "/api/rondevo/squads/messages/BAD/bill-paid"},
+            {"GET", "/api/rondevo/squads/BAD/balances"},
+            {"POST", "/api/rondevo/squads/BAD/settlements"},
+            {"PATCH", "/api/rondevo/squads/settlements/BAD/confirm"},
+            {"PATCH", "/api/rondevo/squads/settlements/BAD/undo"},
             {"PATCH", "/api/rondevo/squads/messages/BAD"},
             {"DELETE", "/api/rondevo/squads/messages/BAD"},
             {"PUT", "/api/rondevo/squads/BAD/messages/read-marker"},

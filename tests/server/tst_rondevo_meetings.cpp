@@ -655,7 +655,7 @@ private slots:
                           R"({"lat":10.78,"lng":106.69,"label":"Live location"})");
         Meeting meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
         const LocationShare expected{10.78, 106.69, "Live location",
-                                     formatTimestamp(world.server.now())};
+                                     formatTimestamp(world.server.now()), std::nullopt};
         QCOMPARE(meeting.participants().front().locationShare, std::optional(expected));
 
         QCOMPARE(
@@ -667,6 +667,63 @@ private slots:
         QCOMPARE(world.server.call("DELETE", path, world.owner.token).status, 200);
         meeting = *findMeeting(world.appData(world.owner).meetings, world.ids["meeting"]);
         QVERIFY(!meeting.participants().front().locationShare);
+    }
+
+    // The arrival travels with the position; once everyone sharing (the organiser aside) has
+    // arrived the organiser hears it, once, and a position from the way clears the mark.
+    void arrivalsAreStoredAndTheOrganiserIsToldOnce() {
+        RondevoWorld world;
+        const auto third = world.server.signIn("Third");
+        const NewMeeting dinner("Dinner", "", "2026-03-09", "19:00", "🍜", "private", "", "", 0,
+                                {world.friendOfOwner.id, third.id});
+        const std::string id = RondevoWorld::field(
+            world.post(world.owner, "/api/rondevo/meetings", dinner.toJson()), "meetingId");
+        const std::string path = "/api/rondevo/meetings/" + id + "/location-share";
+        for (const RondevoHarness::Account* who :
+             std::initializer_list<const RondevoHarness::Account*>{&world.friendOfOwner, &third})
+            QCOMPARE(world.server
+                         .call("PATCH", "/api/rondevo/meetings/" + id + "/respond", who->token,
+                               R"({"status":"accepted"})")
+                         .status,
+                     200);
+        const auto share = [&](const RondevoHarness::Account& who, const std::string& body) {
+            QCOMPARE(world.server.call("PATCH", path, who.token, body).status, 200);
+        };
+        const auto told = [&] {
+            int count = 0;
+            for (const AppNotification& notification : world.appData(world.owner).notifications)
+                if (notification.type == "everyone_arrived" && notification.meetingId == id)
+                    ++count;
+            return count;
+        };
+        const auto arrivedOf = [&](const std::string& userId) {
+            const Meeting meeting = *findMeeting(world.appData(world.owner).meetings, id);
+            for (const MeetingMember& member : meeting.participants())
+                if (member.userId == userId && member.locationShare)
+                    return member.locationShare->arrived;
+            return std::optional<bool>(false);
+        };
+
+        share(world.owner, R"({"lat":10.70,"lng":106.60})"); // the organiser is still away
+        share(third, R"({"lat":10.70,"lng":106.69})");
+        share(world.friendOfOwner, R"({"lat":10.78,"lng":106.69,"arrived":true})");
+        QCOMPARE(arrivedOf(world.friendOfOwner.id), std::optional(true));
+        QCOMPARE(arrivedOf(third.id), std::optional<bool>());
+        QCOMPARE(told(), 0);
+
+        share(third, R"({"lat":10.78,"lng":106.69,"arrived":true})");
+        QCOMPARE(told(), 1);
+        share(third, R"({"lat":10.78,"lng":106.69,"arrived":true})");
+        share(third, R"({"lat":10.70,"lng":106.69,"arrived":false})");
+        QCOMPARE(arrivedOf(third.id), std::optional<bool>());
+        share(third, R"({"lat":10.78,"lng":106.69,"arrived":true})");
+        QCOMPARE(told(), 1);
+        // Nobody else is told, and "arrived" must be a boolean.
+        for (const AppNotification& notification : world.appData(third).notifications)
+            QVERIFY(notification.type != "everyone_arrived");
+        QCOMPARE(world.server.call("PATCH", path, third.token, R"({"lat":1,"lng":2,"arrived":1})")
+                     .status,
+                 400);
     }
 
     // Someone who declines is not on the way: their position goes with the answer.

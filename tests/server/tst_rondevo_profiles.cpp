@@ -115,7 +115,8 @@ private slots:
         }
     }
 
-    // A private account is found only by those it opened up to; a lookup never carries a home.
+    // A private account is found only by those it opened up to; the others learn only that the
+    // address has an account which takes no lookups. A lookup never carries a home.
     void lookupRespectsPrivateAccounts() {
         RondevoWorld world;
         const std::string friendId = world.friendOfOwner.id;
@@ -126,10 +127,17 @@ private slots:
             return world.server.call("POST", "/api/rondevo/profiles/lookup", who.token,
                                      R"({"email":"friend@example.test"})");
         };
-        const Reply unknown = lookUp(world.outsider);
+        const Reply privateOne = lookUp(world.outsider);
+        QCOMPARE(privateOne.status, 403);
+        QCOMPARE(privateOne.body,
+                 std::string("{\"error\":\"This account does not accept lookups. Send an "
+                             "invitation link instead.\"}"));
+        QCOMPARE(privateOne.body, lookUp(world.server.signIn("Other")).body);
+        const Reply unknown =
+            world.server.call("POST", "/api/rondevo/profiles/lookup", world.outsider.token,
+                              R"({"email":"nobody@example.test"})");
         QCOMPARE(unknown.status, 404);
-        QCOMPARE(unknown.body,
-                 lookUp(world.server.signIn("Other")).body); // same as for no such account
+        QCOMPARE(unknown.body, std::string(R"({"error":"No account uses this e-mail address"})"));
         const Reply byFriend = lookUp(world.owner);
         QCOMPARE(byFriend.status, 200);
         QCOMPARE(Profile::fromJson(byFriend.body).location, UserLocation{});
@@ -155,6 +163,22 @@ private slots:
         QCOMPARE(lookUp(world.owner), 404); // another user has their own allowance
         world.server.advance(std::chrono::minutes(15));
         QCOMPARE(lookUp(world.outsider), 404);
+    }
+
+    // Telling a private account from no account stays within the same allowance.
+    void privateAccountLookupsCountTowardsTheLimit() {
+        RondevoWorld world;
+        const auto lookUp = [&](const char* email) {
+            return world.server
+                .call("POST", "/api/rondevo/profiles/lookup", world.outsider.token,
+                      std::string("{\"email\":\"") + email + "\"}")
+                .status;
+        };
+        for (int i = 0; i < 15; ++i) {
+            QCOMPARE(lookUp("friend@example.test"), 403);
+            QCOMPARE(lookUp("nobody@example.test"), 404);
+        }
+        QCOMPARE(lookUp("friend@example.test"), 429);
     }
 
     void everyoneSeesWhomTheyShareSomethingWith() {

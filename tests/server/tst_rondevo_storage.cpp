@@ -238,17 +238,29 @@ private slots:
         QTest::newRow("postgresql 007-meeting-changes")
             << 6 << false
             << QByteArray("4b87cae7b481ee49492d638e6aeddbfadc8c19cc1d20460e05da172ca12adf50");
-        QTest::newRow("sqlite 010-message-history")
+        QTest::newRow("sqlite 008-arrivals-and-squad-invitations")
             << 7 << true
+            << QByteArray("a1fdc52aaf60e18fb0debd0efa003dadc125da4eed7be199e398283c97e253bb");
+        QTest::newRow("postgresql 008-arrivals-and-squad-invitations")
+            << 7 << false
+            << QByteArray("22d96b578b0611eda2f455ae8eeff17709506db804c3b0b7fbd8eac18032e362");
+        QTest::newRow("sqlite 009-settlements")
+            << 8 << true
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("postgresql 009-settlements")
+            << 8 << false
+            << QByteArray("e559640f1b3e272d5677347855a393c94f16bcd417eec081116ae35f35a58a37");
+        QTest::newRow("sqlite 010-message-history")
+            << 9 << true
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("postgresql 010-message-history")
-            << 7 << false
+            << 9 << false
             << QByteArray("b8c463c886c3a893ed544352db976c240e136376f3e94c7430396c22cda3a287");
         QTest::newRow("sqlite 012-snapshot-indexes")
-            << 8 << true
+            << 10 << true
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
         QTest::newRow("postgresql 012-snapshot-indexes")
-            << 8 << false
+            << 10 << false
             << QByteArray("5435b52a3672f55ffbb8d5833cd5cfe2126c8da0b187c80890a86d590750c673");
     }
     void theShippedStepsKeepTheirText() {

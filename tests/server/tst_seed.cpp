@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 using namespace rondevo;
@@ -151,7 +152,23 @@ private slots:
         for (double metres : start)
             QVERIFY2(metres > 1000 && metres < 3000, qPrintable(QString::number(metres)));
 
+        // Each step is told through the change feed, as a position of that walker's meeting.
+        std::mutex heardMutex;
+        std::vector<Change> heard;
+        const auto subscription =
+            server.context().storage.database.changes().subscribe([&](const Change& change) {
+                std::lock_guard guard(heardMutex);
+                heard.push_back(change);
+            });
         QCOMPARE(DemoWalkers::step(server.storage(), server.context().now), 2);
+        const auto positions = [&] {
+            std::lock_guard guard(heardMutex);
+            return std::count_if(heard.begin(), heard.end(), [](const Change& change) {
+                return change.kind == Change::Kind::position && !change.id.empty() &&
+                       !change.user.empty();
+            });
+        };
+        QTRY_COMPARE(positions(), 2);
         const std::vector<double> after = distances();
         for (std::size_t i = 0; i < start.size(); ++i)
             QVERIFY(std::abs(start[i] - after[i] - DemoWalkers::stepMetres) < 0.5);
@@ -162,6 +179,15 @@ private slots:
         QVERIFY(steps < 100);
         for (double metres : distances())
             QVERIFY(metres < 1);
+        // Walked in, they show as arrived, as the app marks its own.
+        const AppData arrived = AppData::fromJson(
+            server.call("GET", "/api/rondevo/app-data", session.access_token).body);
+        int marked = 0;
+        for (const Meeting& meeting : arrived.meetings)
+            for (const MeetingMember& member : meeting.participants())
+                marked += meeting.status == MeetingStatus::Confirmed && member.locationShare &&
+                          member.locationShare->hasArrived();
+        QCOMPARE(marked, 2);
     }
 
     void seedingIsDeterministicAndHappensOnce() {

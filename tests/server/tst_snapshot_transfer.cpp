@@ -62,6 +62,7 @@ const std::string full = "/api/rondevo/app-data";
 const std::string partial = "/api/rondevo/app-data?includeLocations=false";
 const QString fullTarget = QString::fromStdString(full);
 const QString partialTarget = QString::fromStdString(partial);
+const QString squadsTarget = QStringLiteral("/api/rondevo/squads");
 
 } // namespace
 
@@ -197,6 +198,8 @@ private slots:
         QTest::newRow("full") << fullTarget << false;
         QTest::newRow("full, gzip") << fullTarget << true;
         QTest::newRow("partial") << partialTarget << false;
+        QTest::newRow("squads") << squadsTarget << false;
+        QTest::newRow("squads, gzip") << squadsTarget << true;
     }
     void anUpToDateClientGetsNotModified() {
         QFETCH(QString, targetUrl);
@@ -251,6 +254,8 @@ private slots:
             QTest::addRow("%s, invited by someone", name) << target << "invited";
             QTest::addRow("%s, catalogue", name) << target << "catalogue";
         }
+        QTest::newRow("squads, a member's message") << squadsTarget << "squad message";
+        QTest::newRow("squads, a member's reaction") << squadsTarget << "reaction";
     }
     void everyChangeGivesANewTag() {
         QFETCH(QString, targetUrl);
@@ -276,6 +281,13 @@ private slots:
                 200);
         } else if (change == "invited") {
             world.post(world.outsider, "/api/rondevo/meetings", world.newMeeting(world.owner.id));
+        } else if (change == "squad message") {
+            world.post(world.friendOfOwner, world.fill("/api/rondevo/squads/{squad}/messages/text"),
+                       R"({"content":"news"})");
+        } else if (change == "reaction") {
+            world.post(world.friendOfOwner,
+                       world.fill("/api/rondevo/squads/messages/{message}/reactions"),
+                       R"({"emoji":"👍"})");
         } else {
             world.server.storage().addPlaces({testPlace("place-new")});
         }
@@ -314,6 +326,11 @@ private slots:
             QTest::addRow("%s, a stranger's squad", name) << target << "squad";
             QTest::addRow("%s, a friend reads notifications", name) << target << "read";
         }
+        // The squads reply, polled as often, keeps its tag too while others write elsewhere.
+        QTest::newRow("squads, a stranger renames") << squadsTarget << "rename";
+        QTest::newRow("squads, a stranger's squad") << squadsTarget << "squad";
+        QTest::newRow("squads, a stranger's message") << squadsTarget << "message";
+        QTest::newRow("squads, a friend reads notifications") << squadsTarget << "read";
     }
     void othersWritesThatDoNotReachTheUserLeaveTheTag() {
         QFETCH(QString, targetUrl);
@@ -335,12 +352,17 @@ private slots:
                      200);
         else if (write == "meeting")
             world.post(stranger, "/api/rondevo/meetings", world.newMeeting(world.outsider.id));
-        else if (write == "squad")
-            world.post(stranger, "/api/rondevo/squads",
-                       R"({"name":"Other","emoji":"","description":"","color":"#7C3AED",)"
-                       R"("memberIds":[")" +
-                           world.outsider.id + R"("]})");
-        else
+        else if (write == "squad" || write == "message") {
+            const std::string squad = RondevoWorld::field(
+                world.post(stranger, "/api/rondevo/squads",
+                           R"({"name":"Other","emoji":"","description":"","color":"#7C3AED",)"
+                           R"("memberIds":[")" +
+                               world.outsider.id + R"("]})"),
+                "squadId");
+            if (write == "message")
+                world.post(world.outsider, "/api/rondevo/squads/" + squad + "/messages/text",
+                           R"({"content":"elsewhere"})");
+        } else
             QCOMPARE(
                 world.server
                     .call("PATCH", "/api/rondevo/notifications/read-all", world.friendOfOwner.token)

@@ -1,6 +1,7 @@
 #include "RondevoHarness.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
+#include "support/EventStreamClient.h"
 
 #include <QtTest>
 
@@ -54,6 +55,42 @@ private slots:
         QCOMPARE(after.status, 200);
         QVERIFY(after.body.find("Mai Tran") != std::string::npos);
         QVERIFY(after.headers.at("etag") != before.headers.at("etag"));
+    }
+
+    // Push: a stream on one server hears of writes through the other, and of a sign-out there.
+    void aWriteThroughOneReachesAStreamOnTheOther() {
+        const auto mai = first_->signIn("mai");
+        const auto minh = first_->signIn("minh");
+        const Reply created =
+            first_->call("POST", "/api/rondevo/squads", mai.token,
+                         R"({"name":"Crew","emoji":"☕","description":"","color":"#7C3AED",)"
+                         R"("memberIds":[")" +
+                             minh.id + R"("]})");
+        QCOMPARE(created.status, 200);
+        const std::string key = "\"squadId\":\"";
+        const std::size_t at = created.body.find(key) + key.size();
+        const std::string squad = created.body.substr(at, created.body.find('"', at) - at);
+        EventStreamClient stream(second_->server().connect(),
+                                 {{"Authorization", "Bearer " + minh.token}});
+        QCOMPARE(stream.status(), 200);
+        QCOMPARE(stream.nextEvent()->event, std::string("ready"));
+
+        QCOMPARE(first_
+                     ->call("POST", "/api/rondevo/squads/" + squad + "/messages/text", mai.token,
+                            R"({"content":"on my way"})")
+                     .status,
+                 200);
+        const auto heard = stream.nextEvent();
+        QVERIFY(heard);
+        QCOMPARE(heard->event, std::string("squad"));
+        QCOMPARE(heard->data, "{\"squad\":\"" + squad + "\",\"what\":\"message\"}");
+
+        QCOMPARE(first_->call("POST", "/api/auth/logout", minh.token).status, 200);
+        const auto signedOut = stream.nextEvent();
+        QVERIFY(signedOut);
+        QCOMPARE(signedOut->event, std::string("signedOut"));
+        QVERIFY(!stream.next());
+        QVERIFY(stream.endedCleanly());
     }
 
     void aRateLimitCountsAcrossBoth() {

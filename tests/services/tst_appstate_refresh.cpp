@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace rondevo;
@@ -21,6 +22,19 @@ QStringList placeIds(const AppState& store) {
     for (const Place& place : store.data().locations)
         ids << QString::fromStdString(place.id);
     return ids;
+}
+
+ScriptedReply tagged(ScriptedReply reply, const QByteArray& etag) {
+    reply.headers.append({QByteArray("ETag"), etag});
+    return reply;
+}
+
+// The If-None-Match of the last request for `target`, or "-" when it sent none.
+QByteArray lastIfNoneMatch(const StoreFixture& f, const QString& target) {
+    const qsizetype at = f.server.log().lastIndexOf(target);
+    if (at < 0)
+        return "never asked";
+    return f.server.requests().at(at).header("If-None-Match").value_or("-");
 }
 
 } // namespace
@@ -164,6 +178,31 @@ private slots:
         QVERIFY(f.server.log().lastIndexOf(full) > f.server.log().indexOf(partial));
     }
 
+    // Rows: whether a refresh with the app data also queued behind the running one next to a
+    // squads-only one. The follow-up asks for the app data only if one of them did.
+    void aSquadsRefreshQueuesBehindTheRunningOne_data() {
+        QTest::addColumn<bool>("withApp");
+        QTest::newRow("squads alone") << false;
+        QTest::newRow("and the app data") << true;
+    }
+
+    void aSquadsRefreshQueuesBehindTheRunningOne() {
+        QFETCH(bool, withApp);
+        StoreFixture f;
+        f.signIn("t", 86400);
+        f.server.pause();
+        auto running = f.store->refresh(false);
+        QVERIFY(await(f.store->refreshSquads()).value); // queued, returns at once
+        if (withApp)
+            QVERIFY(await(f.store->refresh(false)).value);
+        f.routes[squads] = {200, StoreFixture::squadsData("s2")};
+        f.server.resume();
+        QVERIFY(await(std::move(running)).value);
+        QTRY_VERIFY(f.count(squads) == 3 && !f.store->refreshing());
+        QCOMPARE(f.count(partial), withApp ? 2 : 1);
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string("s2"));
+    }
+
     // A refresh stuck on the way (here a reply that drips) ends at its deadline on the store's
     // clock with the time-out shown, and the refresh queued behind it, the one after a vote, runs.
     void stuckRefreshEndsAtItsDeadlineAndTheQueuedOneRuns_data() {
@@ -230,6 +269,87 @@ private slots:
         QVERIFY(await(std::move(running)).value);
         QVERIFY(f.store->data().locations.empty() && f.store->squads().squads.empty());
         QVERIFY(!f.store->refreshing() && !f.store->hasError());
+    }
+
+    // Rows: the ETag a snapshot came with, and what the next read of it sends back.
+    void eachSnapshotReadNamesTheVersionHeld_data() {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("sentBack");
+        QTest::newRow("strong") << QByteArray("\"v1\"") << QByteArray("\"v1\"");
+        QTest::newRow("weak") << QByteArray("W/\"v1\"") << QByteArray("W/\"v1\"");
+        QTest::newRow("none") << QByteArray() << QByteArray("-");
+        QTest::newRow("too long to be one") << QByteArray(300, 'e') << QByteArray("-");
+    }
+
+    void eachSnapshotReadNamesTheVersionHeld() {
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, sentBack);
+        StoreFixture f;
+        f.routes[full] = tagged(f.routes[full], etag.isEmpty() ? etag : etag + "f");
+        f.routes[partial] = tagged(f.routes[partial], etag.isEmpty() ? etag : etag + "p");
+        f.routes[squads] = tagged(f.routes[squads], etag.isEmpty() ? etag : etag + "s");
+        f.signIn();
+        QCOMPARE(lastIfNoneMatch(f, full), QByteArray("-"));
+        QCOMPARE(lastIfNoneMatch(f, squads), QByteArray("-"));
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(lastIfNoneMatch(f, partial), QByteArray("-")); // another resource
+        const QByteArray suffix = sentBack == "-" ? QByteArray() : QByteArray("s");
+        QCOMPARE(lastIfNoneMatch(f, squads), sentBack + suffix);
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(lastIfNoneMatch(f, partial), sentBack == "-" ? sentBack : sentBack + "p");
+        QVERIFY(await(f.store->refresh(true)).value);
+        QCOMPARE(lastIfNoneMatch(f, full), sentBack == "-" ? sentBack : sentBack + "f");
+    }
+
+    // Rows: which snapshot the server says is unchanged. That one keeps its data and emits
+    // nothing; the other is applied as usual.
+    void notModifiedKeepsTheDataAndPublishesNothing_data() {
+        QTest::addColumn<bool>("appUnchanged");
+        QTest::addColumn<bool>("squadsUnchanged");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("app data") << true << false;
+        QTest::newRow("squads") << false << true;
+    }
+
+    void notModifiedKeepsTheDataAndPublishesNothing() {
+        QFETCH(bool, appUnchanged);
+        QFETCH(bool, squadsUnchanged);
+        StoreFixture f;
+        f.routes[full] = tagged(f.routes[full], "\"a1\"");
+        f.routes[squads] = tagged(f.routes[squads], "\"s1\"");
+        f.signIn("t", 86400);
+        f.routes[full] = appUnchanged
+                             ? tagged({304, "", ""}, "\"a1\"")
+                             : tagged({200, StoreFixture::appData({"p9"}, true)}, "\"a2\"");
+        f.routes[squads] = squadsUnchanged
+                               ? tagged({304, "", ""}, "\"s1\"")
+                               : tagged({200, StoreFixture::squadsData("s2")}, "\"s2\"");
+        QSignalSpy data(f.store.get(), &AppState::dataChanged);
+        QSignalSpy squadData(f.store.get(), &AppState::squadsChanged);
+        const std::size_t catalogue = f.store->catalogue().size();
+        QVERIFY(await(f.store->refresh(true)).value);
+
+        QVERIFY(!f.store->hasError());
+        QCOMPARE(lastIfNoneMatch(f, full), QByteArray("\"a1\""));
+        QCOMPARE(data.count(), appUnchanged ? 0 : 1);
+        QCOMPARE(squadData.count(), squadsUnchanged ? 0 : 1);
+        QCOMPARE(placeIds(*f.store), appUnchanged ? (QStringList{"p1", "p2"}) : QStringList{"p9"});
+        QCOMPARE(f.store->catalogue().size(), appUnchanged ? catalogue : std::size_t(1));
+        QCOMPARE(f.store->squads().squads.at(0).id, std::string(squadsUnchanged ? "s1" : "s2"));
+        // An unchanged full reply still counts as the catalogue being fresh.
+        QVERIFY(await(f.store->refresh(false)).value);
+        QCOMPARE(f.count(partial), 1);
+    }
+
+    void aNewSessionStartsWithoutVersions() {
+        StoreFixture f;
+        f.routes[full] = tagged(f.routes[full], "\"a1\"");
+        f.routes[squads] = tagged(f.routes[squads], "\"s1\"");
+        f.signIn();
+        f.store->clearSession();
+        f.signIn("token-2");
+        QCOMPARE(lastIfNoneMatch(f, full), QByteArray("-"));
+        QCOMPARE(lastIfNoneMatch(f, squads), QByteArray("-"));
     }
 
     void unauthorizedRefreshSignsOutQuietly() {

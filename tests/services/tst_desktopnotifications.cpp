@@ -52,7 +52,8 @@ class TestDesktopNotifications : public QObject {
 private slots:
     void withoutTheServiceNothingCanBeShown() {
         ManualClock clock(Instant{});
-        DesktopNotificationCenter center(clock);
+        DesktopNotifier notifier;
+        DesktopNotificationCenter center(clock, notifier);
         QCOMPARE(await(center.authorizationStatus()).value,
                  std::optional(NotificationAuthorization::Denied));
         QCOMPARE(await(center.requestAuthorization()).value, std::optional(false));
@@ -66,7 +67,8 @@ private slots:
         QVERIFY(bus.registerService("org.freedesktop.Notifications"));
 
         ManualClock clock(Instant{});
-        DesktopNotificationCenter center(clock);
+        DesktopNotifier notifier;
+        DesktopNotificationCenter center(clock, notifier);
         QCOMPARE(await(center.authorizationStatus()).value,
                  std::optional(NotificationAuthorization::Authorized));
 

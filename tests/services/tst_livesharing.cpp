@@ -37,6 +37,7 @@ struct MeetingShape {
     QString myStatus = "accepted"; // empty: not a participant
     bool confirmed = true;
     bool myShare = false;
+    bool myShareArrived = false;
 };
 
 QJsonObject meetingJson(const MeetingShape& shape) {
@@ -48,6 +49,12 @@ QJsonObject meetingJson(const MeetingShape& shape) {
                                               {"lng", destination.lng},
                                               {"label", "Live location"},
                                               {"sharedAt", "2025-03-01T00:00:00Z"}};
+        if (shape.myShareArrived)
+            me["locationShare"] = QJsonObject{{"lat", destination.lat},
+                                              {"lng", destination.lng},
+                                              {"label", "Live location"},
+                                              {"sharedAt", "2025-03-01T00:00:00Z"},
+                                              {"arrived", true}};
         members.append(me);
     }
     QJsonObject meeting{{"id", shape.id},         {"title", "Phở"},  {"description", ""},
@@ -119,6 +126,15 @@ struct Rig : StoreFixture {
     void tick() { clock.advance(AppState::liveSharingInterval); }
 };
 
+// The bodies of the position posts so far, in order.
+QList<QJsonObject> postedBodies(const StoreFixture& f) {
+    QList<QJsonObject> bodies;
+    for (const auto& request : f.server.requests())
+        if (request.method == "PATCH")
+            bodies.append(QJsonDocument::fromJson(request.body).object());
+    return bodies;
+}
+
 const QString near = QStringLiteral("Live \u00B7 near destination");
 const QString onTheWay = QStringLiteral("Live \u00B7 on the way");
 
@@ -140,6 +156,7 @@ private slots:
                 body = QJsonDocument::fromJson(request.body).object();
         QCOMPARE(body.value("label").toString(), QString("Live location"));
         QCOMPARE(body.value("lat").toDouble(), destination.lat);
+        QCOMPARE(body.value("arrived"), QJsonValue(true)); // starting at the place is arriving
 
         f.tick();
         QCOMPARE(f.device().locationRequests, 2);
@@ -175,13 +192,17 @@ private slots:
 
     void backgroundPausesAndForegroundResumes_data() {
         QTest::addColumn<bool>("serverHoldsMyPosition");
+        QTest::addColumn<bool>("markedArrived");
         QTest::addColumn<int>("postsOnReturn");
-        QTest::newRow("server holds no position: posts at once") << false << 1;
-        QTest::newRow("server holds one: only reports") << true << 0;
+        QTest::newRow("server holds no position: posts at once") << false << false << 1;
+        QTest::newRow("server holds the arrival: only reports") << true << true << 0;
+        // Back at the place with a position from the way on the server: the arrival is posted.
+        QTest::newRow("server holds one from the way: posts the arrival") << true << false << 1;
     }
 
     void backgroundPausesAndForegroundResumes() {
         QFETCH(bool, serverHoldsMyPosition);
+        QFETCH(bool, markedArrived);
         QFETCH(int, postsOnReturn);
         Rig f;
         f.store->startLiveSharing("m1");
@@ -196,7 +217,8 @@ private slots:
         QCOMPARE(f.store->sharingStatus(), near);
 
         MeetingShape shape;
-        shape.myShare = serverHoldsMyPosition;
+        shape.myShare = serverHoldsMyPosition && !markedArrived;
+        shape.myShareArrived = serverHoldsMyPosition && markedArrived;
         f.serve({shape});
         QVERIFY(await(f.store->refresh(false)).value);
         const int before = f.count(post);
@@ -205,6 +227,57 @@ private slots:
         QTRY_COMPARE(f.count(post), before + postsOnReturn);
         QTRY_COMPARE(f.loopWaits(), std::size_t(1));
         QCOMPARE(f.store->sharingStatus(), near);
+        if (postsOnReturn > 0)
+            QCOMPARE(postedBodies(f).last().value("arrived"), QJsonValue(true));
+    }
+
+    // Walking in from outside: every post on the way says nothing of arriving, the first one
+    // within 200 m is marked arrived and is the last, and leaving again posts once more.
+    void crossingIntoTheRadiusPostsTheArrivalOnce() {
+        Rig f({MeetingShape{}}, northOfDestination(254));
+        f.store->startLiveSharing("m1");
+        QTRY_COMPARE(f.count(post), 1);
+        QTRY_COMPARE(f.store->sharingStatus(), onTheWay);
+
+        const QList<double> walk{230, 60, 40, 60, 250};
+        const QList<int> posts{2, 3, 3, 3, 4};
+        for (int step = 0; step < walk.size(); ++step) {
+            QTRY_COMPARE(f.loopWaits(), std::size_t(1));
+            f.location.answerWith(northOfDestination(walk[step]));
+            f.tick();
+            QTRY_COMPARE(f.device().locationRequests, step + 2);
+            QTRY_COMPARE(f.count(post), posts[step]);
+        }
+        QTRY_COMPARE(f.store->sharingStatus(), onTheWay);
+        const QList<QJsonObject> bodies = postedBodies(f);
+        QCOMPARE(bodies.size(), 4);
+        QCOMPARE(bodies[0].contains("arrived"), false);
+        QCOMPARE(bodies[1].contains("arrived"), false);
+        QCOMPARE(bodies[2].value("arrived"), QJsonValue(true));
+        QCOMPARE(bodies[2].value("lat").toDouble(), northOfDestination(60).latitude);
+        QCOMPARE(bodies[3].contains("arrived"), false);
+    }
+
+    // An arrival post that fails is tried again on the next tick.
+    void aFailedArrivalPostIsRetried() {
+        Rig f({MeetingShape{}}, northOfDestination(300));
+        f.store->startLiveSharing("m1");
+        QTRY_COMPARE(f.store->sharingStatus(), onTheWay);
+        QTRY_COMPARE(f.loopWaits(), std::size_t(1));
+        f.routes.insert(post, {409, R"({"error":"This meeting has already taken place"})"});
+        f.location.answerWith(northOfDestination(60));
+        f.tick();
+        QTRY_COMPARE(f.count(post), 2);
+        QTRY_COMPARE(f.loopWaits(), std::size_t(1));
+        f.routes.insert(post, {200, R"({"ok":true})"});
+        f.tick();
+        QTRY_COMPARE(f.count(post), 3);
+        QTRY_COMPARE(f.store->sharingStatus(), near);
+        QCOMPARE(postedBodies(f).last().value("arrived"), QJsonValue(true));
+        QTRY_COMPARE(f.loopWaits(), std::size_t(1));
+        f.tick();
+        QTRY_COMPARE(f.device().locationRequests, 4);
+        QCOMPARE(f.count(post), 3);
     }
 
     // A stop must not be undone by a position post already on the wire.

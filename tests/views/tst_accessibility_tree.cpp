@@ -3,6 +3,7 @@
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/PictureBytes.h"
@@ -123,6 +124,7 @@ class TestAccessibilityTree : public QObject {
 
     bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties, bool pushed) {
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(engine.get(),

@@ -2,6 +2,7 @@
 #include "meetingmap/MeetingMapViewModel.h"
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/StoreSingleton.h"
 
 #include <QQmlComponent>
@@ -62,6 +63,7 @@ class TestMapScreens : public QObject {
 
     bool show(ViewFixture& f, const QString& screen, const QVariantMap& properties = {}) {
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         interface.applyLanguage(engine.get());

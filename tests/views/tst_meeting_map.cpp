@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "location/LocationService.h"
 #include "meetingmap/MeetingMapViewModel.h"
+#include "store/LiveUpdates.h"
 
 #include <QtTest>
 
@@ -80,24 +81,34 @@ private slots:
     void memberStatusFollowsTheGeodesicDistance_data() {
         QTest::addColumn<double>("metres"); // negative: no share
         QTest::addColumn<bool>("destinationInCatalogue");
+        QTest::addColumn<bool>("markedArrived");
         QTest::addColumn<QString>("status");
-        QTest::newRow("at the place") << 0.0 << true << "Arrived";
-        QTest::newRow("150 m") << 150.0 - 1e-6 << true << "Arrived";
-        QTest::newRow("151 m") << 151.0 << true << "Nearby";
-        QTest::newRow("800 m") << 800.0 - 1e-6 << true << "Nearby";
-        QTest::newRow("801 m") << 801.0 << true << "On the way";
-        QTest::newRow("no share") << -1.0 << true << "Not sharing";
-        QTest::newRow("share, place not in the catalogue") << 20.0 << false << "Location shared";
+        QTest::newRow("at the place") << 0.0 << true << false << "Arrived";
+        QTest::newRow("150 m") << 150.0 - 1e-6 << true << false << "Arrived";
+        QTest::newRow("151 m") << 151.0 << true << false << "Nearby";
+        QTest::newRow("800 m") << 800.0 - 1e-6 << true << false << "Nearby";
+        QTest::newRow("801 m") << 801.0 << true << false << "On the way";
+        QTest::newRow("no share") << -1.0 << true << false << "Not sharing";
+        QTest::newRow("share, place not in the catalogue")
+            << 20.0 << false << false << "Location shared";
+        // The last post from 254 m was marked as arrived by the sharer's device.
+        QTest::newRow("254 m, marked arrived") << 254.0 << true << true << "Arrived";
+        QTest::newRow("marked arrived, place not in the catalogue")
+            << 254.0 << false << true << "Arrived";
     }
 
     void memberStatusFollowsTheGeodesicDistance() {
         QFETCH(double, metres);
         QFETCH(bool, destinationInCatalogue);
+        QFETCH(bool, markedArrived);
         QFETCH(QString, status);
         MapFixture f;
         if (metres >= 0) {
             const GeoPoint at = northOfDestination(metres);
-            f.member(1, {{"locationShare", shareJson(at.lat, at.lng)}});
+            QJsonObject share = shareJson(at.lat, at.lng);
+            if (markedArrived)
+                share["arrived"] = true;
+            f.member(1, {{"locationShare", share}});
         }
         if (!destinationInCatalogue)
             f.places = {};
@@ -108,6 +119,43 @@ private slots:
         QVERIFY(
             std::abs(MeetingMapViewModel::geodesicMetres(destination, northOfDestination(1000)) -
                      1000) < 1e-6);
+    }
+
+    // The estimate comes from the positions the screen saw the member share, one per reload.
+    void arrivalEstimateFollowsTheRecentSpeed_data() {
+        QTest::addColumn<QList<double>>("metres"); // north of the place, 10 s apart
+        QTest::addColumn<bool>("markedArrived");
+        QTest::addColumn<int>("etaMinutes");
+        // 958 m at 1.4 m/s is 684 s: 12 minutes, rounded up.
+        QTest::newRow("walking") << QList<double>{1000, 986, 972, 958} << false << 12;
+        QTest::newRow("too few positions") << QList<double>{1000, 986} << false << -1;
+        QTest::newRow("standing still") << QList<double>{1000, 1000, 1000, 1000} << false << -1;
+        QTest::newRow("jitter in place") << QList<double>{1000, 1012, 991, 1008} << false << -1;
+        QTest::newRow("arrived") << QList<double>{1000, 986, 972, 958} << true << -1;
+    }
+    void arrivalEstimateFollowsTheRecentSpeed() {
+        QFETCH(QList<double>, metres);
+        QFETCH(bool, markedArrived);
+        QFETCH(int, etaMinutes);
+        MapFixture f;
+        const QDateTime start(QDate(2025, 3, 1), QTime(0, 10), Qt::UTC); // within the session
+        for (int i = 0; i < metres.size(); ++i) {
+            const QDateTime at = start.addSecs(10 * i);
+            QJsonObject share = shareJson(destination.lat + metres[i] / geo::metresPerDegree,
+                                          destination.lng, at.toString(Qt::ISODate));
+            if (markedArrived && i == metres.size() - 1)
+                share["arrived"] = true;
+            f.member(1, {{"locationShare", share}});
+            f.clock.setNow(Instant(std::chrono::milliseconds(at.toMSecsSinceEpoch() + 5000)));
+            if (i == 0) {
+                f.open();
+            } else {
+                f.setMeetings({f.meeting});
+                f.reload();
+            }
+        }
+        QCOMPARE(f.model.members()->rows().at(1).value("etaMinutes").toInt(), etaMinutes);
+        QCOMPARE(f.model.members()->rows().at(0).value("etaMinutes").toInt(), -1); // not sharing
     }
 
     void updatedTimeOnlyForAReadableSharedAt_data() {
@@ -281,6 +329,50 @@ private slots:
         f.model.disappeared();
         f.clock.advance(30s);
         QCOMPARE(f.count(partial), 3);
+    }
+
+    // With the push channel open the map reloads once a safety interval (its members' moves
+    // arrive as events); the moment the channel closes it is back to every 10 seconds.
+    void withThePushChannelOpenTheReloadIsOnlyASafetyNet() {
+        MapFixture f;
+        f.routes.insert("GET /api/events",
+                        ScriptedReply::eventStream("event: ready\ndata: {}\n\n"));
+        f.store->setLiveUpdates(true);
+        f.open();
+        QTRY_VERIFY(f.store->live());
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow); // the stream's catch-up
+        QTRY_VERIFY(f.count(partial) == 1 && !f.store->refreshing());
+
+        // The server's heartbeat keeps the stream from falling silent while time passes.
+        const auto later = [&] {
+            f.server.writeOnOpenReply(": ping\n\n");
+            QTest::qWait(20);
+            f.clock.advance(MeetingMapViewModel::reloadInterval);
+        };
+        f.model.appeared();
+        QTRY_VERIFY(f.count(partial) == 2 && !f.store->refreshing()); // at once, as ever
+        // A member of this meeting moved: the map on screen reloads at once.
+        f.server.writeOnOpenReply(
+            "event: position\ndata: {\"meeting\":\"m1\",\"user\":\"u2\"}\n\n");
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow);
+        QTRY_VERIFY(f.count(partial) == 3 && !f.store->refreshing());
+        for (int i = 0; i < 5; ++i)
+            later();
+        QTest::qWait(20);
+        QCOMPARE(f.count(partial), 3);
+        later(); // 60 s since the loop's last
+        QTRY_VERIFY(f.count(partial) == 4 && !f.store->refreshing());
+
+        f.routes["GET /api/events"] = {404, R"({"error":"No such route"})"};
+        f.server.closeOpenReply();
+        QTRY_VERIFY(!f.store->live());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 5 && !f.store->refreshing());
+        f.clock.advance(MeetingMapViewModel::reloadInterval);
+        QTRY_VERIFY(f.count(partial) == 6 && !f.store->refreshing());
+        f.model.disappeared();
     }
 
     void oneOffShareSendsTheCurrentPositionWithoutStartingLiveSharing() {

@@ -5,6 +5,7 @@
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/PictureBytes.h"
@@ -84,6 +85,7 @@ class TestQmlInteraction : public QObject {
     bool show(StoreFixture& f, const QString& screen, const QVariantMap& properties = {},
               bool pushed = false) {
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(engine.get(),
@@ -562,7 +564,8 @@ private slots:
                                   "squads/SquadDetailView.qml",
                                   "squads/BillComposer.qml",
                                   "squads/BankAccountView.qml",
-                                  "squads/SettleUpView.qml"};
+                                  "squads/SettleUpView.qml",
+                                  "squads/BalancesView.qml"};
         for (const char* language : {"en", "vi"})
             for (const QString& screen : screens)
                 QTest::newRow(qPrintable(QString("%1 %2").arg(language, screen)))
@@ -751,10 +754,14 @@ private slots:
             << QVariantMap{{"meetingID", "m1"}};
         QTest::newRow("notifications") << "notifications/NotificationsView.qml"
                                        << QStringList{"notification.n1"} << QVariantMap{};
-        QTest::newRow("profile") << "profile/ProfileView.qml"
-                                 << QStringList{"profile.shareMyLocation", "profile.meetingInvites",
-                                                "profile.pollReminders", "profile.privateAccount"}
-                                 << QVariantMap{};
+        QTest::newRow("profile")
+            << "profile/ProfileView.qml"
+            << QStringList{"profile.shareMyLocation",     "profile.meetingInvites",
+                           "profile.pollReminders",       "profile.privateAccount",
+                           "profile.desktop.reminders",   "profile.desktop.messages",
+                           "profile.desktop.invitations", "profile.desktop.pollResults",
+                           "profile.desktop.arrivals"}
+            << QVariantMap{};
         QTest::newRow("sign-in") << "auth/AuthView.qml"
                                  << QStringList{"auth.email",  "auth.password", "auth.forgot",
                                                 "auth.submit", "auth.google",   "auth.apple",
@@ -904,6 +911,150 @@ private slots:
             << "profile/ProfileView.qml" << none << "profile.privateAccount" << space << "turns";
         QTest::newRow("sign-up, Space")
             << "auth/AuthView.qml" << none << "auth.signup" << space << "auth.name";
+    }
+
+    // Each kind of desktop notice has its own switch, named for the screen reader; the
+    // keyboard turns it, and the choice is kept in the settings for the next start.
+    void desktopNoticeSwitchesKeepTheChoice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("messages") << "messages"
+                                  << "New messages";
+        QTest::newRow("invitations") << "invitations"
+                                     << "Invitations";
+        QTest::newRow("poll results") << "pollResults"
+                                      << "Poll results";
+        QTest::newRow("arrivals") << "arrivals"
+                                  << "Arrivals at the meeting place";
+    }
+    void desktopNoticeSwitchesKeepTheChoice() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        ViewFixture& f = freshFixture();
+        f.load();
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* row = driver->waitFor("profile.desktop." + kind);
+        QVERIFY(row);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QVERIFY(row->property("checked").toBool()); // on until turned off
+        for (int step = 0; step < 80 && window->activeFocusItem() != row; ++step)
+            driver->key(Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), row);
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(!f.preferences.desktopNotices(kind));
+        QVERIFY(!f.desktopNews().property(qPrintable(kind)).toBool());
+        for (const QString& other : {"messages", "invitations", "pollResults", "arrivals"})
+            QCOMPARE(f.preferences.desktopNotices(other), other != kind);
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(f.preferences.desktopNotices(kind));
+    }
+
+    // The meeting reminders' switch asks the desktop when turned on and shows what the store
+    // holds: on once allowed, off when refused.
+    void remindersSwitchFollowsThePermission_data() {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void remindersSwitchFollowsThePermission() {
+        QFETCH(bool, granted);
+        ViewFixture& f = freshFixture();
+        f.notifications.status = NotificationAuthorization::NotDetermined;
+        f.notifications.grantOnRequest = granted;
+        f.load();
+        QVERIFY(show(f, "profile/ProfileView.qml"));
+        QQuickItem* row = driver->waitFor("profile.desktop.reminders");
+        QVERIFY(row);
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name),
+                 "Meeting reminders");
+        QVERIFY(!row->property("checked").toBool());
+        for (int step = 0; step < 80 && window->activeFocusItem() != row; ++step)
+            driver->key(Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), row);
+        driver->key(Qt::Key_Space);
+        QTRY_COMPARE(f.notifications.permissionRequests, 1);
+        QTRY_COMPARE(f.preferences.nativeReminders(), granted);
+        QTRY_COMPARE(row->property("checked").toBool(), granted);
+        if (!granted)
+            return;
+        driver->key(Qt::Key_Space);
+        QTRY_VERIFY(!f.preferences.nativeReminders());
+        QVERIFY(!row->property("checked").toBool());
+    }
+
+    // The conversation tells the desktop notices it is on screen while it is, and no longer
+    // once the user goes back.
+    void theConversationOnScreenIsKnown() {
+        ViewFixture& f = freshFixture();
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "squads/SquadDetailView.qml", {{"squadID", "s1"}}, true));
+        QTRY_COMPARE(f.desktopNews().squadOnScreen(), "s1");
+        QTRY_VERIFY(!driver->find("host.stack")->property("busy").toBool());
+        QTest::keySequence(window.get(), QKeySequence::Back);
+        QTRY_COMPARE(stackDepth(), 1);
+        QTRY_COMPARE(f.desktopNews().squadOnScreen(), "");
+    }
+
+    // A chosen desktop notice opens its item in its own tab, on top of what the tab showed.
+    void aChosenNoticeOpensItsItem_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("conversation") << "squad"
+                                      << "s1"
+                                      << "squads"
+                                      << "squadID"
+                                      << "SquadDetailView";
+        QTest::newRow("meeting") << "meeting"
+                                 << "m1"
+                                 << "meets"
+                                 << "meetingID"
+                                 << "MeetingDetailView";
+        QTest::newRow("poll") << "poll"
+                              << "m1"
+                              << "meets"
+                              << "meetingID"
+                              << "PollView";
+    }
+    void aChosenNoticeOpensItsItem() {
+        QFETCH(QString, screen);
+        QFETCH(QString, id);
+        QFETCH(QString, tab);
+        QFETCH(QString, property);
+        QFETCH(QString, type);
+        ViewFixture& f = freshFixture();
+        QJsonObject meeting = meetingJson("m1");
+        meeting["members"] = QJsonArray{memberJson("u1", "accepted")};
+        f.setMeetings({meeting});
+        f.squadsData["squads"] = QJsonArray{squadJson("s1", "Crew", {"u1", "u2"})};
+        f.load();
+        QVERIFY(show(f, "shell/MainTabs.qml"));
+        QObject* tabs = driver->waitFor("tabs");
+        QVERIFY(tabs);
+        QCOMPARE(tabs->property("selectedTab").toString(), "home");
+
+        emit f.desktopNews().openRequested(screen, id);
+        QCOMPARE(tabs->property("selectedTab").toString(), tab);
+        // The tab's own first screen stays beneath.
+        QQuickItem* stack = driver->waitFor("tabs." + tab + ".stack");
+        QVERIFY(stack);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QObject* opened = stack->property("currentItem").value<QObject*>();
+        QVERIFY(opened);
+        QVERIFY2(QString(opened->metaObject()->className()).startsWith(type),
+                 opened->metaObject()->className());
+        QCOMPARE(opened->property(qPrintable(property)).toString(), id);
+
+        // Chosen again, it is already in front; what the app cannot open changes nothing.
+        emit f.desktopNews().openRequested(screen, id);
+        emit f.desktopNews().openRequested("elsewhere", id);
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QCOMPARE(stack->property("currentItem").value<QObject*>(), opened);
     }
     void keyboardWorksTheControl() {
         QFETCH(QString, screen);

@@ -3,6 +3,7 @@
 #include "shell/InterfacePreferences.h"
 #include "shell/Screens.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 #include "support/StoreFixture.h"
@@ -58,6 +59,7 @@ private slots:
     void initTestCase() {
         AppAssembly::useControlsStyle();
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         SignInSheetsSingleton::setInstance(&sheets);
         InterfacePreferences::setInstance(&interface);
     }
@@ -124,8 +126,9 @@ private slots:
                                                 "profile.refresh"};
         QTest::newRow("squad conversation")
             << "squads/SquadDetailView.qml"
-            << QStringList{"chat",      "chat.list",        "chat.message",
-                           "chat.send", "chat.attachments", "chat.members"};
+            << QStringList{"chat",         "chat.list",        "chat.message",
+                           "chat.send",    "chat.attachments", "chat.members",
+                           "chat.balances"};
         QTest::newRow("bill composer")
             << "squads/BillComposer.qml"
             << QStringList{"bill",       "bill.title",  "bill.total", "bill.currency",
@@ -135,6 +138,8 @@ private slots:
                                                      "bankAccount.name", "bankAccount.save"};
         QTest::newRow("settle up")
             << "squads/SettleUpView.qml" << QStringList{"settle", "settle.code", "settle.markPaid"};
+        QTest::newRow("balances") << "squads/BalancesView.qml"
+                                  << QStringList{"balances", "balances.empty", "balances.disagree"};
     }
 
     void screenLoads() {
@@ -192,6 +197,7 @@ private slots:
         QTest::newRow("squads") << "squads/SquadsView.qml" << QVariantMap();
         QTest::newRow("squad conversation") << "squads/SquadDetailView.qml" << squad;
         QTest::newRow("bill composer") << "squads/BillComposer.qml" << squad;
+        QTest::newRow("balances") << "squads/BalancesView.qml" << squad;
         QTest::newRow("create meeting") << "planning/CreateMeetingView.qml" << QVariantMap();
         QTest::newRow("place picker") << "planning/MeetingPlacePickerView.qml" << QVariantMap();
         QTest::newRow("places map") << "map/PlacesMapView.qml" << QVariantMap();
@@ -206,7 +212,11 @@ private slots:
         rondevo::test::week::fillWeek(week, true);
         week.load();
         StoreSingleton::setInstance(week.store.get());
-        const auto restore = qScopeGuard([this] { StoreSingleton::setInstance(f.store.get()); });
+        DesktopNewsSingleton::setInstance(&week.desktopNews());
+        const auto restore = qScopeGuard([this] {
+            StoreSingleton::setInstance(f.store.get());
+            DesktopNewsSingleton::setInstance(&f.desktopNews());
+        });
 
         QQmlEngine engine;
         engine.addImportPath(AppAssembly::moduleImportPath());

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 #include "squads/SquadDetailViewModel.h"
+#include "store/LiveUpdates.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -336,6 +337,48 @@ private slots:
         f.clock.advance(std::chrono::seconds(10));
         QTest::qWait(20);
         QCOMPARE(reloads(), before + 4);
+    }
+
+    // With the push channel open the loop reloads once a safety interval; the moment the
+    // channel closes it is back to every 5 seconds.
+    void withThePushChannelOpenTheLoopIsOnlyASafetyNet() {
+        Conversation f;
+        f.routes.insert("GET /api/events",
+                        ScriptedReply::eventStream("event: ready\ndata: {}\n\n"));
+        f.store->setLiveUpdates(true);
+        f.load();
+        QTRY_VERIFY(f.store->live());
+        QTest::qWait(50);
+        f.clock.advance(LiveUpdates::coalesceWindow); // the stream's catch-up
+        const auto reloads = [&] { return f.count("GET /api/rondevo/squads"); };
+        QTRY_VERIFY(reloads() == 2 && !f.store->refreshing());
+
+        // The server's heartbeat keeps the stream from falling silent while time passes.
+        const auto later = [&] {
+            f.server.writeOnOpenReply(": ping\n\n");
+            QTest::qWait(20);
+            f.clock.advance(SquadDetailViewModel::reloadPeriod);
+        };
+        SquadDetailViewModel model;
+        model.setStore(f.store.get());
+        model.setSquadID("s1");
+        model.setActive(true);
+        QTRY_VERIFY(reloads() == 3 && !f.store->refreshing()); // at once, as ever
+        for (int i = 0; i < 11; ++i)
+            later();
+        QTest::qWait(20);
+        QCOMPARE(reloads(), 3);
+        later(); // 60 s since the last
+        QTRY_VERIFY(reloads() == 4 && !f.store->refreshing());
+
+        f.routes["GET /api/events"] = {404, R"({"error":"No such route"})"};
+        f.server.closeOpenReply();
+        QTRY_VERIFY(!f.store->live());
+        f.clock.advance(SquadDetailViewModel::reloadPeriod);
+        QTRY_VERIFY(reloads() == 5 && !f.store->refreshing());
+        f.clock.advance(SquadDetailViewModel::reloadPeriod);
+        QTRY_VERIFY(reloads() == 6 && !f.store->refreshing());
+        model.setActive(false);
     }
 
     void settleUpNeedsAnOwedDongShareAndThePayersAccount_data() {

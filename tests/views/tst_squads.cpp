@@ -237,6 +237,12 @@ private slots:
         QTest::newRow("unknown address: message, picks kept")
             << 404 << QByteArray("{\"error\":\"No account uses this e-mail address\"}")
             << QStringList{"u2"} << QStringList{"u5"} << "No account uses this e-mail address";
+        QTest::newRow("private account: told apart, picks kept")
+            << 403
+            << QByteArray("{\"error\":\"This account does not accept lookups. Send an "
+                          "invitation link instead.\"}")
+            << QStringList{"u2"} << QStringList{"u5"}
+            << "This account does not accept lookups. Send an invitation link instead.";
     }
 
     void lookupOutcomes() {

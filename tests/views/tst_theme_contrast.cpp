@@ -2,6 +2,7 @@
 #include "shell/AppAssembly.h"
 #include "shell/InterfacePreferences.h"
 #include "social/ScriptedSignInSheets.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 
@@ -224,6 +225,7 @@ private slots:
         f.setMeetings({meeting});
         f.load();
         StoreSingleton::setInstance(f.store.get());
+        DesktopNewsSingleton::setInstance(&f.desktopNews());
         QQmlEngine screens;
         screens.addImportPath(AppAssembly::moduleImportPath());
         QQmlComponent component(&screens,

@@ -237,6 +237,8 @@ private slots:
                                     << "Công khai";
         QTest::newRow("notification type") << "meeting invite"
                                            << "Lời mời gặp mặt";
+        QTest::newRow("everyone arrived") << "everyone arrived"
+                                          << "Mọi người đã đến";
         QTest::newRow("unknown value") << "on the way"
                                        << "On The Way";
     }

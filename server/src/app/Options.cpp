@@ -238,6 +238,22 @@ const std::vector<ValueOption>& valueOptions() {
          [](Options& o, const std::string& v) {
              o.handshakeTimeout = seconds(number("--handshake-timeout", v, 1, 3600));
          }},
+        {"--events-per-user",
+         [](Options& o, const std::string& v) {
+             o.eventsPerUser = number("--events-per-user", v, 1, 1'000'000);
+         }},
+        {"--events-per-address",
+         [](Options& o, const std::string& v) {
+             o.eventsPerAddress = number("--events-per-address", v, 1, 1'000'000);
+         }},
+        {"--events-max",
+         [](Options& o, const std::string& v) {
+             o.maxEventStreams = number("--events-max", v, 1, 1'000'000);
+         }},
+        {"--events-heartbeat-seconds",
+         [](Options& o, const std::string& v) {
+             o.eventsHeartbeat = seconds(number("--events-heartbeat-seconds", v, 1, 3600));
+         }},
         {"--google-client-id", nonEmpty("--google-client-id", &Options::googleClientId)},
         {"--google-auth-url", httpsUrl("--google-auth-url", &Options::googleAuthUrl)},
         {"--google-token-url", httpsUrl("--google-token-url", &Options::googleTokenUrl)},
@@ -556,6 +572,13 @@ Limits:
   --handshake-timeout SECONDS
                              a new connection must complete its TLS handshake within this
                              (default: 5)
+  --events-per-user N        push-channel streams one user may hold open (default: 5);
+                             beyond: 429 and Retry-After
+  --events-per-address N     the same per client network (default: 50)
+  --events-max N             push-channel streams in all (default: 10000); beyond: 503
+  --events-heartbeat-seconds SECONDS
+                             a comment on every stream this often, so that proxies keep it
+                             and dead readers show (default: 15)
   --threads N                worker threads (default: 0, one per processor core)
 
 Operation:

@@ -5,6 +5,7 @@
 #include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
 #include "http/RequestLog.h"
+#include "live/EventHub.h"
 #include "routes/RouteSettings.h"
 
 #include <chrono>
@@ -140,6 +141,14 @@ struct Options {
     std::size_t maxLargeBodies = HttpSettings{}.maxLargeBodies;
     std::chrono::milliseconds handshakeTimeout = HttpSettings{}.handshakeTimeout;
     unsigned threads = HttpSettings{}.threads; // 0: one per core
+
+    // The push channel (GET /api/events): streams per user, per client network and in all,
+    // the heartbeat's period, and how long a write may wait for its reader.
+    std::size_t eventsPerUser = EventLimits{}.perUser;
+    std::size_t eventsPerAddress = EventLimits{}.perAddress;
+    std::size_t maxEventStreams = EventLimits{}.total;
+    std::chrono::milliseconds eventsHeartbeat = EventLimits{}.heartbeat;
+    std::chrono::milliseconds eventsWriteTimeout = EventLimits{}.writeTimeout;
 
     // The base URL clients reach this server at (public base URL, or https://address:port).
     std::string baseUrl() const;

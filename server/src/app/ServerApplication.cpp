@@ -3,6 +3,7 @@
 #include "app/DataDirectory.h"
 #include "app/Settings.h"
 #include "routes/AuthRoutes.h"
+#include "routes/EventRoutes.h"
 #include "routes/RondevoRoutes.h"
 #include "seed/DemoGazetteer.h"
 #include "seed/DemoSeed.h"
@@ -53,6 +54,10 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     , idempotency_(*database_)
     , idempotencyGuard_(
           idempotency_, [this](const Request& request) { return auth_.sessionOwner(request); }, now)
+    , events_(
+          database_->changes(),
+          [this](const Change& change) { return audienceOf(rondevo_, change); },
+          eventLimits(options_), [this](std::string_view cause) { log_(std::string(cause)); })
     , http_(httpSettings(options_), router_, serverTlsContext(tls_), log_) {
     if (options_.seedDemo)
         seedDemoCity(context_.storage, now, demoSettings(options_));
@@ -87,6 +92,7 @@ ServerApplication::ServerApplication(Options options, Clock now, LogSink log)
     });
     registerAuthRoutes(router_, context_, auth_);
     registerRondevoRoutes(router_, context_);
+    registerEventRoutes(router_, context_, events_);
     if (options_.tilesFile) {
         tiles_ = std::make_unique<MbTiles>(*options_.tilesFile);
         registerTileRoutes(router_, *tiles_);

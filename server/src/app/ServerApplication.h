@@ -11,6 +11,7 @@
 #include "http/Router.h"
 #include "idempotency/IdempotencyGuard.h"
 #include "idempotency/IdempotencyStore.h"
+#include "live/EventHub.h"
 #include "routes/ServerContext.h"
 #include "seed/DemoWalkers.h"
 #include "storage/Database.h"
@@ -48,10 +49,12 @@ public:
     AuthService& auth() { return auth_; }
     Database& database() { return *database_; }
     const Router& router() const { return router_; }
+    EventHub& events() { return events_; }
 
     // Stops accepting, ends every connection and joins the worker threads.
     void stop() {
         walkers_.reset();
+        events_.endAll();
         http_.stop();
         // After the connections: the requests still waiting on a call end with it.
         outbound_.stop();
@@ -61,6 +64,7 @@ public:
     // True when none had to be cut.
     bool drain(std::chrono::milliseconds grace) {
         walkers_.reset();
+        events_.endAll(grace);
         const bool finished = http_.drain(grace);
         outbound_.stop();
         return finished;
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<MbTiles> tiles_;
     IdempotencyStore idempotency_;
     IdempotencyGuard idempotencyGuard_;
+    EventHub events_; // outlives the connections, which hold its streams
     Router router_;
     mutable std::mutex metricsReadersMutex_;
     AddressRanges metricsReaders_;

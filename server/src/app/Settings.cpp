@@ -19,12 +19,23 @@ HttpSettings httpSettings(const Options& options) {
         .slowRequestAfter = options.slowRequestAfter,
         .maxLargeBodies = options.maxLargeBodies,
         .handshakeTimeout = options.handshakeTimeout,
+        .eventWriteTimeout = options.eventsWriteTimeout,
         .threads = options.threads,
         .trustedProxies = TrustedProxies(options.trustedProxies),
         .plainAddress = options.plainHttpAddress.value_or(""),
         .plainPort = options.plainHttpPort,
         .plainSocket = options.plainHttpSocket.value_or(""),
     };
+}
+
+EventLimits eventLimits(const Options& options) {
+    EventLimits limits;
+    limits.perUser = options.eventsPerUser;
+    limits.perAddress = options.eventsPerAddress;
+    limits.total = options.maxEventStreams;
+    limits.heartbeat = options.eventsHeartbeat;
+    limits.writeTimeout = options.eventsWriteTimeout;
+    return limits;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "auth/AuthSettings.h"
 #include "http/HttpSettings.h"
+#include "live/EventHub.h"
 #include "routes/ServerContext.h"
 #include "seed/DemoSeed.h"
 
@@ -15,5 +16,6 @@ HttpSettings httpSettings(const Options& options);
 AuthSettings authSettings(const Options& options, const std::string& secret);
 RouteSettings routeSettings(const Options& options, const std::string& secret);
 DemoSettings demoSettings(const Options& options);
+EventLimits eventLimits(const Options& options);
 
 } // namespace rondevo::server

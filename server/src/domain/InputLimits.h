@@ -20,6 +20,7 @@ inline constexpr int minCapacity = 2;        // public events
 inline constexpr int maxCapacity = 1000;
 inline constexpr std::size_t shareLabel = 100; // live location label
 
+inline constexpr std::size_t userId = 64; // a squad member to add
 inline constexpr std::size_t squadName = 100;
 inline constexpr std::size_t squadDescription = 1000;
 inline constexpr std::size_t messageText = 4000;

@@ -10,10 +10,12 @@
 #include "http/Router.h"
 #include "http/SharedPiecesBody.h"
 #include "http/TlsSocketWrite.h"
+#include "live/EventStream.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -22,14 +24,17 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/string.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <cstdint>
 #include <limits>
 #include <malloc.h>
+#include <sstream>
 #include <vector>
 
 namespace rondevo::server {
@@ -147,6 +152,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     : tls_(settings.currentTls())
     , stream_(std::move(socket), *tls_)
     , deadline_(stream_.get_executor())
+    , eventsPending_(stream_.get_executor())
     , settings_(settings) {
     error_code error;
     // Replies are handed to the socket whole, or record by record with no pause between: holding
@@ -161,6 +167,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, FromProxy)
     : stream_(std::move(socket))
     , deadline_(stream_.get_executor())
+    , eventsPending_(stream_.get_executor())
     , settings_(settings) {
     error_code error;
     stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
@@ -172,6 +179,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
 HttpConnection::HttpConnection(ServerStream::Unix socket, const ConnectionSettings& settings)
     : stream_(std::move(socket))
     , deadline_(stream_.get_executor())
+    , eventsPending_(stream_.get_executor())
     , settings_(settings) {
     identifyPeer(asio::ip::address_v4::loopback(), false);
 }
@@ -189,8 +197,9 @@ HttpConnection::~HttpConnection() {
     if (slot_)
         settings_.connections.release(slot_);
     // The last connection of a crowd gone: what they held (TLS and read buffers, bodies) is
-    // free, but the allocator would keep it for the process.
-    if (settings_.connections.open() == 0)
+    // free, but the allocator would keep it for the process. Not after each of thousands of
+    // event streams ending together (a stop): the trim walks the whole heap.
+    if (!streamed_ && settings_.connections.open() == 0)
         trimHeap();
 }
 
@@ -257,6 +266,11 @@ asio::awaitable<void> HttpConnection::serve() {
     bool open = secured;
     while (open)
         open = co_await serveOneRequest();
+    if (eventReply_) {
+        const std::unique_ptr<EventReply> reply = std::move(eventReply_);
+        co_await sendEvents(std::move(reply->response), reply->version, reply->method,
+                            reply->target, reply->started);
+    }
     close();
 }
 
@@ -424,6 +438,13 @@ asio::awaitable<bool> HttpConnection::serveOneRequest() {
         settings_.connections.finishedLargeBody(slot_);
         trimHeap();
     }
+    if (response.events && !headOnly) {
+        // Sent by serve() once this request's frame, with its parser and header, is gone: a
+        // stream lasts, and keeps only what it needs.
+        eventReply_ = std::make_unique<EventReply>(
+            EventReply{std::move(response), version, method, target, started});
+        co_return false;
+    }
     const bool open = co_await send(std::move(response), version, keepAlive, gzipAllowed, headOnly,
                                     method, target, started);
     co_return open;
@@ -572,6 +593,111 @@ asio::awaitable<bool> HttpConnection::send(Response response, unsigned version, 
             co_await asio::async_write(stream_, buffers, capturing(error));
     }
     co_return !error && keepAlive;
+}
+
+asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned version,
+                                                 std::string_view method, std::string_view target,
+                                                 steady_clock::time_point started) {
+    const std::shared_ptr<EventStream> events = std::move(response.events);
+    // A stream lasts: it leaves the slots of the connections that make requests, which it
+    // would otherwise hold for good or be evicted from, and counts in the push channel's own
+    // limits instead.
+    if (slot_) {
+        settings_.connections.release(slot_);
+        slot_ = 0;
+    }
+    streamed_ = true;
+    // What waits for the reader in the kernel stays small, so a stalled one shows soon.
+    stream_.withSocket([](auto& socket) {
+        error_code ignored;
+        socket.set_option(asio::socket_base::send_buffer_size(32 * 1024), ignored);
+    });
+    buffer_ = boost::beast::flat_buffer(); // nothing more is read from this connection
+
+    const bool chunked = version >= 11;
+    http::response<http::empty_body> reply{static_cast<http::status>(response.status), version};
+    reply.set(http::field::content_type, response.contentType);
+    reply.set(http::field::strict_transport_security, "max-age=31536000");
+    reply.set("X-Content-Type-Options", "nosniff");
+    reply.set("X-Frame-Options", "DENY");
+    reply.set("Referrer-Policy", "no-referrer");
+    reply.set("X-Request-Id", requestId_);
+    for (const auto& [name, value] : response.headers)
+        reply.insert(name, value);
+    reply.keep_alive(false);
+    if (chunked)
+        reply.chunked(true);
+    std::ostringstream head;
+    head << reply.base();
+    const auto took = steady_clock::now() - started;
+    LogEntry entry;
+    entry.requestId = requestId_;
+    entry.clientAddress = clientAddress_;
+    entry.level = LogLevel::info;
+    entry.message =
+        requestLogLine(requestId_, clientAddress_, method, target, response.status, took);
+    entry.method = method;
+    entry.route = routePattern_;
+    entry.status = response.status;
+    entry.duration = took;
+    settings_.log(entry);
+    settings_.metrics.countRequest(std::string(method) + " " + routePattern_, response.status,
+                                   took);
+
+    const auto write = [&](std::string bytes) -> asio::awaitable<bool> {
+        armDeadline(settings_.limits.eventWriteTimeout);
+        const std::array<asio::const_buffer, 1> buffers{asio::buffer(bytes)};
+        error_code error;
+        if (ServerStream::Tls* const tls = stream_.tls())
+            error = co_await writeStraightToSocket(*tls, buffers);
+        else
+            co_await asio::async_write(stream_, buffers, capturing(error));
+        deadline_.cancel();
+        co_return !error;
+    };
+    const auto chunk = [chunked](std::string_view bytes) {
+        if (!chunked || bytes.empty())
+            return std::string(bytes);
+        std::ostringstream framed;
+        framed << std::hex << bytes.size() << "\r\n" << bytes << "\r\n";
+        return framed.str();
+    };
+
+    bool open = co_await write(head.str());
+    events->attach([weak = weak_from_this(), given = std::weak_ptr<EventStream>(events)] {
+        if (const auto self = weak.lock())
+            asio::post(self->stream_.get_executor(), [self, given] {
+                self->eventsPending_.cancel();
+                // A reader too slow for its queue is not waited for any longer, even in the
+                // middle of a write.
+                if (const auto stream = given.lock(); stream && stream->abandoned()) {
+                    self->stream_.withSocket([](auto& socket) {
+                        error_code ignored;
+                        socket.cancel(ignored);
+                    });
+                }
+            });
+    });
+    while (open) {
+        EventStream::Taken taken = events->take();
+        if (taken.abandoned)
+            break; // a reader this slow gets no orderly end
+        if (!taken.bytes.empty()) {
+            open = co_await write(chunk(taken.bytes));
+            continue; // more may have come meanwhile
+        }
+        if (taken.ended || settings_.draining) {
+            if (chunked)
+                co_await write("0\r\n\r\n");
+            break;
+        }
+        // Sleeps until the stream has something: no timer of its own runs meanwhile.
+        eventsPending_.expires_at(steady_clock::time_point::max());
+        error_code woken;
+        co_await eventsPending_.async_wait(capturing(woken));
+    }
+    events->closed();
+    close();
 }
 
 asio::awaitable<void> HttpConnection::sendErrorAndClose(int status, std::string_view message,

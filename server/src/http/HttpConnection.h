@@ -5,6 +5,7 @@
 #include "http/Metrics.h"
 #include "http/Request.h"
 #include "http/RequestLog.h"
+#include "http/Response.h"
 #include "http/ServerStream.h"
 
 // clang-format off
@@ -29,7 +30,6 @@
 namespace rondevo::server {
 
 class Router;
-struct Response;
 
 // What all connections of one server share.
 struct ConnectionSettings {
@@ -92,6 +92,12 @@ private:
                                       bool gzipAllowed, bool headOnly, std::string_view method,
                                       std::string_view target,
                                       std::chrono::steady_clock::time_point started);
+    // A push-channel reply (Response::events): the header, then the stream's frames in chunks
+    // until it ends, the reader stalls or leaves, or the server stops. The connection then
+    // closes: a stream is the last thing it carries.
+    boost::asio::awaitable<void> sendEvents(Response response, unsigned version,
+                                            std::string_view method, std::string_view target,
+                                            std::chrono::steady_clock::time_point started);
     boost::asio::awaitable<void> sendErrorAndClose(int status, std::string_view message,
                                                    std::string_view method, std::string_view target,
                                                    std::chrono::steady_clock::time_point started);
@@ -113,6 +119,9 @@ private:
     std::shared_ptr<boost::asio::ssl::context> tls_; // outlives stream_, which uses it
     ServerStream stream_;
     boost::asio::steady_timer deadline_;
+    // Cancelled to wake a push-channel stream that has something to send; only ever waited on
+    // by a connection carrying one.
+    boost::asio::steady_timer eventsPending_;
     bool timedOut_ = false;
     bool evicted_ = false; // closed to make room for another connection
     boost::beast::flat_buffer buffer_;
@@ -126,7 +135,17 @@ private:
     std::string routePattern_; // of the request being served; empty when no route takes it
     std::string network_;      // what the connection counts under (ConnectionRegistry::networkOf)
     bool fromLoopback_ = false;
-    std::size_t slot_ = 0; // in settings_.connections; 0 while it holds none
+    std::size_t slot_ = 0;  // in settings_.connections; 0 while it holds none
+    bool streamed_ = false; // carried a push-channel stream
+    // A push-channel reply waiting to be sent once its request has been served.
+    struct EventReply {
+        Response response;
+        unsigned version;
+        std::string method;
+        std::string target;
+        std::chrono::steady_clock::time_point started;
+    };
+    std::unique_ptr<EventReply> eventReply_;
 };
 
 } // namespace rondevo::server

@@ -34,6 +34,8 @@ struct HttpSettings {
     // Request bodies of 256 KiB or more read at once; beyond: 503 with Retry-After.
     std::size_t maxLargeBodies = 32;
     std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(5);
+    // A push-channel stream whose reader has not taken one write within this is dropped.
+    std::chrono::milliseconds eventWriteTimeout = std::chrono::seconds(30);
     unsigned threads = 0; // 0: one per core
     // Reverse proxies whose Forwarded / X-Forwarded-For headers name the client.
     TrustedProxies trustedProxies;

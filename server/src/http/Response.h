@@ -8,7 +8,8 @@
 
 namespace rondevo::server {
 
-struct Deferred; // http/Deferred.h
+struct Deferred;   // http/Deferred.h
+class EventStream; // live/EventStream.h
 
 struct Response {
     int status = 200;
@@ -22,6 +23,9 @@ struct Response {
     std::string contentEncoding;
     // Set when the answer comes later (the route waits on another service); see Deferred.
     std::shared_ptr<const Deferred> deferred;
+    // Set for a push-channel stream: the connection sends the header, then the stream's frames
+    // as they come, for as long as both ends last (status, type and headers come from here).
+    std::shared_ptr<EventStream> events;
     // Why the request failed, for the server's log only (under the request's id); never sent.
     // Set for every 500, and wherever a failure is turned into another answer.
     std::string cause;

@@ -148,6 +148,27 @@ Response leave(ServerContext& context, const Request& request, const std::string
     return Response::ok();
 }
 
+// Once everyone who shares a position has arrived, the organiser hears it, once per meeting.
+// Their own share does not count: they know where they are.
+void tellOrganiserWhenAllArrived(RondevoStorage& storage, std::string_view meetingId,
+                                 const std::string& now) {
+    const std::optional<Meeting> meeting = storage.meeting(meetingId);
+    if (!meeting)
+        return;
+    bool anyone = false;
+    for (const MeetingMember& member : meeting->participants()) {
+        if (member.userId == meeting->createdBy || !member.locationShare)
+            continue;
+        if (!member.locationShare->hasArrived())
+            return;
+        anyone = true;
+    }
+    if (anyone)
+        storage.addNotificationOnce({newId(), meeting->createdBy, std::nullopt, meeting->id,
+                                     "everyone_arrived", std::nullopt, now,
+                                     Payload{{"meeting_title", JSONValue{meeting->title}}}});
+}
+
 Response shareLocation(ServerContext& context, const Request& request, const std::string& id,
                        bool stop) {
     const Caller caller = authenticate(context, request);
@@ -158,15 +179,22 @@ Response shareLocation(ServerContext& context, const Request& request, const std
     std::optional<LocationShare> share;
     if (!stop) {
         const JsonBody body(request.body);
-        share =
-            LocationShare{body.number("lat"), body.number("lng"), std::nullopt, caller.timestamp};
+        share = LocationShare{body.number("lat"), body.number("lng"), std::nullopt,
+                              caller.timestamp, std::nullopt};
         if (body.has("label")) {
             share->label = body.text("label");
             requireOptionalText(*share->label, "Label", limits::shareLabel);
         }
+        if (body.has("arrived") && body.boolean("arrived"))
+            share->arrived = true;
         requireCoordinate(share->lat, share->lng);
     }
-    context.storage.rondevo.setLocationShare(meeting.id, caller.userId, share);
+    RondevoStorage& storage = context.storage.rondevo;
+    storage.atomically([&] {
+        storage.setLocationShare(meeting.id, caller.userId, share);
+        if (share && share->hasArrived())
+            tellOrganiserWhenAllArrived(storage, meeting.id, caller.timestamp);
+    });
     return Response::ok();
 }
 

@@ -45,13 +45,18 @@ Response lookup(ServerContext& context, const Request& request, RateLimiter& lim
         throw HttpError(400, "Enter a valid email address");
     const auto userId = storage.userIdByEmail(trimmed(email));
     const auto profile = userId ? storage.profile(*userId) : std::nullopt;
-    // A private account is found only by the people it opened up to; nobody learns whether
-    // the address is taken otherwise.
-    const bool findable = profile && (caller.is(profile->id) || !profile->settings ||
-                                      !profile->settings->privateAccount ||
-                                      storage.openTo(caller.userId).contains(profile->id));
-    if (!findable)
+    if (!profile)
         throw HttpError(404, "No account uses this e-mail address");
+    // A private account is found only by the people it opened up to. Telling the others that
+    // the address has an account that keeps to itself does say the address is taken: only to
+    // signed-in users, within the lookup limit above, and nothing more of the account (no id,
+    // no name), so that someone who typed a friend's address knows to send a link instead.
+    const bool findable = caller.is(profile->id) || !profile->settings ||
+                          !profile->settings->privateAccount ||
+                          storage.openTo(caller.userId).contains(profile->id);
+    if (!findable)
+        throw HttpError(403, "This account does not accept lookups. Send an invitation link "
+                             "instead.");
     // The caller typed the address; the home location never travels through a lookup.
     const Profile found =
         presentProfile(*profile, context.settings, {true, false, caller.is(profile->id)});

@@ -14,6 +14,7 @@ void registerAvatarRoutes(Router& router, ServerContext& context);
 void registerNotificationRoutes(Router& router, ServerContext& context);
 void registerSquadRoutes(Router& router, ServerContext& context);
 void registerBankAccountRoutes(Router& router, ServerContext& context);
+void registerSettlementRoutes(Router& router, ServerContext& context);
 void registerDemoPhotoRoutes(Router& router, ServerContext& context);
 void registerCalendarRoutes(Router& router, ServerContext& context);
 void registerGeocodeRoutes(Router& router, ServerContext& context);

@@ -21,6 +21,7 @@ void registerRondevoRoutes(Router& router, ServerContext& context) {
     registerNotificationRoutes(router, context);
     registerSquadRoutes(router, context);
     registerBankAccountRoutes(router, context);
+    registerSettlementRoutes(router, context);
     registerDemoPhotoRoutes(router, context);
     registerCalendarRoutes(router, context);
     registerGeocodeRoutes(router, context);

@@ -25,6 +25,12 @@ bool SnapshotCache::matches(std::string_view ifNoneMatch, std::string_view diges
            ifNoneMatchNames(ifNoneMatch, entityTag(digest, true));
 }
 
+std::string SnapshotCache::digestOfReply(std::string_view userId, std::string_view body) const {
+    std::string keyed = "reply ";
+    keyed.append(userId).append(" ").append(sha256Hex(body));
+    return hmacSha256Hex(epoch_, keyed).substr(0, 32);
+}
+
 SnapshotCache::Pieces
 SnapshotCache::body(const std::string& userId, bool includeLocations, std::uint64_t version,
                     bool gzipAllowed, bool& gzipped, std::string& digest,

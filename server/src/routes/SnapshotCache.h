@@ -41,6 +41,10 @@ public:
     // Whether an If-None-Match header names the snapshot with `digest` in either encoding (or
     // is "*"). Weak tags compare by their opaque part, as If-None-Match asks.
     static bool matches(std::string_view ifNoneMatch, std::string_view digest);
+    // The digest of a reply built anew for every request (the squads), for entityTag() and
+    // matches(): keyed like the snapshots' and by the user it is for, so two users' tags never
+    // tell that their replies are alike.
+    std::string digestOfReply(std::string_view userId, std::string_view body) const;
 
     // The body at `version`: the kept one, or one built from `encode` (called without any
     // lock held, so that readers do not wait for each other) and `catalogue` (full

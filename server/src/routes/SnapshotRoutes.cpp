@@ -95,6 +95,27 @@ Response appData(ServerContext& context, SnapshotCache& cache, const Request& re
     return response;
 }
 
+// The squads reply is polled as often as the snapshot: its tag is made of what the caller gets,
+// so it stays while nothing the caller sees changes, whatever others write elsewhere.
+Response squads(ServerContext& context, const SnapshotCache& cache, const Request& request) {
+    const Caller caller = authenticate(context, request);
+    Response response = Response::json(200, presentSquads(context, caller.userId).toJson());
+    response.headers.emplace_back("Cache-Control", "private, no-cache");
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    // The connection compresses a reply this large for a client that takes gzip: that form
+    // is another representation, with a tag of its own.
+    const bool gzipped = acceptsGzip(request.header("accept-encoding")) &&
+                         response.body.size() >= compressionThreshold;
+    const std::string digest = cache.digestOfReply(caller.userId, response.body);
+    response.headers.emplace_back("ETag", SnapshotCache::entityTag(digest, gzipped));
+    if (const auto ifNoneMatch = request.header("if-none-match");
+        ifNoneMatch && SnapshotCache::matches(*ifNoneMatch, digest)) {
+        response.status = 304;
+        response.body.clear();
+    }
+    return response;
+}
+
 } // namespace
 
 void registerSnapshotRoutes(Router& router, ServerContext& context) {
@@ -102,10 +123,10 @@ void registerSnapshotRoutes(Router& router, ServerContext& context) {
     router.add(api::Route::appData, [&context, cache](const Request& request, const RouteParams&) {
         return appData(context, *cache, request);
     });
-    router.add(api::Route::squadData, [&context](const Request& request, const RouteParams&) {
-        const Caller caller = authenticate(context, request);
-        return Response::json(200, presentSquads(context, caller.userId).toJson());
-    });
+    router.add(api::Route::squadData,
+               [&context, cache](const Request& request, const RouteParams&) {
+                   return squads(context, *cache, request);
+               });
 }
 
 } // namespace rondevo::server

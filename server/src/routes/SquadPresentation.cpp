@@ -5,6 +5,7 @@
 #include "seed/DemoPhotos.h"
 #include "storage/RondevoStorage.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rondevo::server {
@@ -33,6 +34,17 @@ SquadData presentSquads(ServerContext& context, std::string_view userId) {
         // A photo is quoted as a photo, not by its address.
         if (quoted.type != "image")
             message.replyTo->excerpt = quoteExcerpt(quoted.content);
+    }
+    data.settlements = storage.settlementsVisibleTo(userId);
+    // Each payment shows in its squad's conversation where it happened among the messages
+    // (stored times are all of one width, so they sort as text).
+    for (const Settlement& settlement : *data.settlements) {
+        const auto after = std::find_if(
+            data.messages.begin(), data.messages.end(),
+            [&](const SquadMessage& message) { return message.timestamp > settlement.createdAt; });
+        data.messages.insert(after, SquadMessage{settlement.id, settlement.squadId, settlement.from,
+                                                 "settlement", settlement.id, std::nullopt,
+                                                 settlement.createdAt, std::nullopt});
     }
     return data;
 }

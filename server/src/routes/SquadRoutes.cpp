@@ -1,3 +1,6 @@
+#include "auth/RateLimiter.h"
+#include "auth/SquadInvitationToken.h"
+#include "base/Clock.h"
 #include "base/Random.h"
 #include "domain/BillRules.h"
 #include "domain/InputLimits.h"
@@ -9,9 +12,12 @@
 #include "routes/RondevoRouteGroups.h"
 #include "routes/RondevoRouteSupport.h"
 #include "rules/MessageRules.h"
+#include "rules/SquadRules.h"
 #include "storage/RondevoStorage.h"
+#include "time/DateTools.h"
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 
 namespace rondevo::server {
@@ -72,6 +78,126 @@ Response createSquad(ServerContext& context, const Request& request) {
     for (const std::string& member : squad.members)
         storage.openUpTo(caller.userId, member);
     return Response::json(200, SquadResponse{squad.id}.toJson());
+}
+
+// Turns a refusal of the shared squad rules into the server's answer.
+void requireSquadPermits(const Squad& squad, const Caller& caller, SquadAction action,
+                         std::string_view target = {}) {
+    switch (squadRefusal(squad, caller.userId, action, target)) {
+    case SquadRefusal::None:
+        return;
+    case SquadRefusal::Unseen:
+        notFound();
+    case SquadRefusal::NotCreator:
+        throw HttpError(403, "Only the squad's creator can change its members");
+    case SquadRefusal::Self:
+        throw HttpError(400, "Leave the squad instead of removing yourself");
+    case SquadRefusal::AlreadyMember:
+        throw HttpError(409, "This person is already in the squad");
+    case SquadRefusal::NotMember:
+        throw HttpError(404, "This person is not in the squad");
+    }
+    notFound();
+}
+
+// A squad by id, as the rules see it; one the caller is not in answers as if it did not exist.
+Squad squadFor(ServerContext& context, const Caller& caller, std::string_view squadId) {
+    std::optional<Squad> squad = context.storage.rondevo.squad(squadId);
+    if (!squad || !isSquadMember(*squad, caller.userId))
+        notFound();
+    return std::move(*squad);
+}
+
+Response addMember(ServerContext& context, const Request& request, const std::string& squadId) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = squadFor(context, caller, squadId);
+    const std::string userId = JsonBody(request.body).text("userId");
+    if (userId.size() > limits::userId)
+        throw HttpError(400, "Every member must be an existing user");
+    requireSquadPermits(squad, caller, SquadAction::AddMember, userId);
+    RondevoStorage& storage = context.storage.rondevo;
+    if (!storage.unknownUsers({userId}).empty())
+        throw HttpError(400, "Every member must be an existing user");
+    // Putting someone in a squad opens up to them, as creating it with them does.
+    storage.atomically([&] {
+        storage.addSquadMember(squad.id, userId);
+        storage.openUpTo(caller.userId, userId);
+    });
+    return Response::ok();
+}
+
+Response removeMember(ServerContext& context, const Request& request, const std::string& squadId,
+                      const std::string& userId) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = squadFor(context, caller, squadId);
+    requireSquadPermits(squad, caller, SquadAction::RemoveMember, userId);
+    context.storage.rondevo.removeSquadMember(squad.id, userId, std::nullopt);
+    return Response::ok();
+}
+
+Response leave(ServerContext& context, const Request& request, const std::string& squadId) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = squadFor(context, caller, squadId);
+    requireSquadPermits(squad, caller, SquadAction::Leave);
+    const std::optional<Squad> after = afterLeaving(squad, caller.userId);
+    std::optional<std::string> creator;
+    if (after && after->createdBy != squad.createdBy)
+        creator = after->createdBy;
+    context.storage.rondevo.removeSquadMember(squad.id, caller.userId, creator);
+    return Response::ok();
+}
+
+// Invitation links a user may make in invitationWindow: a squad's worth of friends, few enough
+// that nobody fills the database with invitations.
+constexpr std::size_t invitationsPerUser = 30;
+constexpr std::chrono::seconds invitationWindow = std::chrono::hours(24);
+
+Response invite(ServerContext& context, const Request& request, const std::string& squadId,
+                RateLimiter& limiter) {
+    const Caller caller = authenticate(context, request);
+    const Squad squad = squadFor(context, caller, squadId);
+    requireSquadPermits(squad, caller, SquadAction::Invite);
+    // Counted only once the request is known to make one.
+    if (!limiter.allow({{caller.userId, invitationsPerUser}}))
+        throw HttpError(429, "Too many invitation links. Wait a day and try again.");
+    const SquadInvitationClaim claim{
+        newId(), std::chrono::floor<std::chrono::seconds>(caller.now + squadInvitationLifetime)};
+    const std::string expiresAt = formatTimestamp(claim.expiresAt);
+    context.storage.rondevo.addSquadInvitation({claim.id, squad.id, caller.userId, caller.timestamp,
+                                                expiresAt, std::nullopt, std::nullopt});
+    const std::string token = squadInvitationToken(context.settings.serverSecret, claim);
+    return Response::json(200,
+                          SquadInvitationResponse{squadInvitationLink(token), expiresAt}.toJson());
+}
+
+// Taking an invitation: the link must be one this server signed, not expired, not taken, and
+// still stand for its maker, who must still look after the squad's members.
+Response acceptInvitation(ServerContext& context, const Request& request) {
+    const Caller caller = authenticate(context, request);
+    const std::string token = JsonBody(request.body).text("token");
+    const std::optional<SquadInvitationClaim> claim =
+        readSquadInvitationToken(context.settings.serverSecret, token);
+    if (!claim)
+        throw HttpError(400, "This invitation link is not valid");
+    if (claim->expiresAt <= caller.now)
+        throw HttpError(410, "This invitation has expired. Ask for a new link.");
+    RondevoStorage& storage = context.storage.rondevo;
+    const std::optional<SquadInvitation> invitation = storage.squadInvitation(claim->id);
+    const std::optional<Squad> squad =
+        invitation ? storage.squad(invitation->squadId) : std::nullopt;
+    if (!squad || !squadPermits(*squad, invitation->createdBy, SquadAction::Invite))
+        throw HttpError(410, "This invitation has been withdrawn. Ask for a new link.");
+    if (isSquadMember(*squad, caller.userId)) // opened again by someone already in
+        return Response::json(200, SquadResponse{squad->id}.toJson());
+    storage.atomically([&] {
+        if (!storage.takeSquadInvitation(claim->id, caller.userId, caller.timestamp))
+            throw HttpError(409, "This invitation has already been used. Ask for a new link.");
+        storage.addSquadMember(squad->id, caller.userId);
+        // Both acted towards each other: one invited, the other accepted.
+        storage.openUpTo(invitation->createdBy, caller.userId);
+        storage.openUpTo(caller.userId, invitation->createdBy);
+    });
+    return Response::json(200, SquadResponse{squad->id}.toJson());
 }
 
 Response post(ServerContext& context, const Request& request, const std::string& squadId,
@@ -189,6 +315,28 @@ void registerSquadRoutes(Router& router, ServerContext& context) {
     router.add(api::Route::createSquad, [&context](const Request& request, const RouteParams&) {
         return createSquad(context, request);
     });
+    router.add(api::Route::addSquadMember,
+               [&context](const Request& request, const RouteParams& params) {
+                   return addMember(context, request, params["squadId"]);
+               });
+    router.add(api::Route::removeSquadMember,
+               [&context](const Request& request, const RouteParams& params) {
+                   return removeMember(context, request, params["squadId"], params["userId"]);
+               });
+    router.add(api::Route::leaveSquad,
+               [&context](const Request& request, const RouteParams& params) {
+                   return leave(context, request, params["squadId"]);
+               });
+    auto invitations = std::make_shared<RateLimiter>(context.storage.database, "squad-invitations",
+                                                     context.now, invitationWindow);
+    router.add(api::Route::createSquadInvitation,
+               [&context, invitations](const Request& request, const RouteParams& params) {
+                   return invite(context, request, params["squadId"], *invitations);
+               });
+    router.add(api::Route::acceptSquadInvitation,
+               [&context](const Request& request, const RouteParams&) {
+                   return acceptInvitation(context, request);
+               });
     const std::pair<api::Route, std::string> kinds[] = {{api::Route::postText, "text"},
                                                         {api::Route::postImage, "image"},
                                                         {api::Route::postBill, "bill"}};

@@ -109,10 +109,10 @@ void seedMeetings(CommunityBuilder& build, RondevoStorage& storage,
     // Minh Anh and Thu Hà are on their way, a couple of kilometres out, from either side.
     storage.setLocationShare(birthdayId, p[1],
                              LocationShare{restaurant.lat + 0.014, restaurant.lng - 0.011,
-                                           "Live location", build.stamp(-3min)});
+                                           "Live location", build.stamp(-3min), std::nullopt});
     storage.setLocationShare(birthdayId, p[2],
                              LocationShare{restaurant.lat - 0.009, restaurant.lng + 0.016,
-                                           "Live location", build.stamp(-1min)});
+                                           "Live location", build.stamp(-1min), std::nullopt});
 
     // A poll still running: two votes for the first bar, one for the pub.
     Meeting night = draft("Đi nhậu cuối tháng", "Chọn quán cùng nhau nhé", "🍻",

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "geo/GeoPoint.h"
 #include "json/Codec.h"
+#include "rules/Arrival.h"
 #include "seed/DemoSeed.h"
 #include "storage/RondevoStorage.h"
 
@@ -76,11 +77,14 @@ int DemoWalkers::step(RondevoStorage& storage, const Clock& clock) {
                 if (distance < 1)
                     continue; // arrived
                 const double t = std::min(1.0, stepMetres / distance);
+                const GeoPoint to{from.lat + (place->second.lat - from.lat) * t,
+                                  from.lng + (place->second.lng - from.lng) * t};
+                // Marked as the app marks its own once within reach of the place.
+                const bool arrived = isWithinArrival(to.distance(place->second));
                 storage.setLocationShare(
                     meeting.id, *walker,
-                    LocationShare{from.lat + (place->second.lat - from.lat) * t,
-                                  from.lng + (place->second.lng - from.lng) * t,
-                                  member.locationShare->label, now});
+                    LocationShare{to.lat, to.lng, member.locationShare->label, now,
+                                  arrived ? std::optional(true) : std::nullopt});
                 ++moved;
             }
         }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "live/Change.h"
+#include "live/ChangeFeed.h"
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace rondevo::server {
 
@@ -125,8 +130,14 @@ public:
     virtual std::int64_t changes() const = 0;
     // Starts the outermost transaction, which writers take one at a time.
     virtual void begin() = 0;
+    // Hands a change to every process sharing the database, delivered when the transaction
+    // under way commits (at once outside one) and never when it rolls back; false when the
+    // engine cannot, and this process alone is told, after the commit.
+    virtual bool relay(std::string_view /*encodedChange*/) { return false; }
 
     int transactionDepth = 0; // touched only by the thread holding the connection
+    // Changes announced inside the transaction under way, told once it commits.
+    std::vector<Change> announced;
 };
 
 // The server's database, whichever engine keeps it. Every use goes through lock(), which lends
@@ -157,6 +168,8 @@ public:
         void exec(std::string_view sql) { connection_->exec(sql); }
         std::int64_t changes() const { return connection_->changes(); }
         DatabaseConnection& connection() { return *connection_; }
+        // Database::announce, for storage code that holds a lock.
+        void announce(const Change& change) { database_->announce(change); }
 
     private:
         Database* database_;
@@ -173,6 +186,7 @@ public:
         Lock held = lock();
         DatabaseConnection& connection = held.connection();
         const bool outermost = connection.transactionDepth++ == 0;
+        const std::size_t announcedBefore = connection.announced.size();
         try {
             if (outermost)
                 connection.begin();
@@ -187,14 +201,19 @@ public:
                 work(held);
                 held.exec(outermost ? "COMMIT" : "RELEASE SAVEPOINT nested");
                 --connection.transactionDepth;
+                if (outermost)
+                    tellCommitted(connection);
             } else {
                 auto result = work(held);
                 held.exec(outermost ? "COMMIT" : "RELEASE SAVEPOINT nested");
                 --connection.transactionDepth;
+                if (outermost)
+                    tellCommitted(connection);
                 return result;
             }
         } catch (...) {
             --connection.transactionDepth;
+            connection.announced.resize(announcedBefore);
             try {
                 held.exec(outermost ? "ROLLBACK"
                                     : "ROLLBACK TO SAVEPOINT nested; RELEASE SAVEPOINT nested");
@@ -204,6 +223,17 @@ public:
             throw;
         }
     }
+
+    // Says what a write changed, for everyone who follows the data (ChangeFeed): every storage
+    // function that writes calls it next to its statements, one line per thing it changes,
+    // e.g. `database_.announce(Change::squad(squadId, "message"))`. Inside a transaction it is
+    // told once the outermost one commits, and never if it rolls back; across processes on
+    // PostgreSQL too.
+    void announce(const Change& change);
+
+    // What this process is told of committed writes, its own and (on PostgreSQL) every other
+    // server's.
+    ChangeFeed& changes() { return changes_; }
 
     // How many migrations of the schema list have been applied.
     virtual int schemaVersion() = 0;
@@ -217,6 +247,11 @@ public:
     virtual bool countsEveryWrite() const { return false; }
 
 protected:
+    // The changes a committed outermost transaction announced, to this process's feed.
+    void tellCommitted(DatabaseConnection& connection) noexcept;
+
+    ChangeFeed changes_;
+
     // The connection lent to the calling thread: the one it already holds, if any.
     virtual DatabaseConnection& acquire() = 0;
     virtual void release(DatabaseConnection& connection) = 0;

@@ -2,9 +2,16 @@
 
 #include "storage/Schema.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <functional>
+#include <poll.h>
 #include <pqxx/pqxx>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace rondevo::server {
 
@@ -87,6 +94,12 @@ public:
     }
 
     bool usable() const { return connection_->is_open() && transactionDepth == 0; }
+
+    bool relay(std::string_view encodedChange) override {
+        run("SELECT pg_notify('rondevo_changes.' || current_schema(), ?1)",
+            {std::string(encodedChange)});
+        return true;
+    }
 
     // Each statement text is prepared once per connection and then reused.
     pqxx::result run(std::string_view sql, const std::vector<std::optional<std::string>>& values) {
@@ -205,12 +218,104 @@ std::unique_ptr<StatementBackend> PostgresDatabase::Connection::prepare(std::str
         });
 }
 
+namespace {
+
+class ChangeReceiver : public pqxx::notification_receiver {
+public:
+    ChangeReceiver(pqxx::connection_base& connection, const std::string& channel, ChangeFeed& feed)
+        : pqxx::notification_receiver(connection, channel)
+        , feed_(feed) {}
+
+    void operator()(const std::string& payload, int) override {
+        if (const auto change = Change::decode(payload))
+            feed_.deliver(*change);
+    }
+
+private:
+    ChangeFeed& feed_;
+};
+
+// Waits until `fd` can be read or `timeout` passes (-1: no end); true when it can be read.
+bool readable(int fd, int timeoutMs) {
+    pollfd wanted{fd, POLLIN, 0};
+    int result;
+    do {
+        result = ::poll(&wanted, 1, timeoutMs);
+    } while (result < 0 && errno == EINTR);
+    return result > 0;
+}
+
+} // namespace
+
 PostgresDatabase::PostgresDatabase(std::string url)
     : url_(std::move(url)) {
     migrate();
+    stopListening_ = ::eventfd(0, EFD_CLOEXEC);
+    if (stopListening_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    listener_ = std::thread([this] { listen(); });
+    // What is written once this returns is heard: the first attempt to listen comes first.
+    std::unique_lock lock(mutex_);
+    listening_.wait(lock, [this] { return listenerTried_; });
 }
 
-PostgresDatabase::~PostgresDatabase() = default;
+PostgresDatabase::~PostgresDatabase() {
+    const std::uint64_t one = 1;
+    if (::write(stopListening_, &one, sizeof one) < 0) {
+        // An eventfd takes a write until its counter would overflow: this one cannot fail.
+    }
+    listener_.join();
+    ::close(stopListening_);
+}
+
+void PostgresDatabase::firstAttemptOver() {
+    {
+        std::lock_guard guard(mutex_);
+        listenerTried_ = true;
+    }
+    listening_.notify_all();
+}
+
+void PostgresDatabase::listen() {
+    using namespace std::chrono_literals;
+    auto pause = std::chrono::milliseconds(1s);
+    bool missed = false;
+    for (;;) {
+        try {
+            pqxx::connection connection(url_);
+            QuietNotices notices(connection);
+            // Notifications reach every session of the database, whatever its schema: the
+            // channel is the schema's, so that data kept side by side stays apart.
+            std::string schema;
+            {
+                pqxx::nontransaction query(connection);
+                schema = query.exec("SELECT current_schema()").at(0).at(0).as<std::string>();
+            }
+            ChangeReceiver receiver(connection, "rondevo_changes." + schema, changes_);
+            firstAttemptOver();
+            if (missed)
+                changes_.deliverLoss();
+            missed = false;
+            pause = 1s;
+            for (;;) {
+                pollfd wanted[2] = {{connection.sock(), POLLIN, 0}, {stopListening_, POLLIN, 0}};
+                if (::poll(wanted, 2, -1) < 0 && errno != EINTR)
+                    break;
+                if (wanted[1].revents)
+                    return;
+                if (wanted[0].revents)
+                    connection.get_notifs(); // throws once the connection is broken
+            }
+        } catch (const std::exception&) {
+            // The database went away or refused: try again after the pause.
+        }
+        missed = true;
+        firstAttemptOver();
+        if (readable(stopListening_, static_cast<int>(pause.count())))
+            return;
+        pause = std::min<std::chrono::milliseconds>(pause * 2, 30s);
+    }
+}
 
 DatabaseConnection& PostgresDatabase::acquire() {
     const auto thread = std::this_thread::get_id();

@@ -31,6 +31,19 @@ struct CalendarFeedKey {
     std::string createdAt;
 };
 
+// An invitation to a squad by link (see SquadInvitations). The link carries `id` and
+// `expiresAt` under the server's secret; the row says who made it for which squad and who took
+// it: an invitation is taken once.
+struct SquadInvitation {
+    std::string id;
+    std::string squadId;
+    std::string createdBy;
+    std::string createdAt;
+    std::string expiresAt; // RFC 3339
+    std::optional<std::string> usedBy;
+    std::optional<std::string> usedAt;
+};
+
 // Everything the rondevo routes read and write. Times are RFC 3339 texts made by the caller
 // from the server's clock; the storage never reads a clock itself.
 //
@@ -144,6 +157,9 @@ public:
     virtual bool closePoll(std::string_view pollId, const std::optional<std::string>& winner,
                            const std::vector<AppNotification>& notifications) = 0;
 
+    // Stores the notification (which names a meeting) unless its user already has one of its
+    // type about that meeting; true when stored. For what is told once per meeting.
+    virtual bool addNotificationOnce(const AppNotification& notification) = 0;
     // Notifications, newest first.
     virtual std::vector<AppNotification> notificationsOf(std::string_view userId) = 0;
     // False when `userId` has no notification with this id.
@@ -155,6 +171,17 @@ public:
     virtual void createSquad(const Squad& squad) = 0;
     virtual std::optional<Squad> squad(std::string_view squadId) = 0;
     virtual SquadData squadsOf(std::string_view userId) = 0;
+    // Appends the user to the squad's members; nothing happens when they are in it.
+    virtual void addSquadMember(std::string_view squadId, std::string_view userId) = 0;
+    // Takes the user out; when nobody is left the squad goes with its messages and
+    // invitations. `creator`, when given, becomes the squad's creator.
+    virtual void removeSquadMember(std::string_view squadId, std::string_view userId,
+                                   const std::optional<std::string>& creator) = 0;
+    virtual void addSquadInvitation(const SquadInvitation& invitation) = 0;
+    virtual std::optional<SquadInvitation> squadInvitation(std::string_view id) = 0;
+    // Marks the invitation taken by `userId`; false when it was taken already (by anyone).
+    virtual bool takeSquadInvitation(std::string_view id, std::string_view userId,
+                                     std::string_view at) = 0;
     virtual void addMessage(const SquadMessage& message) = 0;
     virtual std::optional<SquadMessage> message(std::string_view messageId) = 0;
     // Adds the user's reaction, or takes it back when it is there; true when added.
@@ -172,6 +199,21 @@ public:
     // there or further on; true when it moved.
     virtual bool markRead(std::string_view squadId, std::string_view userId,
                           std::string_view messageId) = 0;
+
+    // Payments between squad-mates, oldest first.
+    virtual void addSettlement(const Settlement& settlement) = 0;
+    // Inside atomically(): holds the squad against every other transaction that holds it until
+    // this one ends, so that what is read after it (the balances a payment is checked against)
+    // stays as read until the payment is stored.
+    virtual void holdSquad(std::string_view squadId) = 0;
+    virtual std::optional<Settlement> settlement(std::string_view settlementId) = 0;
+    virtual std::vector<Settlement> settlementsOfSquad(std::string_view squadId) = 0;
+    // Those of every squad `userId` belongs to.
+    virtual std::vector<Settlement> settlementsVisibleTo(std::string_view userId) = 0;
+    // Moves the payment to `to` only while it is in `from`, so that two answers racing cannot
+    // both take effect; false when it was not in `from` (or does not exist).
+    virtual bool moveSettlement(std::string_view settlementId, SettlementState from,
+                                SettlementState to) = 0;
 
     // Calendar feeds, one per user at most. Setting one replaces the user's earlier feed, whose
     // address then finds nothing; none removes it.

@@ -104,11 +104,13 @@ std::optional<StoredSession> SqlAccountStorage::findSession(std::string_view tok
 void SqlAccountStorage::revokeSession(std::string_view tokenHash) {
     auto held = database_.lock();
     held.prepare("UPDATE sessions SET revoked = 1 WHERE token_hash = ?1").bindAll(tokenHash).run();
+    held.announce(Change::sessionEnded(tokenHash));
 }
 
 void SqlAccountStorage::revokeSessionsOf(std::string_view userId) {
     auto held = database_.lock();
     held.prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?1").bindAll(userId).run();
+    held.announce(Change::sessionsEnded(userId));
 }
 
 void SqlAccountStorage::storeEmailCode(std::string_view email, EmailCodePurpose purpose,

@@ -16,6 +16,7 @@ void SqlRondevoStorage::setBankAccount(std::string_view userId,
                  "bank_account_name = ?4 WHERE id = ?1")
         .bindAll(userId, bank, number, name)
         .run();
+    lock.announce(Change::profile(userId));
 }
 
 std::vector<BankAccount> SqlRondevoStorage::bankAccountsVisibleTo(std::string_view userId) {

@@ -53,17 +53,19 @@ std::optional<Meeting> readMeeting(Database::Lock& lock, std::string_view meetin
         meeting.status = MeetingStatus::Cancelled;
     meeting.revision = row.integer(14);
 
-    auto members = lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
-                                "shared_at FROM meeting_members WHERE meeting_id = ?1 "
-                                "ORDER BY position");
+    auto members =
+        lock.prepare("SELECT user_id, status, share_lat, share_lng, share_label, "
+                     "shared_at, share_arrived FROM meeting_members WHERE meeting_id = ?1 "
+                     "ORDER BY position");
     members.bindAll(meeting.id);
     meeting.members.emplace();
     while (members.step()) {
         MeetingMember member{members.text(0), Wire<MemberStatus>::fromWire(members.text(1)),
                              std::nullopt};
         if (!members.isNull(5))
-            member.locationShare = LocationShare{members.real(2), members.real(3),
-                                                 members.optionalText(4), members.text(5)};
+            member.locationShare = LocationShare{
+                members.real(2), members.real(3), members.optionalText(4), members.text(5),
+                members.integer(6) != 0 ? std::optional(true) : std::nullopt};
         meeting.members->push_back(std::move(member));
     }
     meeting.poll = readPoll(lock, meeting.id);
@@ -133,6 +135,7 @@ void SqlRondevoStorage::createMeeting(const Meeting& meeting, std::string_view c
                 .bindAll(meeting.id, member.userId, member.status.wire(), position++)
                 .run();
         insertNotifications(lock, notifications);
+        lock.announce(Change::meeting(meeting.id, "meeting"));
     });
 }
 
@@ -158,6 +161,7 @@ JoinResult SqlRondevoStorage::joinPublicMeeting(std::string_view meetingId,
                      "ON CONFLICT (meeting_id, user_id) DO UPDATE SET status = ?3")
             .bindAll(meetingId, userId, accepted)
             .run();
+        lock.announce(Change::meeting(meetingId, "answer"));
         return JoinResult::Joined;
     });
 }
@@ -215,6 +219,7 @@ void SqlRondevoStorage::setMemberStatus(std::string_view meetingId, std::string_
     lock.prepare("UPDATE meeting_members SET status = ?3 WHERE meeting_id = ?1 AND user_id = ?2")
         .bindAll(meetingId, userId, wireName(status))
         .run();
+    lock.announce(Change::meeting(meetingId, "answer"));
 }
 
 void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string_view userId,
@@ -229,12 +234,23 @@ void SqlRondevoStorage::setLocationShare(std::string_view meetingId, std::string
             .bindAll(meetingId, userId, wireName(MemberStatus::Accepted))
             .run();
     lock.prepare("UPDATE meeting_members SET share_lat = ?3, share_lng = ?4, share_label = ?5, "
-                 "shared_at = ?6 WHERE meeting_id = ?1 AND user_id = ?2")
-        .bindAll(meetingId, userId, share ? std::optional(share->lat) : std::nullopt,
-                 share ? std::optional(share->lng) : std::nullopt,
-                 share ? share->label : std::nullopt,
-                 share ? std::optional(share->sharedAt) : std::nullopt)
+                 "shared_at = ?6, share_arrived = ?7 WHERE meeting_id = ?1 AND user_id = ?2")
+        .bindAll(
+            meetingId, userId, share ? std::optional(share->lat) : std::nullopt,
+            share ? std::optional(share->lng) : std::nullopt, share ? share->label : std::nullopt,
+            share ? std::optional(share->sharedAt) : std::nullopt, share && share->hasArrived())
         .run();
+    lock.announce(Change::position(meetingId, userId));
+}
+
+bool SqlRondevoStorage::addNotificationOnce(const AppNotification& notification) {
+    auto lock = database_.lock();
+    auto sent = lock.prepare("SELECT 1 FROM notifications WHERE user_id = ?1 AND type = ?2 AND "
+                             "meeting_id = ?3 LIMIT 1");
+    if (sent.bindAll(notification.userId, notification.type, notification.meetingId).step())
+        return false;
+    insertNotifications(lock, {notification});
+    return true;
 }
 
 void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
@@ -242,12 +258,18 @@ void SqlRondevoStorage::completeMeetingsStartedBy(std::string_view dayTime) {
     // Asked on every request: look first, so that reads stay reads when nothing is due.
     constexpr std::string_view due = "status <> ?2 AND date || ' ' || time <= ?1";
     const std::string_view completed = wireName(MeetingStatus::Completed);
-    auto any = lock.prepare("SELECT 1 FROM meetings WHERE " + std::string(due) + " LIMIT 1");
-    if (!any.bindAll(dayTime, completed).step())
+    auto any = lock.prepare("SELECT id FROM meetings WHERE " + std::string(due));
+    any.bindAll(dayTime, completed);
+    std::vector<std::string> ids;
+    while (any.step())
+        ids.push_back(any.text(0));
+    if (ids.empty())
         return;
     lock.prepare("UPDATE meetings SET status = ?2 WHERE " + std::string(due))
         .bindAll(dayTime, completed)
         .run();
+    for (const std::string& id : ids)
+        lock.announce(Change::meeting(id, "meeting"));
 }
 
 std::optional<std::string> SqlRondevoStorage::meetingOfPoll(std::string_view pollId) {
@@ -276,6 +298,7 @@ std::string SqlRondevoStorage::addPollOptions(std::string_view meetingId,
                          "poll_options WHERE poll_id = ?1)) ON CONFLICT DO NOTHING")
                 .bindAll(pollId, locationId)
                 .run();
+        lock.announce(Change::meeting(meetingId, "poll"));
         return pollId;
     });
 }
@@ -288,6 +311,8 @@ void SqlRondevoStorage::setVote(std::string_view pollId, std::string_view userId
                  "location_id = excluded.location_id, voted_at = excluded.voted_at")
         .bindAll(pollId, userId, locationId, votedAt)
         .run();
+    if (const auto meetingId = meetingOfPoll(pollId))
+        lock.announce(Change::meeting(*meetingId, "poll"));
 }
 
 std::vector<Meeting> SqlRondevoStorage::meetingsWithPollsDue(std::string_view now) {
@@ -314,6 +339,8 @@ bool SqlRondevoStorage::closePoll(std::string_view pollId, const std::optional<s
                          wireName(MeetingStatus::Confirmed))
                 .run();
         insertNotifications(lock, notifications);
+        if (const auto meetingId = meetingOfPoll(pollId))
+            lock.announce(Change::meeting(*meetingId, "poll"));
         return true;
     });
 }

@@ -20,13 +20,15 @@ Profile readProfile(const Statement& row, bool withSettings) {
 }
 
 void insertNotifications(Database::Lock& lock, const std::vector<AppNotification>& notifications) {
-    for (const AppNotification& notification : notifications)
+    for (const AppNotification& notification : notifications) {
         lock.prepare("INSERT INTO notifications (id, user_id, actor_user_id, meeting_id, type, "
                      "read_at, created_at, payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
             .bindAll(notification.id, notification.userId, notification.actorUserId,
                      notification.meetingId, notification.type, notification.readAt,
                      notification.createdAt, encodePayload(notification.payload))
             .run();
+        lock.announce(Change::notification(notification.userId));
+    }
 }
 
 } // namespace rondevo::server

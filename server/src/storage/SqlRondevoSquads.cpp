@@ -75,6 +75,13 @@ SquadMessage readMessage(Database::Lock& lock, const Statement& row) {
     return message;
 }
 
+// The squad a message belongs to hears that `what` of it changed.
+void announceSquadOf(Database::Lock& lock, std::string_view messageId, std::string_view what) {
+    auto squad = lock.prepare("SELECT squad_id FROM squad_messages WHERE id = ?1");
+    if (squad.bindAll(messageId).step())
+        lock.announce(Change::squad(squad.text(0), what));
+}
+
 } // namespace
 
 void SqlRondevoStorage::createSquad(const Squad& squad) {
@@ -90,6 +97,7 @@ void SqlRondevoStorage::createSquad(const Squad& squad) {
                          "VALUES (?1, ?2, ?3)")
                 .bindAll(squad.id, member, position++)
                 .run();
+        lock.announce(Change::squad(squad.id, "members"));
     });
 }
 
@@ -137,6 +145,7 @@ void SqlRondevoStorage::addMessage(const SquadMessage& message) {
             .bindAll(message.id, message.squadId, message.userId, message.type, message.content,
                      message.timestamp, replyTo)
             .run();
+        lock.announce(Change::squad(message.squadId, message.bill ? "bill" : "message"));
         if (!message.bill)
             return;
         const Bill& bill = *message.bill;
@@ -169,7 +178,9 @@ bool SqlRondevoStorage::toggleReaction(std::string_view messageId, std::string_v
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1 AND emoji = ?2 AND user_id = ?3")
             .bindAll(messageId, emoji, userId)
             .run();
-        if (lock.changes() > 0)
+        const bool takenBack = lock.changes() > 0;
+        announceSquadOf(lock, messageId, "reaction");
+        if (takenBack)
             return false;
         lock.prepare("INSERT INTO reactions (message_id, emoji, user_id, created_at) "
                      "VALUES (?1, ?2, ?3, ?4)")
@@ -187,6 +198,7 @@ bool SqlRondevoStorage::markSharePaid(std::string_view messageId, std::string_vi
     lock.prepare("UPDATE bill_splits SET paid = 1 WHERE message_id = ?1 AND user_id = ?2")
         .bindAll(messageId, userId)
         .run();
+    announceSquadOf(lock, messageId, "bill");
     return true;
 }
 
@@ -197,7 +209,10 @@ bool SqlRondevoStorage::editMessage(std::string_view messageId, std::string_view
                  "WHERE id = ?1 AND deleted_at IS NULL")
         .bindAll(messageId, content, at)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    announceSquadOf(lock, messageId, "message");
+    return true;
 }
 
 bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_view at) {
@@ -210,6 +225,7 @@ bool SqlRondevoStorage::deleteMessage(std::string_view messageId, std::string_vi
         if (lock.changes() == 0)
             return false;
         lock.prepare("DELETE FROM reactions WHERE message_id = ?1").bindAll(messageId).run();
+        announceSquadOf(lock, messageId, "message");
         return true;
     });
 }
@@ -226,7 +242,64 @@ bool SqlRondevoStorage::markRead(std::string_view squadId, std::string_view user
                  "WHERE id = squad_read_markers.message_id)")
         .bindAll(squadId, userId, messageId)
         .run();
-    return lock.changes() > 0;
+    if (lock.changes() == 0)
+        return false;
+    lock.announce(Change::squad(squadId, "read"));
+    return true;
+}
+
+void SqlRondevoStorage::addSquadMember(std::string_view squadId, std::string_view userId) {
+    auto lock = database_.lock();
+    lock.prepare("INSERT INTO squad_members (squad_id, user_id, position) "
+                 "SELECT ?1, ?2, (SELECT COALESCE(MAX(position), -1) + 1 FROM squad_members "
+                 "WHERE squad_id = ?1) WHERE true ON CONFLICT DO NOTHING")
+        .bindAll(squadId, userId)
+        .run();
+}
+
+void SqlRondevoStorage::removeSquadMember(std::string_view squadId, std::string_view userId,
+                                          const std::optional<std::string>& creator) {
+    database_.transaction([&](Database::Lock& lock) {
+        lock.prepare("DELETE FROM squad_members WHERE squad_id = ?1 AND user_id = ?2")
+            .bindAll(squadId, userId)
+            .run();
+        if (creator)
+            lock.prepare("UPDATE squads SET created_by = ?2 WHERE id = ?1")
+                .bindAll(squadId, *creator)
+                .run();
+        auto left = lock.prepare("SELECT 1 FROM squad_members WHERE squad_id = ?1 LIMIT 1");
+        if (!left.bindAll(squadId).step())
+            lock.prepare("DELETE FROM squads WHERE id = ?1").bindAll(squadId).run();
+    });
+}
+
+void SqlRondevoStorage::addSquadInvitation(const SquadInvitation& invitation) {
+    auto lock = database_.lock();
+    lock.prepare("INSERT INTO squad_invitations (id, squad_id, created_by, created_at, "
+                 "expires_at) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bindAll(invitation.id, invitation.squadId, invitation.createdBy, invitation.createdAt,
+                 invitation.expiresAt)
+        .run();
+}
+
+std::optional<SquadInvitation> SqlRondevoStorage::squadInvitation(std::string_view id) {
+    auto lock = database_.lock();
+    auto row = lock.prepare("SELECT id, squad_id, created_by, created_at, expires_at, used_by, "
+                            "used_at FROM squad_invitations WHERE id = ?1");
+    if (!row.bindAll(id).step())
+        return std::nullopt;
+    return SquadInvitation{row.text(0), row.text(1),         row.text(2),        row.text(3),
+                           row.text(4), row.optionalText(5), row.optionalText(6)};
+}
+
+bool SqlRondevoStorage::takeSquadInvitation(std::string_view id, std::string_view userId,
+                                            std::string_view at) {
+    auto lock = database_.lock();
+    lock.prepare("UPDATE squad_invitations SET used_by = ?2, used_at = ?3 "
+                 "WHERE id = ?1 AND used_at IS NULL")
+        .bindAll(id, userId, at)
+        .run();
+    return lock.changes() == 1;
 }
 
 } // namespace rondevo::server

@@ -175,6 +175,8 @@ void SqlRondevoStorage::addFriendship(std::string_view userId, std::string_view 
             "INSERT INTO friendships (user_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING";
         lock.prepare(insert).bindAll(userId, friendId).run();
         lock.prepare(insert).bindAll(friendId, userId).run();
+        lock.announce(Change::profile(userId));
+        lock.announce(Change::profile(friendId));
     });
 }
 
@@ -186,6 +188,8 @@ void SqlRondevoStorage::openUpTo(std::string_view ownerId, std::string_view view
             "INSERT INTO friendships (user_id, friend_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
         .bindAll(ownerId, viewerId)
         .run();
+    if (lock.changes() > 0)
+        lock.announce(Change::profile(viewerId));
 }
 
 std::set<std::string> SqlRondevoStorage::openTo(std::string_view viewerId) {
@@ -204,6 +208,7 @@ void SqlRondevoStorage::setName(std::string_view userId, std::string_view name,
     lock.prepare("UPDATE users SET name = ?2, initials = ?3 WHERE id = ?1")
         .bindAll(userId, name, initials)
         .run();
+    lock.announce(Change::profile(userId));
 }
 
 void SqlRondevoStorage::setHomeLocation(std::string_view userId, const UserLocation& location) {
@@ -211,6 +216,7 @@ void SqlRondevoStorage::setHomeLocation(std::string_view userId, const UserLocat
     lock.prepare("UPDATE users SET lat = ?2, lng = ?3, area = ?4 WHERE id = ?1")
         .bindAll(userId, location.lat, location.lng, location.area)
         .run();
+    lock.announce(Change::profile(userId));
 }
 
 void SqlRondevoStorage::setSettings(std::string_view userId, const ProfileSettings& settings) {
@@ -220,6 +226,7 @@ void SqlRondevoStorage::setSettings(std::string_view userId, const ProfileSettin
         .bindAll(userId, settings.shareMyLocation, settings.meetingInvites, settings.pollReminders,
                  settings.privateAccount)
         .run();
+    lock.announce(Change::profile(userId));
 }
 
 std::optional<std::string> SqlRondevoStorage::setAvatarFile(std::string_view userId,
@@ -230,6 +237,7 @@ std::optional<std::string> SqlRondevoStorage::setAvatarFile(std::string_view use
         if (previous.bindAll(userId).step())
             replaced = previous.optionalText(0);
         lock.prepare("UPDATE users SET avatar_file = ?2 WHERE id = ?1").bindAll(userId, file).run();
+        lock.announce(Change::profile(userId));
         return replaced;
     });
 }
@@ -260,6 +268,8 @@ bool SqlRondevoStorage::markNotificationRead(std::string_view userId,
                  "AND read_at IS NULL")
         .bindAll(notificationId, userId, readAt)
         .run();
+    if (lock.changes() > 0)
+        lock.announce(Change::notification(userId));
     return true;
 }
 
@@ -268,6 +278,8 @@ void SqlRondevoStorage::markAllNotificationsRead(std::string_view userId, std::s
     lock.prepare("UPDATE notifications SET read_at = ?2 WHERE user_id = ?1 AND read_at IS NULL")
         .bindAll(userId, readAt)
         .run();
+    if (lock.changes() > 0)
+        lock.announce(Change::notification(userId));
 }
 
 } // namespace rondevo::server

@@ -51,6 +51,7 @@ public:
     void leaveMeeting(std::string_view meetingId, std::string_view userId) override;
     void setMemberStatus(std::string_view meetingId, std::string_view userId,
                          MemberStatus status) override;
+    bool addNotificationOnce(const AppNotification& notification) override;
     void setLocationShare(std::string_view meetingId, std::string_view userId,
                           const std::optional<LocationShare>& share) override;
     void completeMeetingsStartedBy(std::string_view dayTime) override;
@@ -73,6 +74,13 @@ public:
     void createSquad(const Squad& squad) override;
     std::optional<Squad> squad(std::string_view squadId) override;
     SquadData squadsOf(std::string_view userId) override;
+    void addSquadMember(std::string_view squadId, std::string_view userId) override;
+    void removeSquadMember(std::string_view squadId, std::string_view userId,
+                           const std::optional<std::string>& creator) override;
+    void addSquadInvitation(const SquadInvitation& invitation) override;
+    std::optional<SquadInvitation> squadInvitation(std::string_view id) override;
+    bool takeSquadInvitation(std::string_view id, std::string_view userId,
+                             std::string_view at) override;
     void addMessage(const SquadMessage& message) override;
     std::optional<SquadMessage> message(std::string_view messageId) override;
     bool toggleReaction(std::string_view messageId, std::string_view emoji, std::string_view userId,
@@ -86,6 +94,13 @@ public:
     void setBankAccount(std::string_view userId,
                         const std::optional<BankAccount>& account) override;
     std::vector<BankAccount> bankAccountsVisibleTo(std::string_view userId) override;
+    void addSettlement(const Settlement& settlement) override;
+    void holdSquad(std::string_view squadId) override;
+    std::optional<Settlement> settlement(std::string_view settlementId) override;
+    std::vector<Settlement> settlementsOfSquad(std::string_view squadId) override;
+    std::vector<Settlement> settlementsVisibleTo(std::string_view userId) override;
+    bool moveSettlement(std::string_view settlementId, SettlementState from,
+                        SettlementState to) override;
     void setCalendarFeed(std::string_view userId,
                          const std::optional<CalendarFeedKey>& key) override;
     std::optional<CalendarFeedKey> calendarFeedOf(std::string_view userId) override;

@@ -1,3 +1,4 @@
+#include "money/Balances.h"
 #include "records/Squad.h"
 
 #include <cmath>
@@ -5,22 +6,13 @@
 
 namespace rondevo {
 
-namespace {
-
-// Currencies without minor units are counted in whole units, all others in hundredths.
-double unitFactor(std::string_view currency) {
-    return currency == "VND" || currency == "JPY" || currency == "¥" ? 1 : 100;
-}
-
-} // namespace
-
 std::optional<Bill> Bill::equalSplit(std::string_view title, double total,
                                      std::string_view currency, std::string_view payer,
                                      const std::vector<std::string>& members) {
     if (!std::isfinite(total) || total <= 0 || members.empty() || payer.empty())
         return std::nullopt;
 
-    const double factor = unitFactor(currency);
+    const auto factor = static_cast<double>(minorUnitsPerMajor(currency));
     const double roundedUnits = std::round(total * factor); // halves away from zero
     if (roundedUnits > 4611686018427387904.0)               // 2^62: beyond exact integers
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "records/Meeting.h"
 #include "records/PollResponse.h"
 #include "records/Replies.h"
+#include "records/Settlement.h"
 #include "records/Snapshot.h"
 #include "records/Squad.h"
 
@@ -88,10 +89,9 @@ struct Fields<Place> {
 template <>
 struct Fields<LocationShare> {
     static constexpr std::tuple list{
-        field("lat", &LocationShare::lat),
-        field("lng", &LocationShare::lng),
-        field("label", &LocationShare::label),
-        field("sharedAt", &LocationShare::sharedAt),
+        field("lat", &LocationShare::lat),         field("lng", &LocationShare::lng),
+        field("label", &LocationShare::label),     field("sharedAt", &LocationShare::sharedAt),
+        field("arrived", &LocationShare::arrived),
     };
 };
 
@@ -261,11 +261,60 @@ struct Fields<BankAccount> {
 };
 
 template <>
+struct Fields<Settlement> {
+    static constexpr std::tuple list{
+        field("id", &Settlement::id),
+        field("squadId", &Settlement::squadId),
+        field("from", &Settlement::from),
+        field("to", &Settlement::to),
+        field("currency", &Settlement::currency),
+        field("amount", &Settlement::amount),
+        field("state", &Settlement::state),
+        field("createdAt", &Settlement::createdAt),
+    };
+};
+
+template <>
+struct Fields<BalanceLine> {
+    static constexpr std::tuple list{
+        field("userId", &BalanceLine::userId),
+        field("net", &BalanceLine::net),
+    };
+};
+
+template <>
+struct Fields<TransferLine> {
+    static constexpr std::tuple list{
+        field("from", &TransferLine::from),
+        field("to", &TransferLine::to),
+        field("amount", &TransferLine::amount),
+    };
+};
+
+template <>
+struct Fields<CurrencyBalances> {
+    static constexpr std::tuple list{
+        field("currency", &CurrencyBalances::currency),
+        field("balances", &CurrencyBalances::balances),
+        field("transfers", &CurrencyBalances::transfers),
+    };
+};
+
+template <>
+struct Fields<SquadBalances> {
+    static constexpr std::tuple list{
+        field("squadId", &SquadBalances::squadId),
+        field("currencies", &SquadBalances::currencies),
+    };
+};
+
+template <>
 struct Fields<SquadData> {
     static constexpr std::tuple list{
         field("squads", &SquadData::squads),
         field("messages", &SquadData::messages),
         field("bankAccounts", &SquadData::bankAccounts),
+        field("settlements", &SquadData::settlements),
         field("readMarkers", &SquadData::readMarkers),
     };
 };
@@ -306,6 +355,14 @@ struct Fields<OKResponse> {
 template <>
 struct Fields<MeetingResponse> {
     static constexpr std::tuple list{field("meetingId", &MeetingResponse::meetingId)};
+};
+
+template <>
+struct Fields<SquadInvitationResponse> {
+    static constexpr std::tuple list{
+        field("link", &SquadInvitationResponse::link),
+        field("expiresAt", &SquadInvitationResponse::expiresAt),
+    };
 };
 
 template <>

@@ -34,6 +34,10 @@ struct LocationShare {
     double lng = 0;
     std::optional<std::string> label;
     std::string sharedAt; // RFC 3339
+    // The sharer came within reach of the place with this position; absent means on the way.
+    std::optional<bool> arrived;
+
+    bool hasArrived() const { return arrived.value_or(false); }
 
     static LocationShare fromJson(std::string_view json);
     std::string toJson() const;

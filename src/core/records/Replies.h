@@ -33,6 +33,17 @@ struct SquadResponse {
     friend bool operator==(const SquadResponse&, const SquadResponse&) = default;
 };
 
+// Reply of a new squad invitation: the link to hand on and when it stops working.
+struct SquadInvitationResponse {
+    std::string link;
+    std::string expiresAt; // RFC 3339
+
+    static SquadInvitationResponse fromJson(std::string_view json);
+    std::string toJson() const;
+    friend bool operator==(const SquadInvitationResponse&,
+                           const SquadInvitationResponse&) = default;
+};
+
 // Reply of the session check: who the token belongs to.
 struct CurrentResponse {
     AuthUser user;

@@ -40,7 +40,8 @@ std::size_t SquadData::unreadCount(std::string_view squadId, std::string_view us
     bool past = marker == nullptr;
     std::size_t count = 0;
     for (const SquadMessage& message : messages) {
-        if (message.squadId != squadId)
+        // Payments are shown among the messages but are not read like them.
+        if (message.squadId != squadId || message.type == "settlement")
             continue;
         if (!past) {
             past = message.id == marker->messageId;

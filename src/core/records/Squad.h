@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Settlement.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,7 +80,7 @@ struct SquadMessage {
     std::string id;
     std::string squadId;
     std::string userId;
-    std::string type; // "text", "image" or "bill"
+    std::string type; // "text", "image", "bill" or "settlement" (content: the settlement id)
     std::string content;
     std::optional<Bill> bill;
     std::string timestamp; // RFC 3339
@@ -124,13 +126,17 @@ struct SquadData {
     // The caller's own account and those of the caller's squad-mates; absent from servers
     // that keep none.
     std::optional<std::vector<BankAccount>> bankAccounts;
+    // Payments recorded between members of the caller's squads, oldest first; absent from
+    // servers that keep none.
+    std::optional<std::vector<Settlement>> settlements;
     // The caller's own markers, one per squad the caller has read; absent from servers that
     // keep none.
     std::optional<std::vector<ReadMarker>> readMarkers;
 
     // The marker of `squadId`, if the caller has one.
     const ReadMarker* readMarkerOf(std::string_view squadId) const;
-    // Messages of `squadId` after the caller's marker that others wrote and did not delete;
+    // Messages of `squadId` after the caller's marker that others wrote and did not delete (the
+    // payments shown among them are not read like messages and never count);
     // with no marker every such message counts.
     std::size_t unreadCount(std::string_view squadId, std::string_view userId) const;
 

@@ -163,7 +163,8 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
                                                  std::optional<QByteArray> body,
                                                  std::optional<QString> token, QString contentType,
                                                  QPointer<Cancellation> cancellation,
-                                                 std::optional<QByteArray> idempotencyKey) const {
+                                                 std::optional<QByteArray> idempotencyKey,
+                                                 QByteArray ifNoneMatch) const {
     QUrl url = resolve(path);
     if (isCancelled(cancellation) || isCancelled(shutdown_))
         throw CancelledError();
@@ -195,6 +196,9 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
             idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         headers.append(Header("Idempotency-Key", *idempotencyKey));
     }
+    const bool conditional = !write && !ifNoneMatch.isEmpty();
+    if (conditional)
+        headers.append(Header("If-None-Match", ifNoneMatch));
     if (body)
         headers.append(Header("Content-Type", contentType.toUtf8()));
     else if (write)
@@ -231,7 +235,10 @@ QCoro::Task<APIClient::Received> APIClient::send(QString path, QByteArray method
             continue;
         }
         if (status >= 200 && status <= 299)
-            co_return Received{std::move(reply.bytes), reply.gzip};
+            co_return Received{std::move(reply.bytes), reply.gzip, std::move(reply.etag)};
+        // Only an answer to the version named: to a plain read, a 304 makes no sense.
+        if (status == 304 && conditional)
+            co_return Received{{}, false, {}, true};
 
         QByteArray data = std::move(reply.bytes);
         if (reply.gzip) {
@@ -420,7 +427,8 @@ QCoro::Task<APIClient::Exchange> APIClient::exchange(QNetworkRequest request, QB
     if (!gzip && !encoding.isEmpty() && encoding != "identity")
         throw APIError(isSuccess(status) ? 0 : status,
                        isSuccess(status) ? unexpectedResponse() : requestFailed(status));
-    co_return Exchange{status, std::move(data), reply->rawHeader("Location"), gzip};
+    co_return Exchange{status, std::move(data), reply->rawHeader("Location"), gzip,
+                       reply->rawHeader("ETag").trimmed()};
 }
 
 QByteArray APIClient::json(const QJsonObject& map) {

@@ -101,36 +101,34 @@ public:
         Received reply =
             co_await send(std::move(path), std::move(method), std::move(body), std::move(token),
                           std::move(contentType), cancellation, std::move(idempotencyKey));
-        if (!reply.gzip && reply.bytes.size() < offThreadDecodeFrom)
-            co_return decode<T>(reply.bytes);
+        co_return co_await decodeReceived<T>(std::move(reply), std::move(cancellation));
+    }
 
-        // The worker owns the bytes and the result; the caller takes the record by moving it.
-        // (The work is a named local: g++ 12 mishandles a lambda made inside co_await.)
-        auto decoded = std::make_shared<std::optional<T>>();
-        auto failure = std::make_shared<QString>(unexpectedResponse());
-        std::function<void()> work = [decoded, failure, received = std::move(reply),
-                                      limit = replyLimit_]() mutable {
-            if (received.gzip) {
-                QByteArray plain;
-                const Inflated inflated = inflateGzip(received.bytes, limit, plain);
-                received.bytes = QByteArray();
-                if (inflated == Inflated::TooLarge)
-                    *failure = replyTooLarge();
-                if (inflated != Inflated::Complete)
-                    return;
-                received.bytes = std::move(plain);
-            }
-            try {
-                decoded->emplace(decode<T>(received.bytes));
-            } catch (const APIError&) {
-            }
-            received.bytes = QByteArray();
-            json::releaseParserMemory();
-        };
-        co_await runOffThread(std::move(work), std::move(cancellation), shutdown_);
-        if (!*decoded)
-            throw APIError(0, *failure);
-        co_return std::move(**decoded);
+    // A read of a resource the caller holds a version of: with `etag` (the ETag of the copy it
+    // holds) it is sent as If-None-Match, and a 304 leaves `value` empty. `etag` in the result
+    // is the version the caller holds afterwards; empty when the server named none worth
+    // sending back.
+    template <class T>
+    struct Fetched {
+        std::optional<T> value;
+        QByteArray etag;
+    };
+    static constexpr qsizetype maxETagBytes = 256;
+    template <class T>
+    QCoro::Task<Fetched<T>> fetch(QString path, QByteArray etag,
+                                  std::optional<QString> token = std::nullopt,
+                                  QPointer<Cancellation> cancellation = nullptr) const {
+        Received reply =
+            co_await send(std::move(path), "GET", std::nullopt, std::move(token),
+                          QStringLiteral("application/json"), cancellation, std::nullopt, etag);
+        if (reply.notModified)
+            co_return Fetched<T>{std::nullopt, std::move(etag)};
+        // Sent back as a header later: a value that could not be is not kept.
+        QByteArray version = reply.etag.size() <= maxETagBytes && isSafeHeaderValue(reply.etag)
+                                 ? std::move(reply.etag)
+                                 : QByteArray();
+        T value = co_await decodeReceived<T>(std::move(reply), std::move(cancellation));
+        co_return Fetched<T>{std::move(value), std::move(version)};
     }
 
     // A key/value map as compact JSON. Throws std::invalid_argument for a number JSON cannot
@@ -169,6 +167,8 @@ private:
     struct Received {
         QByteArray bytes;
         bool gzip = false;
+        QByteArray etag;
+        bool notModified = false; // a 304 to a conditional read: no body
     };
     // One round trip, redirects the network stack followed included.
     struct Exchange {
@@ -176,7 +176,43 @@ private:
         QByteArray bytes;
         QByteArray location;
         bool gzip = false;
+        QByteArray etag;
     };
+
+    // Decodes a 2xx body: where it arrived when small and plain, else on a worker thread.
+    template <class T>
+    QCoro::Task<T> decodeReceived(Received reply, QPointer<Cancellation> cancellation) const {
+        if (!reply.gzip && reply.bytes.size() < offThreadDecodeFrom)
+            co_return decode<T>(reply.bytes);
+
+        // The worker owns the bytes and the result; the caller takes the record by moving it.
+        // (The work is a named local: g++ 12 mishandles a lambda made inside co_await.)
+        auto decoded = std::make_shared<std::optional<T>>();
+        auto failure = std::make_shared<QString>(unexpectedResponse());
+        std::function<void()> work = [decoded, failure, received = std::move(reply),
+                                      limit = replyLimit_]() mutable {
+            if (received.gzip) {
+                QByteArray plain;
+                const Inflated inflated = inflateGzip(received.bytes, limit, plain);
+                received.bytes = QByteArray();
+                if (inflated == Inflated::TooLarge)
+                    *failure = replyTooLarge();
+                if (inflated != Inflated::Complete)
+                    return;
+                received.bytes = std::move(plain);
+            }
+            try {
+                decoded->emplace(decode<T>(received.bytes));
+            } catch (const APIError&) {
+            }
+            received.bytes = QByteArray();
+            json::releaseParserMemory();
+        };
+        co_await runOffThread(std::move(work), std::move(cancellation), shutdown_);
+        if (!*decoded)
+            throw APIError(0, *failure);
+        co_return std::move(**decoded);
+    }
 
     template <class T>
     static T decode(const QByteArray& bytes) {
@@ -190,7 +226,8 @@ private:
     QCoro::Task<Received> send(QString path, QByteArray method, std::optional<QByteArray> body,
                                std::optional<QString> token, QString contentType,
                                QPointer<Cancellation> cancellation,
-                               std::optional<QByteArray> idempotencyKey) const;
+                               std::optional<QByteArray> idempotencyKey,
+                               QByteArray ifNoneMatch = {}) const;
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method,
                                    std::optional<QByteArray> body,
                                    QPointer<Cancellation> cancellation, QDeadlineTimer ends) const;

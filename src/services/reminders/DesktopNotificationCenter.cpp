@@ -2,6 +2,7 @@
 
 #include "time/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QCoroDBusPendingCall>
 #include <QCoroDBusPendingReply>
 #include <QDBusConnection>
@@ -13,18 +14,14 @@ namespace rondevo {
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-
-QDBusMessage notificationsCall(const QString& method) {
-    return QDBusMessage::createMethodCall(service, path, service, method);
-}
 
 } // namespace
 
 // Every call to the bus is asynchronous: the notification service is another process, and a
 // slow or hung one must never hold up the interface.
-DesktopNotificationCenter::DesktopNotificationCenter(Clock& clock)
-    : clock_(clock) {}
+DesktopNotificationCenter::DesktopNotificationCenter(Clock& clock, DesktopNotifier& notifier)
+    : clock_(clock)
+    , notifier_(notifier) {}
 
 DesktopNotificationCenter::~DesktopNotificationCenter() {
     removeAllPending();
@@ -58,12 +55,8 @@ void DesktopNotificationCenter::removeAllPending() {
 }
 
 void DesktopNotificationCenter::removeAllDelivered() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    for (const uint id : std::exchange(delivered_, {})) {
-        QDBusMessage close = notificationsCall(QStringLiteral("CloseNotification"));
-        close << id;
-        bus.send(close); // no answer is needed
-    }
+    for (const QString& key : std::exchange(delivered_, {}))
+        notifier_.close(key);
 }
 
 QCoro::Task<> DesktopNotificationCenter::add(NotificationRequest request) {
@@ -84,13 +77,17 @@ QCoro::Task<> DesktopNotificationCenter::fireWhenDue(NotificationRequest request
     }
     pending_.remove(request.identifier);
 
-    QDBusMessage notify = notificationsCall(QStringLiteral("Notify"));
-    notify << QStringLiteral("Rondevo") << uint(0) << QString() << request.title << request.body
-           << QStringList() << QVariantMap{{"category", "im.received"}} << int(-1);
-    const QPointer<DesktopNotificationCenter> alive(this);
-    const QDBusPendingReply<uint> id = co_await QDBusConnection::sessionBus().asyncCall(notify);
-    if (alive && id.isValid())
-        delivered_.append(id.value());
+    DesktopNotice notice;
+    notice.key = QStringLiteral("reminder:") + request.identifier;
+    notice.category = QStringLiteral("x-rondevo.reminder");
+    notice.summary = request.title;
+    notice.body = request.body;
+    notice.actionLabel = QCoreApplication::translate("rondevo::DesktopNews", "Open");
+    notice.target = {{QStringLiteral("screen"), QStringLiteral("meeting")},
+                     {QStringLiteral("id"), request.userInfo.value(QStringLiteral("meetingId"))}};
+    notifier_.show(notice);
+    if (!delivered_.contains(notice.key))
+        delivered_.append(notice.key);
 }
 
 } // namespace rondevo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Cancellation.h"
+#include "desktop/DesktopNotifier.h"
 #include "reminders/NotificationCenter.h"
 #include "time/Clock.h"
 
@@ -14,12 +15,13 @@ namespace rondevo {
 
 // Local notifications on a Linux desktop: pending requests wait on the clock in this process
 // and are shown through the desktop's notification service (org.freedesktop.Notifications on
-// the session bus). Without that service there is nobody to show them, which counts as denied.
+// the session bus), through the app's notifier, so that choosing one opens its meeting. Without
+// that service there is nobody to show them, which counts as denied.
 // A QObject so that the answers from the bus, which may arrive after it is gone, can ask a
 // QPointer whether it still lives.
 class DesktopNotificationCenter final : public QObject, public NotificationCenter {
 public:
-    explicit DesktopNotificationCenter(Clock& clock);
+    DesktopNotificationCenter(Clock& clock, DesktopNotifier& notifier);
     ~DesktopNotificationCenter() override;
 
     QCoro::Task<bool> requestAuthorization() override;
@@ -33,8 +35,9 @@ private:
     static QCoro::Task<bool> serviceAvailable();
 
     Clock& clock_;
+    DesktopNotifier& notifier_;
     QHash<QString, std::shared_ptr<Cancellation>> pending_;
-    QList<uint> delivered_; // ids the notification service gave us
+    QStringList delivered_; // the notifier's keys of those shown
 };
 
 } // namespace rondevo

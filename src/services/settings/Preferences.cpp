@@ -16,6 +16,14 @@ bool Preferences::nativeReminders() const {
     return settings_.value("nativeReminders", false).toBool();
 }
 
+bool Preferences::desktopNotices(const QString& kind) const {
+    return settings_.value(QStringLiteral("desktopNotices/") + kind, true).toBool();
+}
+
+void Preferences::setDesktopNotices(const QString& kind, bool on) {
+    settings_.setValue(QStringLiteral("desktopNotices/") + kind, on);
+}
+
 void Preferences::setAppearance(const QString& appearance) {
     settings_.setValue("appearance", appearance);
 }

@@ -19,11 +19,14 @@ public:
     bool nativeReminders() const; // default false
     // Meeting times also in the device's own zone, where it is not Vietnam's; default true.
     bool deviceTimes() const;
+    // Whether desktop notices of one kind ("messages", "invitations", ...) show; default true.
+    bool desktopNotices(const QString& kind) const;
 
     void setAppearance(const QString& appearance);
     void setLanguage(const QString& language);
     void setNativeReminders(bool on);
     void setDeviceTimes(bool on);
+    void setDesktopNotices(const QString& kind, bool on);
 
 private:
     QSettings& settings_;

@@ -5,6 +5,7 @@
 #include "location/LocationService.h"
 #include "logging/Logging.h"
 #include "store/LiveSharing.h"
+#include "store/LiveUpdates.h"
 #include "store/MeetingReminders.h"
 #include "time/WaitUntil.h"
 
@@ -34,9 +35,14 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
     , error_(configuration.error)
     , reminders_(
           std::make_unique<MeetingReminders>(*this, platform.notifications, platform.preferences))
-    , sharing_(std::make_unique<LiveSharing>(*this)) {
+    , sharing_(std::make_unique<LiveSharing>(*this))
+    , live_(std::make_unique<LiveUpdates>(
+          *this, api_.baseURL().resolved(QUrl(APIClient::path(api::Route::events))),
+          platform.network, platform.clock)) {
     api_.setShutdown(&shutdown_);
     connect(sharing_.get(), &LiveSharing::changed, this, &AppState::sharingChanged);
+    connect(live_.get(), &LiveUpdates::upChanged, this, &AppState::liveChanged);
+    connect(this, &AppState::sessionChanged, live_.get(), &LiveUpdates::follow);
 }
 
 // Every operation still running resumes here, sees the cancellation and ends; a new epoch
@@ -44,6 +50,7 @@ AppState::AppState(const ApiConfiguration& configuration, Platform platform, QOb
 AppState::~AppState() {
     generation_ = QUuid::createUuid();
     refreshQueued_ = false;
+    live_->setEnabled(false);
     sharing_->shutdown();
     if (expiry_)
         expiry_->cancel();
@@ -155,6 +162,7 @@ QCoro::Task<> AppState::establish(AuthSession session) {
     co_await vault_.write(session, serverKey()); // on failure nothing else changes
     generation_ = QUuid::createUuid();
     pendingActions_.clear(); // the keys belong to the previous session's actions
+    etags_.clear();
     setSession(std::move(session));
     setNeedsVerification(false);
     catalogueFreshAt_.reset(); // the first snapshot of a session always carries the catalogue
@@ -196,6 +204,7 @@ void AppState::clearSession() {
     }
     generation_ = QUuid::createUuid();
     pendingActions_.clear();
+    etags_.clear();
     forgetStoredSession();
 
     setSession(std::nullopt);
@@ -207,6 +216,7 @@ void AppState::clearSession() {
     setRefreshing(false);
     refreshQueued_ = false;
     refreshQueuedForceFull_ = false;
+    refreshQueuedApp_ = false;
     catalogueFreshAt_.reset();
     reminders_->clear();
 }
@@ -222,6 +232,26 @@ QString AppState::sharingStatus() const {
 void AppState::setForeground(bool active) {
     foreground_ = active;
     sharing_->setForeground(active);
+    live_->setForeground(active);
+}
+
+void AppState::setLiveUpdates(bool enabled) {
+    live_->setEnabled(enabled);
+}
+
+void AppState::showingMeetingMap(const QString& meetingId, bool shown) {
+    live_->showMeetingMap(meetingId, shown);
+}
+
+bool AppState::live() const {
+    return live_->up();
+}
+
+bool AppState::pollDue(std::optional<Instant> last) const {
+    if (!live() || !last)
+        return true;
+    const auto since = clock_.now() - *last;
+    return since < std::chrono::microseconds::zero() || since >= safetyPollInterval;
 }
 
 void AppState::startLiveSharing(const QString& meetingId) {

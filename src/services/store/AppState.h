@@ -10,6 +10,7 @@
 #include "vault/SessionVault.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,7 @@ namespace rondevo {
 
 struct ApiConfiguration;
 class LiveSharing;
+class LiveUpdates;
 class LocationPlatform;
 class LocationService;
 class MeetingReminders;
@@ -51,6 +53,7 @@ class AppState : public QObject {
         bool confirmLogout READ confirmLogout WRITE setConfirmLogout NOTIFY confirmLogoutChanged)
     Q_PROPERTY(QString sharingMeetingID READ sharingMeetingID NOTIFY sharingChanged)
     Q_PROPERTY(QString sharingStatus READ sharingStatus NOTIFY sharingChanged)
+    Q_PROPERTY(bool live READ live NOTIFY liveChanged)
 
 public:
     static constexpr std::chrono::seconds catalogueTTL{300};
@@ -109,7 +112,6 @@ public:
     // when the meeting cannot be shared by this user; stop ends the local share at once and
     // then deletes the server's, after any position post already on the way has settled.
     static constexpr std::chrono::seconds liveSharingInterval{10};
-    static constexpr double nearDestinationMetres = 200;
     void startLiveSharing(const QString& meetingId);
     QCoro::Task<> stopLiveSharing(QString meetingId);
     // A one-shot position source of its own, for a screen; it shares the store's clock.
@@ -177,8 +179,48 @@ public:
         }
     }
 
-    // Snapshots: never fails to its caller; failures go to `error`.
+    // A conditional read through the session, as authorized() sends any other: `etag` names
+    // the copy held, and a 304 leaves the result's value empty.
+    template <class T>
+    QCoro::Task<APIClient::Fetched<T>> authorizedFetch(QString path, QByteArray etag,
+                                                       QPointer<Cancellation> cancellation) {
+        if (!session_ || session_->isExpired(clock_.now()) ||
+            !APIClient::isUsableToken(session_->access_token)) {
+            clearSession();
+            throw APIError(401, QStringLiteral("Please sign in again."));
+        }
+        const std::string token = session_->access_token;
+        try {
+            co_return co_await api_.fetch<T>(std::move(path), std::move(etag),
+                                             QString::fromStdString(token),
+                                             std::move(cancellation));
+        } catch (const APIError& error) {
+            if (error.status() == 401 && session_ && session_->access_token == token)
+                clearSession();
+            throw;
+        }
+    }
+
+    // Snapshots: never fails to its caller; failures go to `error`. Each read names the
+    // version the store holds, and one the server says is current changes and emits nothing.
     QCoro::Task<> refresh(bool includeLocations);
+    // The squads snapshot alone, for a change the server says touched nothing else (a
+    // message, a reaction, a bill); it queues behind a running refresh as any other does.
+    QCoro::Task<> refreshSquads();
+
+    // The server's push channel (LiveUpdates): off until the app turns it on, then open while
+    // a session is signed in; its events refresh the snapshots. `live` while it is open.
+    void setLiveUpdates(bool enabled);
+    bool live() const;
+    // A meeting map shows the meeting, or no longer does: only then do its members' moves
+    // refresh the snapshot at once.
+    void showingMeetingMap(const QString& meetingId, bool shown);
+    // With the channel open, the screens' reload loops only poll this often, as a safety net.
+    static constexpr std::chrono::seconds safetyPollInterval{60};
+    // Whether a reload loop that last reloaded at `last` (never: nullopt) reloads now: always
+    // while the channel is closed, so the loops run at their own pace; with it open, once a
+    // safety interval has passed.
+    bool pollDue(std::optional<Instant> last) const;
 
     // Plans a local reminder 30 minutes before each accepted meeting, from scratch.
     QCoro::Task<> scheduleReminders(bool requestPermission);
@@ -221,10 +263,13 @@ signals:
     void needsVerificationChanged();
     void confirmLogoutChanged();
     void sharingChanged();
+    void liveChanged();
 
 private:
     struct Snapshots;
-    QCoro::Task<Snapshots> fetchSnapshots(bool full, QPointer<Cancellation> cancellation);
+    QCoro::Task<Snapshots> fetchSnapshots(bool full, bool withApp,
+                                          QPointer<Cancellation> cancellation);
+    QCoro::Task<> refreshWith(bool includeLocations, bool withApp);
     QCoro::Task<> cancelAfter(std::chrono::nanoseconds delay, QPointer<Cancellation> target,
                               QPointer<Cancellation> stop);
     void watchRunningRefresh();
@@ -268,6 +313,7 @@ private:
     std::unique_ptr<Cancellation> expiry_;
     bool refreshQueued_ = false;
     bool refreshQueuedForceFull_ = false;
+    bool refreshQueuedApp_ = false;
     // The refresh running now: what cancels it, what ends its deadline's watch, when it began.
     struct RunningRefresh {
         QPointer<Cancellation> overdue;
@@ -286,10 +332,13 @@ private:
     };
     static constexpr std::size_t pendingActionLimit = 32;
     std::vector<PendingAction> pendingActions_;
+    // The ETag of the snapshot copy the store holds, by path; a new session starts without.
+    QHash<QString, QByteArray> etags_;
 
     // Last, so that they go first: both send and read through the store.
     std::unique_ptr<MeetingReminders> reminders_;
     std::unique_ptr<LiveSharing> sharing_;
+    std::unique_ptr<LiveUpdates> live_;
 };
 
 // The text to show for a failure: an APIError's or transport error's message, else what().

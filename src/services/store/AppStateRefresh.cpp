@@ -9,9 +9,11 @@
 
 namespace rondevo {
 
+// Either may be absent: the server said the copy the store holds is still current.
 struct AppState::Snapshots {
-    AppData app;
-    SquadData squads;
+    APIClient::Fetched<AppData> app;
+    APIClient::Fetched<SquadData> squads;
+    QString appPath;
 };
 
 namespace {
@@ -32,8 +34,9 @@ bool isCancellation(const std::exception_ptr& failure) {
 
 // Awaits the squads request; if it fails, the main request is cancelled at once rather than
 // left to finish for nothing.
-QCoro::Task<SquadData> cancellingOnFailure(QCoro::Task<SquadData> squads,
-                                           QPointer<Cancellation> other) {
+QCoro::Task<APIClient::Fetched<SquadData>>
+cancellingOnFailure(QCoro::Task<APIClient::Fetched<SquadData>> squads,
+                    QPointer<Cancellation> other) {
     try {
         co_return co_await std::move(squads);
     } catch (...) {
@@ -47,7 +50,7 @@ QCoro::Task<SquadData> cancellingOnFailure(QCoro::Task<SquadData> squads,
 
 // Both requests start together and are joined before anything is applied. The first failure
 // wins, except that a cancellation caused by the other request's failure gives way to it.
-QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
+QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full, bool withApp,
                                                           QPointer<Cancellation> cancellation) {
     Cancellation cancelApp;
     Cancellation cancelSquads;
@@ -58,22 +61,27 @@ QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
     }
     const QString appPath = APIClient::path(api::Route::appData) +
                             (full ? QString() : QStringLiteral("?includeLocations=false"));
-    auto appTask = authorized<AppData>(appPath, "GET", std::nullopt,
-                                       QStringLiteral("application/json"), &cancelApp);
+    const QString squadsPath = APIClient::path(api::Route::squadData);
+    if (!withApp) {
+        APIClient::Fetched<SquadData> only =
+            co_await authorizedFetch<SquadData>(squadsPath, etags_.value(squadsPath), cancellation);
+        co_return Snapshots{{}, std::move(only), appPath};
+    }
+    // Each asks for what changed since the copy the store holds; a 304 costs a few bytes.
+    auto appTask = authorizedFetch<AppData>(appPath, etags_.value(appPath), &cancelApp);
     auto squadsTask = cancellingOnFailure(
-        authorized<SquadData>(APIClient::path(api::Route::squadData), "GET", std::nullopt,
-                              QStringLiteral("application/json"), &cancelSquads),
+        authorizedFetch<SquadData>(squadsPath, etags_.value(squadsPath), &cancelSquads),
         &cancelApp);
 
     std::exception_ptr failure;
-    std::optional<AppData> app;
+    std::optional<APIClient::Fetched<AppData>> app;
     try {
         app = co_await std::move(appTask);
     } catch (...) {
         failure = std::current_exception();
         cancelSquads.cancel();
     }
-    std::optional<SquadData> squads;
+    std::optional<APIClient::Fetched<SquadData>> squads;
     try {
         squads = co_await std::move(squadsTask);
     } catch (...) {
@@ -82,7 +90,7 @@ QCoro::Task<AppState::Snapshots> AppState::fetchSnapshots(bool full,
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return Snapshots{std::move(*app), std::move(*squads)};
+    co_return Snapshots{std::move(*app), std::move(*squads), appPath};
 }
 
 // The map screens' catalogue is a copy of the places, made on a worker thread: for a large city
@@ -130,21 +138,30 @@ void AppState::watchRunningRefresh() {
 }
 
 QCoro::Task<> AppState::refresh(bool includeLocations) {
+    return refreshWith(includeLocations, true);
+}
+
+QCoro::Task<> AppState::refreshSquads() {
+    return refreshWith(false, false);
+}
+
+QCoro::Task<> AppState::refreshWith(bool includeLocations, bool withApp) {
     if (!session_)
         co_return;
     if (refreshing_) {
         // Any number of requests while one runs collapse into one follow-up, full if any
-        // of them asked for the catalogue.
+        // of them asked for the catalogue, with the app data if any asked for it.
         refreshQueued_ = true;
         refreshQueuedForceFull_ = refreshQueuedForceFull_ || includeLocations;
+        refreshQueuedApp_ = refreshQueuedApp_ || withApp;
         watchRunningRefresh();
         co_return;
     }
     const Instant now = clock_.now();
     const double age =
         catalogueFreshAt_ ? std::chrono::duration<double>(now - *catalogueFreshAt_).count() : 0;
-    const bool full = includeLocations || !catalogueFreshAt_ || age < 0 ||
-                      age >= static_cast<double>(catalogueTTL.count());
+    const bool full = withApp && (includeLocations || !catalogueFreshAt_ || age < 0 ||
+                                  age >= static_cast<double>(catalogueTTL.count()));
     setRefreshing(true);
     const QUuid generation = generation_;
 
@@ -165,13 +182,16 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     runningRefresh_ = {&overdue, &finished, now, false};
 
     try {
-        Snapshots snapshots = co_await fetchSnapshots(full, &overdue);
-        const bool catalogueIncluded = snapshots.app.locationsIncluded != false;
+        Snapshots snapshots = co_await fetchSnapshots(full, withApp, &overdue);
+        std::optional<AppData>& app = snapshots.app.value;
+        std::optional<SquadData>& squads = snapshots.squads.value;
+        // A 304 brings no catalogue: the one the store holds is still the current one.
+        const bool catalogueIncluded = app && app->locationsIncluded != false;
         std::optional<PlaceCatalogue> catalogue;
-        if (generation_ == generation && session_) {
+        if (generation_ == generation && session_ && app) {
             // A snapshot of someone else's account is no answer to this session's question,
             // whatever a cache or a proxy on the way mixed up.
-            const std::optional<Profile>& owner = snapshots.app.currentUser;
+            const std::optional<Profile>& owner = app->currentUser;
             if (owner && owner->id != session_->user.id)
                 throw APIError(0, APIClient::unexpectedResponse());
             if (full && !catalogueIncluded)
@@ -179,27 +199,38 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
                     0, QStringLiteral(QT_TRANSLATE_NOOP(
                            "Messages", "Unable to load places. Pull to refresh to retry.")));
             if (catalogueIncluded) {
-                PlaceCatalogue prepared = co_await prepareCatalogue(snapshots.app.locations);
+                PlaceCatalogue prepared = co_await prepareCatalogue(app->locations);
                 catalogue = std::move(prepared);
             }
         }
         if (generation_ == generation && session_) {
-            // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
-            // one that large is as much work as decoding it, so that too leaves this thread.
-            AppData previous =
-                std::exchange(data_, std::move(snapshots.app).merging(std::move(data_.locations)));
-            if (previous.locations.size() >= largeCatalogue)
-                dropOffThread(std::move(previous));
-            squads_ = std::move(snapshots.squads);
+            if (app) {
+                // Moved, never copied: a catalogue can hold a hundred thousand places. Freeing
+                // one that large is as much work as decoding it, so that too leaves this
+                // thread.
+                AppData previous =
+                    std::exchange(data_, std::move(*app).merging(std::move(data_.locations)));
+                if (previous.locations.size() >= largeCatalogue)
+                    dropOffThread(std::move(previous));
+                etags_.insert(snapshots.appPath, snapshots.app.etag);
+            }
+            if (squads) {
+                squads_ = std::move(*squads);
+                etags_.insert(APIClient::path(api::Route::squadData), snapshots.squads.etag);
+            }
             if (catalogueIncluded) {
-                catalogueFreshAt_ = clock_.now();
                 PlaceCatalogue replaced = std::exchange(catalogue_, std::move(*catalogue));
                 if (replaced.size() >= largeCatalogue)
                     dropOffThread(std::move(replaced));
             }
-            emit dataChanged();
-            emit squadsChanged();
-            if (nativeReminders()) {
+            if (catalogueIncluded || (full && !app))
+                catalogueFreshAt_ = clock_.now();
+            // Nothing new is published as nothing: no screen redraws for a 304.
+            if (app)
+                emit dataChanged();
+            if (squads)
+                emit squadsChanged();
+            if (app && nativeReminders()) {
                 try {
                     co_await scheduleReminders(false);
                 } catch (const std::exception& failure) {
@@ -229,9 +260,11 @@ QCoro::Task<> AppState::refresh(bool includeLocations) {
     setRefreshing(false);
     if (refreshQueued_) {
         const bool forceFull = refreshQueuedForceFull_;
+        const bool queuedApp = refreshQueuedApp_;
         refreshQueued_ = false;
         refreshQueuedForceFull_ = false;
-        refresh(forceFull); // runs on its own, as a new refresh
+        refreshQueuedApp_ = false;
+        refreshWith(forceFull, queuedApp); // runs on its own, as a new refresh
     }
 }
 

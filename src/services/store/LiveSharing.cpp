@@ -5,6 +5,7 @@
 #include "geo/GeoPoint.h"
 #include "location/LocationService.h"
 #include "logging/Logging.h"
+#include "rules/Arrival.h"
 #include "rules/MeetingRules.h"
 #include "store/AppState.h"
 
@@ -87,7 +88,7 @@ void LiveSharing::start(const QString& meetingId) {
     stopLoop();
     meetingID_ = meetingId; // the status keeps its text until the first tick reports
     emit changed();
-    beginLoop(meetingId, true);
+    beginLoop(meetingId, std::nullopt);
 }
 
 QCoro::Task<> LiveSharing::stop(QString meetingId) {
@@ -118,17 +119,19 @@ void LiveSharing::setForeground(bool active) {
     stopLoop(); // a background app neither asks for the position nor posts it
     if (!active || !meetingID_)
         return;
-    // Resuming posts at once when the server holds no position of this user for the meeting.
-    bool initial = true;
+    // Resuming posts at once when the server holds no position of this user for the meeting,
+    // or holds one from the way while the user may have arrived meanwhile.
+    std::optional<bool> held;
     if (const std::optional<Meeting> shared = store_.meeting(*meetingID_)) {
         const std::string me = store_.userID().toStdString();
         for (const MeetingMember& member : shared->participants())
             if (member.userId == me) {
-                initial = !member.locationShare.has_value();
+                if (member.locationShare)
+                    held = member.locationShare->hasArrived();
                 break;
             }
     }
-    beginLoop(*meetingID_, initial);
+    beginLoop(*meetingID_, held);
 }
 
 void LiveSharing::end() {
@@ -144,12 +147,12 @@ void LiveSharing::shutdown() {
             static_cast<Completion*>(waiter.data())->cancel();
 }
 
-void LiveSharing::beginLoop(const QString& meetingId, bool initial) {
+void LiveSharing::beginLoop(const QString& meetingId, std::optional<bool> held) {
     task_ = std::make_unique<Cancellation>();
-    loop(meetingId, initial, store_.generation(), task_.get()); // runs on its own
+    loop(meetingId, held, store_.generation(), task_.get()); // runs on its own
 }
 
-QCoro::Task<> LiveSharing::loop(QString meetingId, bool initial, QUuid generation,
+QCoro::Task<> LiveSharing::loop(QString meetingId, std::optional<bool> held, QUuid generation,
                                 QPointer<Cancellation> task) {
     // Awaited by nobody: nothing may escape. The share is held weakly and re-read after every
     // wait, together with the loop's own handle and the session epoch; the store outlives it.
@@ -185,13 +188,16 @@ QCoro::Task<> LiveSharing::loop(QString meetingId, bool initial, QUuid generatio
                     co_return;
                 const double distance = GeoPoint{destination->lat, destination->lng}.distance(
                     GeoPoint{position->latitude, position->longitude});
-                const bool near = distance <= AppState::nearDestinationMetres;
-                if (!initial && near) {
+                const bool near = isWithinArrival(distance);
+                // Within reach of the place nothing more is posted, but only once the server
+                // holds a position marked as arrived: otherwise the others would keep seeing
+                // the last one from outside, as if the user were still on the way.
+                if (held == true && near) {
                     self->set(self->meetingID_, nearDestination());
                 } else {
                     std::optional<QString> failed;
                     try {
-                        co_await self->postPosition(meetingId, *position);
+                        co_await self->postPosition(meetingId, *position, near);
                     } catch (const std::exception& failure) {
                         failed = messageOf(failure);
                     }
@@ -205,7 +211,7 @@ QCoro::Task<> LiveSharing::loop(QString meetingId, bool initial, QUuid generatio
                         if (!self || stopped(task))
                             co_return;
                         self->set(self->meetingID_, near ? nearDestination() : onTheWay());
-                        initial = false;
+                        held = near;
                     }
                 }
             }
@@ -222,11 +228,13 @@ QCoro::Task<> LiveSharing::loop(QString meetingId, bool initial, QUuid generatio
     }
 }
 
-QCoro::Task<> LiveSharing::postPosition(QString meetingId, Position position) {
+QCoro::Task<> LiveSharing::postPosition(QString meetingId, Position position, bool arrived) {
     const QPointer<LiveSharing> self(this);
-    const QJsonObject body{{QStringLiteral("lat"), position.latitude},
-                           {QStringLiteral("lng"), position.longitude},
-                           {QStringLiteral("label"), QStringLiteral("Live location")}};
+    QJsonObject body{{QStringLiteral("lat"), position.latitude},
+                     {QStringLiteral("lng"), position.longitude},
+                     {QStringLiteral("label"), QStringLiteral("Live location")}};
+    if (arrived)
+        body.insert(QStringLiteral("arrived"), true);
     ++postsInFlight_[meetingId];
     // However the post ends, a stop waiting for it may go on.
     const auto settle = [self, meetingId] {

@@ -55,10 +55,12 @@ private:
     bool isAcceptedParticipant(const Meeting& meeting) const;
     void set(std::optional<QString> meetingId, QString status);
     void stopLoop();
-    void beginLoop(const QString& meetingId, bool initial);
-    QCoro::Task<> loop(QString meetingId, bool initial, QUuid generation,
+    // `held`: what the server holds of this user's position for the meeting, as far as the
+    // loop knows: none, one on the way (false) or one marked arrived (true).
+    void beginLoop(const QString& meetingId, std::optional<bool> held);
+    QCoro::Task<> loop(QString meetingId, std::optional<bool> held, QUuid generation,
                        QPointer<Cancellation> task);
-    QCoro::Task<> postPosition(QString meetingId, Position position);
+    QCoro::Task<> postPosition(QString meetingId, Position position, bool arrived);
 
     AppState& store_;
     std::unique_ptr<LocationService> location_;

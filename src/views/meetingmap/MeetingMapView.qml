@@ -314,6 +314,14 @@ Page {
                             }
                         }
                         Label {
+                            objectName: "meeting.map.member.eta." + model.id
+                            visible: model.etaMinutes > 0
+                            // From the member's recent speed in a straight line: an estimate.
+                            text: visible ? qsTr("About %n min away (estimate)", "", Number(model.etaMinutes)) : ""
+                            font.pixelSize: 12
+                            opacity: 0.7
+                        }
+                        Label {
                             visible: !isNaN(model.updatedAt)
                             text: qsTr("Updated %1").arg(
                                       visible ? model.updatedAt.toLocaleTimeString(Qt.locale(), Locale.ShortFormat) : "")

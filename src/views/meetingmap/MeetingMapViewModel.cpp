@@ -82,8 +82,20 @@ void MeetingMapViewModel::setMeetingID(const QString& id) {
     if (id == meetingID_)
         return;
     meetingID_ = id;
+    tracks_.clear();
+    if (reload_)
+        watch(true);
     emit meetingIDChanged();
     rebuild();
+}
+
+void MeetingMapViewModel::watch(bool shown) {
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, false);
+    watchedStore_ = shown ? store() : nullptr;
+    watchedMeeting_ = shown ? meetingID_ : QString();
+    if (watchedStore_)
+        watchedStore_->showingMeetingMap(watchedMeeting_, true);
 }
 
 void MeetingMapViewModel::setShowMidpoint(bool show) {
@@ -156,6 +168,10 @@ QString MeetingMapViewModel::positionStatus(const std::optional<LocationShare>& 
                                             const std::optional<Place>& destination) {
     if (!share)
         return QStringLiteral("Not sharing");
+    // The sharer's own device saw the arrival: the position may be its last from just outside
+    // the arrival radius of this screen.
+    if (share->hasArrived())
+        return QStringLiteral("Arrived");
     if (!destination)
         return QStringLiteral("Location shared");
     const double metres =
@@ -206,18 +222,27 @@ void MeetingMapViewModel::rebuild() {
             const QString id = text(member.userId);
             const QString name = store->name(id);
             QDateTime updatedAt;
+            int etaMinutes = -1;
             if (member.locationShare) {
                 const LocationShare& share = *member.locationShare;
                 positions.push_back({share.lat, share.lng});
                 if (GeoPoint{share.lat, share.lng}.isUsable())
                     markers.append(
                         {{"id", id}, {"name", name}, {"lat", share.lat}, {"lng", share.lng}});
-                if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt))
+                if (const std::optional<Instant> at = DateTools::isoDate(share.sharedAt)) {
                     updatedAt = QDateTime::fromMSecsSinceEpoch(
                         std::chrono::duration_cast<std::chrono::milliseconds>(
                             at->time_since_epoch())
                             .count());
+                    ArrivalEstimator& track = tracks_[member.userId];
+                    track.add(*at, {share.lat, share.lng});
+                    if (destination_ && !share.hasArrived())
+                        if (const auto eta = track.estimate({destination_->lat, destination_->lng},
+                                                            store->clock().now()))
+                            etaMinutes = int(std::max<std::int64_t>(1, (eta->count() + 59) / 60));
+                }
             } else {
+                tracks_.erase(member.userId);
                 for (const Profile& user : store->data().users)
                     if (user.id == member.userId) {
                         positions.push_back({user.location.lat, user.location.lng});
@@ -227,7 +252,8 @@ void MeetingMapViewModel::rebuild() {
             members.append({{"id", id},
                             {"name", name},
                             {"status", positionStatus(member.locationShare, destination_)},
-                            {"updatedAt", updatedAt}});
+                            {"updatedAt", updatedAt},
+                            {"etaMinutes", etaMinutes}});
         }
     midpoint_ = MeetingCenter::from(positions);
     markers_->setRows(std::move(markers));
@@ -275,19 +301,23 @@ void MeetingMapViewModel::appeared() {
     if (reload_)
         reload_->cancel();
     reload_ = std::make_unique<Cancellation>();
+    watch(true);
     reloadLoop(reload_.get()); // runs on its own until disappeared()
 }
 
 void MeetingMapViewModel::disappeared() {
+    watch(false);
     if (auto task = std::exchange(reload_, nullptr))
         task->cancel();
 }
 
 QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
     // Awaited by nobody: nothing may escape. The first reload runs at once, each later one
-    // 10 seconds after the last ended; in the background it only keeps waking.
+    // 10 seconds after the last ended; in the background it only keeps waking. While the
+    // server pushes its changes, it reloads only as often as the store's safety poll.
     try {
         const QPointer<MeetingMapViewModel> self(this);
+        std::optional<Instant> last;
         for (;;) {
             if (!self || stopped(task))
                 co_return;
@@ -295,8 +325,10 @@ QCoro::Task<> MeetingMapViewModel::reloadLoop(QPointer<Cancellation> task) {
             if (!store)
                 co_return;
             Clock& clock = store->clock();
-            if (store->foreground())
+            if (store->foreground() && store->pollDue(last)) {
+                last = clock.now();
                 co_await store->refresh(false);
+            }
             if (!self || stopped(task))
                 co_return;
             try {

@@ -4,13 +4,16 @@
 #include "geo/PlaceCatalogue.h"
 #include "geo/PlaceViewport.h"
 #include "map/PinListModel.h"
+#include "rules/Arrival.h"
 #include "screen/RowListModel.h"
 #include "screen/ScreenModel.h"
 
 #include <QDateTime>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace rondevo {
 
@@ -21,7 +24,8 @@ class LocationService;
 // user's own sharing — a one-off share of the current position, and the store's live sharing.
 // Everything is derived from the store on every change; while the screen is shown (appeared()
 // until disappeared()) and the app is in the foreground it reloads the snapshot every 10
-// seconds, so that the others move on the map.
+// seconds, so that the others move on the map (with the store's push channel open, only as a
+// safety net: the channel's position events refresh it at once).
 class MeetingMapViewModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -101,7 +105,8 @@ public:
     RowListModel* markers() const { return markers_; }
     // Every participant. Roles: id, name, status ("Not sharing", "Location shared",
     // "Arrived", "Nearby", "On the way" as English keys), updatedAt (QDateTime; invalid when
-    // unknown).
+    // unknown), etaMinutes (the estimated minutes to the place, whole and at least 1, from the
+    // positions this screen has seen the member share; -1 when there is no estimate).
     RowListModel* members() const { return members_; }
     // The whole catalogue within the midpoint's radius, nearest first, while the midpoint is
     // shown. Roles as the destination's values.
@@ -165,6 +170,12 @@ private:
     std::optional<PlaceCatalogue> pinCatalogue_;
     std::unique_ptr<LocationService> location_;
     std::unique_ptr<Cancellation> reload_;
+    // The positions each member shared while this meeting was on screen, by user id.
+    std::map<std::string, ArrivalEstimator> tracks_;
+    // The meeting this screen told the store it shows, and that store.
+    void watch(bool shown);
+    QPointer<AppState> watchedStore_;
+    QString watchedMeeting_;
     PinListModel* pins_;
     RowListModel* markers_;
     RowListModel* members_;

@@ -340,6 +340,45 @@ Page {
                 }
             }
 
+            // Kept on this device, so they hold whoever is signed in.
+            SectionTitle { text: qsTr("Desktop notifications") }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                // The same as the buttons above: turning it on asks the desktop first, and it
+                // shows what the store holds, whatever the answer.
+                SwitchRow {
+                    objectName: "profile.desktop.reminders"
+                    Layout.fillWidth: true
+                    enabled: vm.hasUser && !vm.busy
+                    text: qsTr("Meeting reminders")
+                    checked: vm.nativeReminders
+                    onToggled: {
+                        if (checked)
+                            vm.enableReminders()
+                        else
+                            vm.disableReminders()
+                        checked = Qt.binding(() => vm.nativeReminders)
+                    }
+                }
+                Repeater {
+                    model: [
+                        { key: "messages", label: qsTr("New messages") },
+                        { key: "invitations", label: qsTr("Invitations") },
+                        { key: "pollResults", label: qsTr("Poll results") },
+                        { key: "arrivals", label: qsTr("Arrivals at the meeting place") }
+                    ]
+                    SwitchRow {
+                        required property var modelData
+                        objectName: "profile.desktop." + modelData.key
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        checked: DesktopNews[modelData.key]
+                        onToggled: DesktopNews[modelData.key] = checked
+                    }
+                }
+            }
+
             SectionTitle { text: qsTr("Appearance") }
             GridLayout {
                 Layout.fillWidth: true

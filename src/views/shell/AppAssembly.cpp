@@ -1,6 +1,7 @@
 #include "shell/AppAssembly.h"
 
 #include "components/AccessibleItems.h"
+#include "store/DesktopNewsSingleton.h"
 #include "store/SignInSheetsSingleton.h"
 #include "store/StoreSingleton.h"
 
@@ -18,6 +19,11 @@ AppAssembly::AppAssembly()
     interface_.followDesktop(desktopScheme_);
     InterfacePreferences::setInstance(&interface_);
     StoreSingleton::setInstance(&store_);
+    // The app follows the server's push channel; the loops of the screens are its fallback.
+    store_.setLiveUpdates(true);
+    DesktopNewsSingleton::setInstance(&news_);
+    // The screens open the item; the window it is in has to come forward first.
+    QObject::connect(&news_, &DesktopNews::openRequested, &engine_, [this] { bringToFront(); });
     SignInSheetsSingleton::setInstance(&sheets_);
     engine_.addImportPath(moduleImportPath());
     interface_.applyLanguage(&engine_);

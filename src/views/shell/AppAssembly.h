@@ -1,6 +1,8 @@
 #pragma once
 
 #include "config/ApiConfiguration.h"
+#include "desktop/DesktopNews.h"
+#include "desktop/DesktopNotifier.h"
 #include "location/DesktopLocationManager.h"
 #include "reminders/DesktopNotificationCenter.h"
 #include "settings/Preferences.h"
@@ -8,6 +10,7 @@
 #include "shell/WindowPlacement.h"
 #include "social/DesktopSignInSheets.h"
 #include "store/AppState.h"
+#include "store/SquadInvitationInbox.h"
 #include "time/SystemClock.h"
 #include "vault/KeychainCredentialStore.h"
 
@@ -41,6 +44,7 @@ public:
     AppState& store() { return store_; }
     InterfacePreferences& interfacePreferences() { return interface_; }
     DesktopSignInSheets& sheets() { return sheets_; }
+    SquadInvitationInbox& invitations() { return invitations_; }
     QQmlApplicationEngine& engine() { return engine_; }
 
 private:
@@ -52,9 +56,12 @@ private:
     QNetworkAccessManager network_;
     KeychainCredentialStore credentials_;
     SystemClock clock_;
-    DesktopNotificationCenter notifications_{clock_};
+    DesktopNotifier notifier_;
+    DesktopNotificationCenter notifications_{clock_, notifier_};
     DesktopLocationPlatform location_;
     AppState store_;
+    SquadInvitationInbox invitations_{store_};
+    DesktopNews news_{store_, preferences_, notifier_};
     DesktopSignInSheets sheets_;
     QQmlApplicationEngine engine_;
 };

@@ -34,7 +34,8 @@ QString helpText() {
         "\n"
         "Arguments:\n"
         "  address        A sign-in address (com.tessiva.rondevo://…) as the browser\n"
-        "                 hands it over; a running window takes it.\n");
+        "                 hands it over, or an invitation link to a squad\n"
+        "                 (com.tessiva.rondevo://invite/…); a running window takes it.\n");
 }
 
 } // namespace

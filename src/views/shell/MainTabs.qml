@@ -30,11 +30,35 @@ Page {
         anchors.fill: parent
         currentIndex: tabs.tags.indexOf(tabs.selectedTab)
         Repeater {
+            id: stacks
             model: [Screens.home, Screens.meetings, Screens.squads, Screens.profile]
             TabStack {
                 objectName: "tabs." + tabs.tags[index] + ".stack"
                 rootScreen: modelData
             }
+        }
+    }
+
+    // A desktop notice was chosen: its item opens in its own tab, over what that tab showed.
+    Connections {
+        target: DesktopNews
+        function onOpenRequested(screen, id) {
+            // The component, its properties and the name the opened screen goes by.
+            const opened = screen === "squad" ? [Screens.squadDetail, { squadID: id }, "chat"]
+                         : screen === "poll" ? [Screens.poll, { meetingID: id }, "poll"]
+                         : screen === "meeting" ? [Screens.meetingDetail, { meetingID: id }, "meeting"]
+                         : null
+            if (!opened || !id)
+                return
+            const tab = screen === "squad" ? "squads" : "meets"
+            tabs.selectedTab = tab
+            const stack = stacks.itemAt(tabs.tags.indexOf(tab))
+            const top = stack.currentItem
+            const key = Object.keys(opened[1])[0]
+            // Already in front: chosen twice, or from behind the window, it opens no second copy.
+            if (top && top.objectName === opened[2] && top[key] === id)
+                return
+            stack.push(opened[0], opened[1])
         }
     }
 

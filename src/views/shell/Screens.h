@@ -30,9 +30,11 @@ class Screens : public QObject {
     Q_PROPERTY(QQmlComponent* poll READ poll CONSTANT)
     Q_PROPERTY(QQmlComponent* createSquad READ createSquad CONSTANT)
     Q_PROPERTY(QQmlComponent* squadDetail READ squadDetail CONSTANT)
+    Q_PROPERTY(QQmlComponent* squadMembers READ squadMembers CONSTANT)
     Q_PROPERTY(QQmlComponent* billComposer READ billComposer CONSTANT)
     Q_PROPERTY(QQmlComponent* bankAccount READ bankAccount CONSTANT)
     Q_PROPERTY(QQmlComponent* settleUp READ settleUp CONSTANT)
+    Q_PROPERTY(QQmlComponent* balances READ balances CONSTANT)
 
 public:
     explicit Screens(QObject* parent = nullptr);
@@ -50,9 +52,11 @@ public:
     QQmlComponent* poll() { return screen("PollView"); }
     QQmlComponent* createSquad() { return screen("CreateSquadView"); }
     QQmlComponent* squadDetail() { return screen("SquadDetailView"); }
+    QQmlComponent* squadMembers() { return screen("SquadMembersView"); }
     QQmlComponent* billComposer() { return screen("BillComposer"); }
     QQmlComponent* bankAccount() { return screen("BankAccountView"); }
     QQmlComponent* settleUp() { return screen("SettleUpView"); }
+    QQmlComponent* balances() { return screen("BalancesView"); }
 
     // The component of the module's type `type`, made once per engine; a type the module does
     // not have gives a component in the Error state, which says so.

@@ -38,7 +38,7 @@ public:
     QString author;
     bool mine = false;
     QString time; // empty when the timestamp is unreadable
-    QString kind; // "bill", "image", "text" or "deleted"
+    QString kind; // "bill", "image", "settlement", "text" or "deleted"
     QString content;
     bool busy = false; // a reaction or payment of this row is running
     // Each {emoji, label ("👍 2"), count, mine}.

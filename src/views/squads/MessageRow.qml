@@ -302,6 +302,21 @@ Pane {
             }
         }
 
+        // A payment recorded between two members; its content says who paid whom how much.
+        RowLayout {
+            Layout.fillWidth: true
+            visible: row.message.kind === "settlement"
+            spacing: 8
+            Icon { symbol: "creditcard"; size: 18; color: row.Material.foreground; Accessible.ignored: true }
+            Label {
+                objectName: "chat.settlement." + row.message.id
+                Layout.fillWidth: true
+                text: row.message.kind === "settlement" ? row.message.content : ""
+                wrapMode: Text.Wrap
+                font.bold: true
+            }
+        }
+
         // Text, selectable.
         TextEdit {
             Layout.fillWidth: true

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Rondevo
 
-// A VietQR code for the signed-in user's share of a bill: any Vietnamese banking app scans it
-// into a transfer of exactly that amount to the payer's account.
+// A VietQR code for what the signed-in user owes, a share of a bill or a transfer of the
+// squad's balances: any Vietnamese banking app scans it into a transfer of exactly that amount
+// to the payee's account.
 Page {
     id: screen
     objectName: "settle"
@@ -15,6 +16,10 @@ Page {
     property var settlement: ({})
     property string messageID
     property SquadDetailViewModel viewModel
+    // Instead of marking a bill's share paid (viewModel, messageID): what marking it paid does.
+    property var payAction: null
+    property string markTitle: qsTr("Mark my share paid")
+    property string hint: qsTr("Once the transfer has gone through, mark your share paid.")
 
     header: ScreenHeader {
         page: screen
@@ -81,16 +86,19 @@ Page {
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: qsTr("Once the transfer has gone through, mark your share paid.")
+                text: screen.hint
                 wrapMode: Text.Wrap
                 opacity: 0.65
             }
             PrimaryButton {
                 objectName: "settle.markPaid"
-                title: qsTr("Mark my share paid")
-                enabled: screen.viewModel !== null
+                title: screen.markTitle
+                enabled: screen.viewModel !== null || screen.payAction !== null
                 onClicked: {
-                    screen.viewModel.markPaid(screen.messageID)
+                    if (screen.payAction)
+                        screen.payAction()
+                    else
+                        screen.viewModel.markPaid(screen.messageID)
                     screen.StackView.view.pop()
                 }
             }

@@ -24,6 +24,13 @@ Page {
         // The model follows new messages only while the newest is in view.
         atNewest: list.followsNewest
     }
+    // What the user reads here needs no desktop notice.
+    Binding {
+        target: DesktopNews
+        property: "squadOnScreen"
+        value: vm.squadID
+        when: vm.active
+    }
 
     header: ScreenHeader {
         page: screen
@@ -33,6 +40,16 @@ Page {
         emoji: vm.title.substring(0, Math.max(0, nameStart))
         title: vm.title.substring(nameStart + 1)
 
+        ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
+            objectName: "chat.balances"
+            icon.source: Theme.icon("creditcard")
+            Accessible.name: qsTr("Balances")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Balances")
+            onClicked: screen.StackView.view.push(Screens.balances, { squadID: vm.squadID })
+        }
         ToolButton {
             Accessible.onPressAction: if (enabled) clicked()
             objectName: "chat.members"
@@ -495,6 +512,18 @@ Page {
         }
 
         footer: DialogButtonBox {
+            Button {
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "chat.manageMembers"
+                text: qsTr("Manage")
+                Accessible.name: qsTr("Manage squad members")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+                onClicked: {
+                    membersDialog.close()
+                    screen.StackView.view.push(Screens.squadMembers, {"squadID": vm.squadID})
+                }
+            }
             Button {
                 Accessible.onPressAction: if (enabled) clicked()
                 objectName: "chat.membersDone"

@@ -23,15 +23,19 @@ QString qs(const std::string& value) {
     return RecordValues::text(value);
 }
 
-// Reloads the squads every period until cancelled, only while the app is in the foreground.
-// It holds nothing of the screen, which may be gone by the time a reload returns.
+// Reloads the squads every period until cancelled, only while the app is in the foreground;
+// while the server pushes its changes, only as often as the store's safety poll. It holds
+// nothing of the screen, which may be gone by the time a reload returns.
 QCoro::Task<> reloadLoop(QPointer<AppState> store, QPointer<Cancellation> cancellation) {
     try {
+        std::optional<Instant> last;
         for (;;) {
             if (!store || !cancellation || cancellation->isCancelled())
                 co_return;
-            if (store->foreground())
+            if (store->foreground() && store->pollDue(last)) {
+                last = store->clock().now();
                 co_await store->refresh(false);
+            }
             if (!store || !cancellation || cancellation->isCancelled())
                 co_return;
             co_await store->clock().sleep(SquadDetailViewModel::reloadPeriod, cancellation);
@@ -215,6 +219,9 @@ void SquadDetailViewModel::rebuild() {
             const QVariantMap settle = settlement(messageId);
             row.canSettle = !settle.isEmpty();
             row.settleAmount = settle.value(QStringLiteral("amount")).toString();
+        } else if (message.type == "settlement") {
+            row.kind = QStringLiteral("settlement");
+            row.content = settlementText(*store, message.content);
         } else {
             row.kind = isPhotoLink(message) ? QStringLiteral("image") : QStringLiteral("text");
         }
@@ -265,9 +272,14 @@ void SquadDetailViewModel::followNewMessages() {
 
 void SquadDetailViewModel::markReadIfShown() {
     AppState* store = this->store();
-    if (!store || !active() || !atNewest_ || shown_.empty())
+    if (!store || !active() || !atNewest_)
         return;
-    const std::string& newest = shown_.back().id;
+    // The marker names a stored message; a payment shown among them is none.
+    const auto stored = std::find_if(shown_.rbegin(), shown_.rend(),
+                                     [](const SquadMessage& m) { return m.type != "settlement"; });
+    if (stored == shown_.rend())
+        return;
+    const std::string& newest = stored->id;
     const ReadMarker* marker = store->squads().readMarkerOf(squadID_.toStdString());
     if ((marker && marker->messageId == newest) || readRequested_ == newest)
         return;
@@ -399,6 +411,23 @@ QVariantMap SquadDetailViewModel::settlement(const QString& messageId) const {
             {QStringLiteral("accountName"), qs(account->accountName)},
             {QStringLiteral("payee"), store->name(qs(bill.paidBy))},
             {QStringLiteral("amount"), money(share->amount, bill.currency)}};
+}
+
+QString SquadDetailViewModel::settlementText(const AppState& store,
+                                             const std::string& settlementId) const {
+    const std::vector<Settlement>& settlements =
+        store.squads().settlements ? *store.squads().settlements : std::vector<Settlement>{};
+    const auto found = std::find_if(settlements.begin(), settlements.end(),
+                                    [&](const Settlement& s) { return s.id == settlementId; });
+    if (found == settlements.end())
+        return tr("Payment");
+    const QString paid =
+        tr("Paid %1 to %2").arg(money(found->amount, found->currency), store.name(qs(found->to)));
+    if (found->state == SettlementState::Confirmed)
+        return paid + QStringLiteral(" · ") + tr("confirmed");
+    if (found->state == SettlementState::Undone)
+        return paid + QStringLiteral(" · ") + tr("undone");
+    return paid;
 }
 
 QString SquadDetailViewModel::money(double amount, const std::string& currency) const {

@@ -19,7 +19,8 @@ class Cancellation;
 // sending, and the per-message actions (reactions, marking one's share paid, the payment code
 // for one's share, deleting one's own). While `active` (the screen is shown) it reloads the
 // squads every 5 seconds of the store's clock, skipping the reload while the app is in the
-// background, and marks the conversation read whenever its newest message is in view.
+// background and polling only as a safety net while the store's push channel is open, and
+// marks the conversation read whenever its newest message is in view.
 //
 // The list follows new messages only while the reader is at the newest (`atNewest`, which the
 // list reports); a reader scrolled up into the history stays where they are and is told how
@@ -144,6 +145,8 @@ private:
     QCoro::Task<> sendText();
     QCoro::Task<> runRowWrite(QString messageId, QString path, QByteArray method, QJsonObject body);
     QString money(double amount, const std::string& currency) const;
+    // "Paid 50.000 ₫ to Minh", with the payee's answer once there is one.
+    QString settlementText(const AppState& store, const std::string& settlementId) const;
     QString timeOfDay(const std::string& timestamp) const;
     QString dayOf(const std::string& timestamp) const;
     const SquadMessage* shownMessage(const QString& messageId) const;

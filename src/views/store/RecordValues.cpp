@@ -25,6 +25,7 @@ namespace {
     QT_TRANSLATE_NOOP("RecordValue", "Poll Closed"),
     QT_TRANSLATE_NOOP("RecordValue", "Meeting Updated"),
     QT_TRANSLATE_NOOP("RecordValue", "Meeting Cancelled"),
+    QT_TRANSLATE_NOOP("RecordValue", "Everyone Arrived"),
 };
 
 } // namespace

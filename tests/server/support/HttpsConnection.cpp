@@ -90,6 +90,31 @@ std::optional<Reply> HttpsConnection::read(std::chrono::milliseconds timeout, bo
     return reply;
 }
 
+std::string HttpsConnection::receiveSome(std::chrono::milliseconds timeout) {
+    if (buffer_.size() > 0) {
+        std::string bytes(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        buffer_.consume(buffer_.size());
+        return bytes;
+    }
+    char chunk[16 * 1024];
+    std::size_t received = 0;
+    const error_code error = await(
+        [&](Completion done) {
+            stream_.async_read_some(asio::buffer(chunk),
+                                    [&received, done](error_code error, std::size_t count) {
+                                        received = count;
+                                        done(error);
+                                    });
+        },
+        timeout, "receive");
+    return error ? std::string() : std::string(chunk, received);
+}
+
+void HttpsConnection::drop() {
+    error_code ignored;
+    stream_.next_layer().close(ignored);
+}
+
 void HttpsConnection::limitReceiveBuffer(int bytes) {
     stream_.next_layer().set_option(asio::socket_base::receive_buffer_size(bytes));
 }

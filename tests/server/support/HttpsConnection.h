@@ -44,6 +44,12 @@ public:
     // The reply to a HEAD request: its header alone, whatever length it announces.
     std::optional<Reply> receiveHead(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // The bytes that arrive next (those a receive() left over first); empty when the server
+    // closed the connection. Throws std::runtime_error when nothing arrives within `timeout`.
+    std::string receiveSome(std::chrono::milliseconds timeout);
+    // Closes at once, without a TLS close: as a client whose machine vanished.
+    void drop();
+
     // Shrinks the socket's receive buffer, so that a server writing a large reply fills it and
     // must wait for this client to read (which it does only in receive()).
     void limitReceiveBuffer(int bytes);

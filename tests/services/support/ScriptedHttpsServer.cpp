@@ -220,6 +220,7 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
     head += reply.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
     if (reply.keepAlive) {
         socket->write(head + reply.body);
+        open_ = socket;
         return;
     }
     if (reply.trickleChunks <= 0) {
@@ -242,6 +243,16 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const RecordedRequest& requ
                 target->disconnectFromHost();
         });
     }
+}
+
+void ScriptedHttpsServer::writeOnOpenReply(const QByteArray& bytes) {
+    if (open_)
+        open_->write(bytes);
+}
+
+void ScriptedHttpsServer::closeOpenReply() {
+    if (auto socket = std::exchange(open_, nullptr))
+        socket->disconnectFromHost();
 }
 
 void ScriptedHttpsServer::streamNext(QByteArray contentType, QByteArray prefix, qint64 totalBytes,

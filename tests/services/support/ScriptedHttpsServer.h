@@ -52,6 +52,16 @@ struct ScriptedReply {
         reply.hang = true;
         return reply;
     }
+    // A never-ending text/event-stream that opens with `start`; the test writes more of it
+    // through writeOnOpenReply().
+    static ScriptedReply eventStream(QByteArray start) {
+        ScriptedReply reply;
+        reply.body = std::move(start);
+        reply.contentType = "text/event-stream";
+        reply.keepAlive = true;
+        reply.announceLength = false;
+        return reply;
+    }
     static ScriptedReply dropped() {
         ScriptedReply reply;
         reply.drop = true;
@@ -94,6 +104,12 @@ public:
                     bool announceLength);
     qint64 bytesStreamed() const { return bytesStreamed_; }
 
+    // The connection of the last reply with keepAlive, while it is open: a test writes more of
+    // a never-ending body on it (an event stream), or closes it.
+    bool hasOpenReply() const { return !open_.isNull(); }
+    void writeOnOpenReply(const QByteArray& bytes);
+    void closeOpenReply();
+
 signals:
     void requestReceived();
 
@@ -116,6 +132,7 @@ private:
     };
     void stream(QSslSocket* socket, const Stream& body);
     std::optional<Stream> nextStream_;
+    QPointer<QSslSocket> open_;
     qint64 bytesStreamed_ = 0;
 };
 
