@@ -114,6 +114,9 @@ private slots:
         row("payment recorded", Who::Friend, "POST", "/api/rondevo/squads/{squad}/settlements",
             R"({"to":"{user}","currency":"VND","amount":50})", Who::Owner, "squad",
             R"({"squad":"{squad}","what":"settlement"})");
+        row("meeting edited", Who::Owner, "PATCH", "/api/rondevo/meetings/{meeting}",
+            R"({"title":"Dinner, later"})", Who::Friend, "meeting",
+            R"({"meeting":"{meeting}","what":"meeting"})");
         row("vote", Who::Owner, "POST", "/api/rondevo/polls/{poll}/vote",
             R"({"locationId":"place-1"})", Who::Friend, "meeting",
             R"({"meeting":"{meeting}","what":"poll"})");

@@ -178,6 +178,7 @@ void SqlRondevoStorage::updateMeeting(const Meeting& meeting,
                      meeting.confirmedLocationId, statusColumn(meeting))
             .run();
         insertNotifications(lock, notifications);
+        lock.announce(Change::meeting(meeting.id, "meeting"));
     });
 }
 
@@ -198,6 +199,7 @@ void SqlRondevoStorage::cancelMeeting(std::string_view meetingId, std::string_vi
             .bindAll(meetingId)
             .run();
         insertNotifications(lock, notifications);
+        lock.announce(Change::meeting(meetingId, "cancelled"));
     });
 }
 
@@ -210,6 +212,7 @@ void SqlRondevoStorage::leaveMeeting(std::string_view meetingId, std::string_vie
         lock.prepare("DELETE FROM meeting_members WHERE meeting_id = ?1 AND user_id = ?2")
             .bindAll(meetingId, userId)
             .run();
+        lock.announce(Change::meeting(meetingId, "answer"));
     });
 }
 

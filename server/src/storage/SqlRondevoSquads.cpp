@@ -255,6 +255,7 @@ void SqlRondevoStorage::addSquadMember(std::string_view squadId, std::string_vie
                  "WHERE squad_id = ?1) WHERE true ON CONFLICT DO NOTHING")
         .bindAll(squadId, userId)
         .run();
+    lock.announce(Change::squad(squadId, "members"));
 }
 
 void SqlRondevoStorage::removeSquadMember(std::string_view squadId, std::string_view userId,
@@ -270,6 +271,7 @@ void SqlRondevoStorage::removeSquadMember(std::string_view squadId, std::string_
         auto left = lock.prepare("SELECT 1 FROM squad_members WHERE squad_id = ?1 LIMIT 1");
         if (!left.bindAll(squadId).step())
             lock.prepare("DELETE FROM squads WHERE id = ?1").bindAll(squadId).run();
+        lock.announce(Change::squad(squadId, "members"));
     });
 }
 
