@@ -367,7 +367,12 @@ private slots:
         f.clock.advance(std::chrono::milliseconds(34'500));
         QTRY_VERIFY(f.channel.up());
         f.channel.stop();
-        QCOMPARE(log.lines,
+        // The channel's own lines; Qt's network stack may add one of its own about the refused
+        // reply, which is not the channel's to log.
+        const QStringList channelLines =
+            log.lines.filter(QRegularExpression(QStringLiteral("^rondevo\\.api: ")));
+        QVERIFY(!log.lines.join(u'\n').contains(QStringLiteral("secret-token-value")));
+        QCOMPARE(channelLines,
                  (QStringList{
                      "rondevo.api: push channel closed: HTTP 503 - next attempt in 34.5 s",
                      "rondevo.api: push channel open",
