@@ -630,12 +630,14 @@ asio::awaitable<void> HttpConnection::sendEvents(Response response, unsigned ver
     std::ostringstream head;
     head << reply.base();
     const auto took = steady_clock::now() - started;
+    // The entry only points at its texts: the line lives here while the entry is logged.
+    const std::string line =
+        requestLogLine(requestId_, clientAddress_, method, target, response.status, took);
     LogEntry entry;
     entry.requestId = requestId_;
     entry.clientAddress = clientAddress_;
     entry.level = LogLevel::info;
-    entry.message =
-        requestLogLine(requestId_, clientAddress_, method, target, response.status, took);
+    entry.message = line;
     entry.method = method;
     entry.route = routePattern_;
     entry.status = response.status;
