@@ -154,6 +154,10 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     , deadline_(stream_.get_executor())
     , eventsPending_(stream_.get_executor())
     , settings_(settings) {
+    identifyTcpPeer(true);
+}
+
+void HttpConnection::identifyTcpPeer(bool direct) {
     error_code error;
     // Replies are handed to the socket whole, or record by record with no pause between: holding
     // back a short last segment until the client acknowledges the ones before (Nagle) only
@@ -161,7 +165,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
     const auto remote = stream_.tcp()->remote_endpoint(error);
     if (!error)
-        identifyPeer(remote.address(), true);
+        identifyPeer(remote.address(), direct);
 }
 
 HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings, FromProxy)
@@ -169,11 +173,7 @@ HttpConnection::HttpConnection(Socket socket, const ConnectionSettings& settings
     , deadline_(stream_.get_executor())
     , eventsPending_(stream_.get_executor())
     , settings_(settings) {
-    error_code error;
-    stream_.tcp()->set_option(asio::ip::tcp::no_delay(true), error);
-    const auto remote = stream_.tcp()->remote_endpoint(error);
-    if (!error)
-        identifyPeer(remote.address(), false);
+    identifyTcpPeer(false);
 }
 
 HttpConnection::HttpConnection(ServerStream::Unix socket, const ConnectionSettings& settings)

@@ -109,6 +109,8 @@ private:
     void setPhase(ConnectionRegistry::Phase phase);
     // Who the peer is: its address, network and whether it is a direct loopback client.
     void identifyPeer(boost::asio::ip::address address, bool direct);
+    // The peer of a TCP connection, which also turns Nagle off on it.
+    void identifyTcpPeer(bool direct);
 
     // How long `bytes` take at the slowest rate served (HttpSettings::minBodyBytesPerSecond).
     std::chrono::milliseconds atTheSlowestRate(std::uint64_t bytes) const;
